@@ -1,0 +1,15 @@
+#include <string>
+#include <vector>
+
+#include "driver/startup.h"
+#include "platform/console.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  SetArguments(std::vector<std::string>(argv + 1, argv + argc));
+  try {
+    StartUp();
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  }
+}

@@ -1,0 +1,204 @@
+#include "platform/binfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+constexpr int64_t kBufferBytes = 64 * 1024;
+
+int writeFaultCountdown = 0;
+int writeFaultError = 0;
+int writeFaultShortBytes = 0;
+
+// Write-side errors that mean fewer bytes were moved than asked.
+int WriteFailureCode(int error) {
+  if (error == ENOSPC || error == EFBIG || error == EDQUOT) return 101;
+  return error == 0 ? 101 : error;
+}
+
+ssize_t SystemWrite(int handle, const uint8_t* bytes, size_t count, off_t offset) {
+  if (writeFaultCountdown > 0 && --writeFaultCountdown == 0) {
+    if (writeFaultShortBytes > 0 && static_cast<size_t>(writeFaultShortBytes) < count) {
+      return pwrite(handle, bytes, static_cast<size_t>(writeFaultShortBytes), offset);
+    }
+    errno = writeFaultError;
+    return -1;
+  }
+  return pwrite(handle, bytes, count, offset);
+}
+
+// Writes all bytes or reports how many went out.
+int WriteAll(int handle, const uint8_t* bytes, size_t count, off_t offset, size_t& written) {
+  written = 0;
+  while (written < count) {
+    ssize_t moved = SystemWrite(handle, bytes + written, count - written, offset + static_cast<off_t>(written));
+    if (moved < 0) {
+      if (errno == EINTR) continue;
+      return WriteFailureCode(errno);
+    }
+    if (moved == 0) return 101;
+    written += static_cast<size_t>(moved);
+  }
+  return 0;
+}
+
+int LoadWindow(BinaryFile& file, int64_t start) {
+  file.buffer.resize(kBufferBytes);
+  ssize_t got;
+  do {
+    got = pread(file.handle, file.buffer.data(), kBufferBytes, start);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    file.bufferLength = 0;
+    return errno;
+  }
+  file.bufferStart = start;
+  file.bufferLength = got;
+  file.original.assign(file.buffer.begin(), file.buffer.begin() + got);
+  return 0;
+}
+
+bool InWindow(const BinaryFile& file, int64_t at) {
+  return at >= file.bufferStart && at < file.bufferStart + file.bufferLength;
+}
+}  // namespace
+
+void InjectWriteFault(int countdown, int error, int shortBytes) {
+  writeFaultCountdown = countdown;
+  writeFaultError = error;
+  writeFaultShortBytes = shortBytes;
+}
+
+int FileOpenReadWrite(BinaryFile& file, const std::string& name) {
+  int handle = open(name.c_str(), O_RDWR | O_CLOEXEC);
+  if (handle < 0) return errno;
+  struct stat info {};
+  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(handle);
+    return EISDIR;
+  }
+  file = BinaryFile{};
+  file.handle = handle;
+  return 0;
+}
+
+int FileSeek(BinaryFile& file, int32_t position) {
+  if (file.handle < 0) return EBADF;
+  if (position < 0) return EINVAL;
+  file.position = position;
+  return 0;
+}
+
+int FileReadByte(BinaryFile& file, uint8_t& value) {
+  if (file.handle < 0) return EBADF;
+  if (!InWindow(file, file.position)) {
+    if (int result = FileFlush(file); result != 0) return result;
+    if (int result = LoadWindow(file, file.position); result != 0) return result;
+    if (file.bufferLength == 0) return 100;
+  }
+  value = file.buffer[static_cast<size_t>(file.position - file.bufferStart)];
+  if (file.position == INT32_MAX) return 100;
+  ++file.position;
+  return 0;
+}
+
+int FileWriteByte(BinaryFile& file, uint8_t value) {
+  if (file.handle < 0) return EBADF;
+  // Writes land in the window; a byte outside it first brings its part of the file in.
+  if (!InWindow(file, file.position)) {
+    if (int result = FileFlush(file); result != 0) return result;
+    if (int result = LoadWindow(file, file.position); result != 0) return result;
+    if (file.bufferLength == 0) {
+      // At or past the end: the byte extends the file.
+      file.bufferStart = file.position;
+      file.original.clear();
+    }
+  }
+  int64_t at = file.position - file.bufferStart;
+  if (at == file.bufferLength) {
+    if (file.bufferLength == kBufferBytes) {
+      if (int result = FileFlush(file); result != 0) return result;
+      file.bufferStart = file.position;
+      file.bufferLength = 0;
+      file.original.clear();
+      at = 0;
+    }
+    ++file.bufferLength;
+  }
+  file.buffer[static_cast<size_t>(at)] = value;
+  int64_t absolute = file.position;
+  if (file.dirtyStart == file.dirtyEnd) {
+    file.dirtyStart = absolute;
+    file.dirtyEnd = absolute + 1;
+  } else {
+    file.dirtyStart = std::min(file.dirtyStart, absolute);
+    file.dirtyEnd = std::max(file.dirtyEnd, absolute + 1);
+  }
+  if (file.position == INT32_MAX) return 101;
+  ++file.position;
+  return 0;
+}
+
+int FilePosition(const BinaryFile& file, int32_t& position) {
+  if (file.handle < 0) return EBADF;
+  position = file.position;
+  return 0;
+}
+
+int FileFlush(BinaryFile& file) {
+  if (file.handle < 0) return EBADF;
+  if (file.dirtyStart == file.dirtyEnd) return 0;
+  const size_t from = static_cast<size_t>(file.dirtyStart - file.bufferStart);
+  const size_t count = static_cast<size_t>(file.dirtyEnd - file.dirtyStart);
+  file.dirtyStart = file.dirtyEnd = 0;
+  size_t written = 0;
+  int result = WriteAll(file.handle, file.buffer.data() + from, count, file.bufferStart + static_cast<off_t>(from), written);
+  if (result != 0) {
+    // Put back what a torn write changed, so the file is never a mix of old and new.
+    size_t known = std::min(written, file.original.size() > from ? file.original.size() - from : 0);
+    size_t undone = 0;
+    if (known > 0) {
+      WriteAll(file.handle, file.original.data() + from, known, file.bufferStart + static_cast<off_t>(from), undone);
+    }
+    file.bufferLength = 0;  // the window no longer mirrors the file
+    return result;
+  }
+  if (fdatasync(file.handle) != 0 && errno != EINVAL) {
+    return errno;
+  }
+  if (file.original.size() < static_cast<size_t>(file.bufferLength)) {
+    file.original.resize(static_cast<size_t>(file.bufferLength));
+  }
+  std::copy(file.buffer.begin() + static_cast<long>(from), file.buffer.begin() + static_cast<long>(from + count),
+            file.original.begin() + static_cast<long>(from));
+  return 0;
+}
+
+int FileClose(BinaryFile& file) {
+  if (file.handle < 0) return EBADF;
+  int result = FileFlush(file);
+  if (close(file.handle) != 0 && result == 0) result = errno;
+  file.handle = -1;
+  return result;
+}
+
+std::string FindFileName(const std::string& name) {
+  if (access(name.c_str(), F_OK) == 0) return name;
+  DIR* folder = opendir(".");
+  if (folder == nullptr) return name;
+  std::string found = name;
+  while (dirent* entry = readdir(folder)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(folder);
+  return found;
+}

@@ -1,0 +1,40 @@
+// Byte-wise file access over one buffer of our own. Every call returns a
+// result code: 0 success, 100 a read that found fewer bytes than asked,
+// 101 a write that moved fewer bytes than asked, otherwise the system's errno.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BinaryFile {
+  int handle = -1;
+  int32_t position = 0;
+  // One window of the file, shared by reads and writes, so a read sees every write.
+  int64_t bufferStart = 0;
+  int64_t bufferLength = 0;
+  int64_t dirtyStart = 0;
+  int64_t dirtyEnd = 0;  // dirtyStart == dirtyEnd: nothing to write
+  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> original;  // the buffer as the file held it, to undo a torn write
+};
+
+// Opens an existing file for reading and writing; a file we may not write fails.
+int FileOpenReadWrite(BinaryFile& file, const std::string& name);
+// A negative position is refused (EINVAL); a position past the end is allowed.
+int FileSeek(BinaryFile& file, int32_t position);
+int FileReadByte(BinaryFile& file, uint8_t& value);
+int FileWriteByte(BinaryFile& file, uint8_t value);
+int FilePosition(const BinaryFile& file, int32_t& position);
+// Hands every written byte to the operating system; on a torn write the bytes
+// already written are put back as they were, so the file holds old or new.
+int FileFlush(BinaryFile& file);
+int FileClose(BinaryFile& file);
+
+// The file of this name in the current directory: the exact name first,
+// else one that differs only in case; the name itself when neither exists.
+std::string FindFileName(const std::string& name);
+
+// Fault injection for tests: the next write calls to the system fail with errno
+// (after moving shortBytes bytes, when shortBytes > 0). countdown 0 disarms.
+void InjectWriteFault(int countdown, int error, int shortBytes = 0);

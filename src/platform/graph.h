@@ -1,0 +1,50 @@
+// The BGI graphics operations over one 640 x 480 frame of palette indices 0 to 15.
+// Nothing is ever drawn outside the frame: every operation clips.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int16_t VGA = 9;
+constexpr int16_t VGAHi = 2;
+constexpr int16_t CopyPut = 0;
+constexpr int16_t SolidFill = 1;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// The frame the operations draw into; the pointer is never part of it.
+extern uint8_t Frame[kScreenHeight][kScreenWidth];
+
+// The built-in VGA driver, as handed to RegisterBGIdriver.
+const void* EgaVgaDriverProc();
+// Negative on failure; the built-in driver always registers.
+int16_t RegisterBGIdriver(const void* driver);
+// Opens the window titled as SetGraphTitle last said. When no window can be
+// opened it writes one line with the reason and ends the program with code 1.
+void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& pathToDriver);
+void CloseGraph();
+bool GraphicsActive();
+void SetGraphTitle(const std::string& title);
+
+int16_t GetMaxColor();  // 15
+int16_t GetMaxX();      // 639
+int16_t GetMaxY();      // 479
+void SetColor(int16_t color);  // keeps the low four bits
+int16_t GetColor();
+// A standard integer rasterisation that sets both end points.
+void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void PutPixel(int32_t x, int32_t y, int16_t color);
+uint8_t GetPixel(int32_t x, int32_t y);  // 0 off the frame
+// Default 8 x 8 font, top-left aligned at (x, y); only the glyphs' pixels are set.
+void OutTextXY(int32_t x, int32_t y, std::string_view text);
+void SetFillStyle(int16_t pattern, int16_t color);
+void Bar(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Bytes GetImage needs for the rectangle; a full-width strip of 201 rows fits 16 bits.
+uint16_t ImageSize(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void GetImage(int32_t x1, int32_t y1, int32_t x2, int32_t y2, void* bitmap);
+void PutImage(int32_t x, int32_t y, const void* bitmap, int16_t op);
+
+// Clears the frame and the drawing state to what a process starts with (tests).
+void ResetGraphics();

@@ -1,0 +1,17 @@
+// The software-interrupt call and the far addresses handed through registers.
+#pragma once
+
+#include <cstdint>
+
+struct Registers {
+  uint16_t ax, bx, cx, dx, bp, si, di, ds, es, flags;
+};
+
+// Loads AX to ES from the record, raises the interrupt and stores all ten back.
+// Interrupt 33h is the mouse driver; other interrupts do nothing.
+void Intr(uint8_t interrupt, Registers& registers);
+
+// A far address as segment and offset, resolvable by the interrupt handlers.
+uint16_t Seg(const void* address);
+uint16_t Ofs(const void* address);
+const void* FarAddress(uint16_t segment, uint16_t offset);

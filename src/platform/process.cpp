@@ -1,0 +1,40 @@
+#include "platform/process.h"
+
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace {
+void (*runErrorHook)() = nullptr;
+}
+
+void EndProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+
+std::string CodeLocation(const std::source_location& where) {
+  std::string_view file = where.file_name();
+  std::string_view root = QUILLMAP_SOURCE_ROOT;
+  if (file.starts_with(root)) {
+    file.remove_prefix(root.size());
+  } else if (auto at = file.rfind("src/"); at != std::string_view::npos) {
+    file.remove_prefix(at + 4);
+  }
+  return std::string(file) + ":" + std::to_string(where.line());
+}
+
+void SetRunErrorHook(void (*hook)()) { runErrorHook = hook; }
+
+void RunError(int code, std::source_location where) {
+  if (runErrorHook != nullptr) {
+    auto hook = runErrorHook;
+    runErrorHook = nullptr;  // a failure inside the hook must not recurse
+    hook();
+  }
+  ConsoleWriteLine("Runtime error " + std::to_string(code) + " at " + CodeLocation(where) + ".");
+  EndProgram(code);
+}
+
+void CheckIo(int ioResult, std::source_location where) {
+  if (ioResult != 0) {
+    RunError(ioResult, where);
+  }
+}

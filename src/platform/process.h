@@ -1,0 +1,27 @@
+// Ending the program: orderly ends and the run time's error report.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+// Thrown to end the program; main turns it into the exit code, tests catch it.
+struct ProgramEnd {
+  int exitCode;
+};
+
+// Ends the program with the exit code given (0 for every end of the program's own making).
+[[noreturn]] void EndProgram(int exitCode);
+
+// The run time's error report: leaves graphics mode if it is on, writes
+// "Runtime error <code> at <location>." on the console and ends with <code>.
+[[noreturn]] void RunError(int code, std::source_location where = std::source_location::current());
+
+// A platform result of 0 passes; any other ends the program with RunError.
+void CheckIo(int ioResult, std::source_location where = std::source_location::current());
+
+// "wad/directory.cpp:31": the source file relative to src/ and the line.
+std::string CodeLocation(const std::source_location& where);
+
+// Called by RunError before the report is written, so that it reaches the terminal.
+void SetRunErrorHook(void (*hook)());

@@ -1,0 +1,26 @@
+// The mouse driver calls (interrupt 33h) and the crosshair pointer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/intr.h"
+
+extern Registers MouseRegisters;
+
+struct CursorMaskWords {
+  uint16_t screenMask[16];
+  uint16_t cursorMask[16];
+};
+extern CursorMaskWords CursorMasks;
+
+void MouseReset();
+void MouseShow();
+void MouseHide();
+bool MouseButtonDown(uint8_t mask);
+int16_t MouseX();
+int16_t MouseY();
+void MouseMoveTo(int16_t x, int16_t y);
+void MouseConfine(int16_t xMin, int16_t xMax, int16_t yMin, int16_t yMax);
+void MouseSetCursor(int16_t hotX, int16_t hotY);
+// Fills CursorMasks with the 15 x 15 crosshair.
+void FillCursorMasks();

@@ -1,0 +1,32 @@
+// The level records, read and written byte by byte, and the thing write-back.
+#pragma once
+
+#include <cstdint>
+
+struct ThingRecord {
+  uint8_t xLow, xHigh, yLow, yHigh;
+  uint8_t angleLow, angleHigh;
+  uint8_t typeLow, typeHigh;
+  uint8_t flagsLow, flagsHigh;
+};
+
+struct LinedefRecord {
+  uint8_t bytes[14];  // 0-1 start vertex, 2-3 end vertex, 4 flagsLow
+};
+
+extern ThingRecord ThingBuffer;
+extern LinedefRecord LinedefBuffer;
+// Editable things: every record of the THINGS lump after the first four.
+extern int16_t thingCount;
+
+// 16-bit signed value of a low and a high byte.
+int16_t WordOf(uint8_t low, uint8_t high);
+
+// The readers work at the current position of WadFile; none of them seeks.
+void ReadThing();
+void WriteThing();
+void ReadVertex();  // fills xLow to yHigh of ThingBuffer only
+void ReadLinedef();
+void CountThings();
+// Rewrites record n + 4 of the THINGS lump in place and hands it to the system.
+void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue);

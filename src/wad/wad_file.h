@@ -1,0 +1,40 @@
+// The game file: the header, the directory walk and the level's lump spans.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/binfile.h"
+
+// The open "doom.wad", shared by every pass over a lump; each pass seeks first.
+extern BinaryFile WadFile;
+
+// The bytes of one directory step: one entry (0-15) and the next entry's lump position (16-19).
+struct DirectoryWindowBytes {
+  uint8_t bytes[20];
+};
+extern DirectoryWindowBytes DirectoryWindow;
+
+struct LumpSpan {
+  int32_t start;
+  int32_t end;  // the next directory entry's lump position
+};
+
+struct LevelLumpsRecord {
+  LumpSpan things;
+  LumpSpan linedefs;
+  LumpSpan vertexes;
+};
+extern LevelLumpsRecord LevelLumps;
+
+// Four little-endian bytes as a 32-bit signed value (positions are read whole).
+int32_t FourByteValue(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+
+// Opens doom.wad for reading and writing and leaves it at the first directory
+// entry; "DOOM.WAD NOT FOUND !!!" and the end when it cannot be opened.
+void OpenWad();
+// Walks forward from the current position to the first entry of this name.
+void FindLump(const std::string& name);
+// The marker, THINGS, LINEDEFS and VERTEXES searches, in this order.
+void LocateLevelLumps(const std::string& markerName);
+void CloseWad();
