@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the unit and program
+# tests, the end-to-end tests in a real window under Xvfb, the same tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+jobs="$(nproc)"
+
+echo "== build and test"
+"$root/scripts/build.sh" "$root/build"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+echo "== sanitizers"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+"$root/scripts/build.sh" "$root/build-sanitize" -DQUILLMAP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+
+if [[ -f "$root/tests/fuzz/CMakeLists.txt" ]]; then
+  echo "== fuzzing"
+  CXX=clang++ "$root/scripts/build.sh" "$root/build-fuzz" -DQUILLMAP_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "$root/tests/fuzz/run.sh" "$root/build-fuzz" "${QUILLMAP_FUZZ_SECONDS:-60}"
+fi
+echo "== all tests passed"
