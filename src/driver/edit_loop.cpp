@@ -1,0 +1,184 @@
+#include "driver/edit_loop.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/picker.h"
+#include "mapview/draw.h"
+#include "mapview/hit_test.h"
+#include "mapview/view.h"
+#include "platform/console.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/process.h"
+#include "pointer/mouse.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+EditStateRecord EditState;
+std::string HoverLabel;
+std::string CarryLabel;
+
+namespace {
+void ShowLabel(int32_t y, const std::string& label) {
+  SetColor(maxColor);
+  OutTextXY(0, y, label);
+}
+
+// Drawing the same text in colour 0 clears exactly the pixels showing it set.
+void EraseLabel(int32_t y, const std::string& label) {
+  SetColor(0);
+  OutTextXY(0, y, label);
+}
+
+void ReadPointer() {
+  EditState.pointerX = MouseX();
+  EditState.pointerY = MouseY();
+}
+
+void WaitForLeftRelease() {
+  while (MouseButtonDown(1)) {
+  }
+}
+
+void ChangeHoverLabel(const std::string& name) {
+  EraseLabel(10, HoverLabel);
+  HoverLabel = name;
+  Delay(100);
+  ShowLabel(10, HoverLabel);
+}
+
+void UpdateHover() {
+  int16_t kept = EditState.selectedThing;
+  if (FindThingAt(EditState.pointerX, EditState.pointerY) != -1) {
+    std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+    if (name != HoverLabel) ChangeHoverLabel(name);
+  } else if (HoverLabel != "nothing") {
+    ChangeHoverLabel("nothing");
+  }
+  EditState.selectedThing = kept;
+}
+
+void PickUp() {
+  EditState.selectedThing = FindThingAt(EditState.pointerX, EditState.pointerY);
+  if (EditState.selectedThing == -1) return;
+  EditState.chosenIndex = CatalogueIndexOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  EditState.carriedTypeLow = ThingBuffer.typeLow;
+  EditState.carriedTypeHigh = ThingBuffer.typeHigh;
+  EraseLabel(0, CarryLabel);
+  CarryLabel = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  ShowLabel(0, CarryLabel);
+  EditState.carrying = true;
+  MouseHide();
+  DrawCross(EditState.pointerX, EditState.pointerY, 0);
+  MouseShow();
+  WaitForLeftRelease();
+}
+
+void Drop() {
+  MapPoint point = UnprojectPoint(EditState.pointerX, EditState.pointerY);
+  EditState.pendingX = point.x;
+  EditState.pendingY = point.y;
+  EditState.commitPending = true;
+  EraseLabel(0, CarryLabel);
+  CarryLabel.clear();
+  MouseHide();
+  DrawCross(EditState.pointerX, EditState.pointerY, 15);
+  MouseShow();
+  WaitForLeftRelease();
+}
+
+void TakeChosenType() {
+  const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
+  ThingBuffer.typeLow = static_cast<uint8_t>(entry.typeLowValue);
+  ThingBuffer.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
+  EditState.typeChosen = true;
+}
+
+void RetypeCarried() {
+  EditState.chosenIndex = PickType();
+  TakeChosenType();
+  EraseLabel(0, CarryLabel);
+  CarryLabel = Catalogue.entries[EditState.chosenIndex].name;
+  ShowLabel(0, CarryLabel);
+}
+
+void RetypeInPlace() {
+  EditState.selectedThing = FindThingAt(EditState.pointerX, EditState.pointerY);
+  if (EditState.selectedThing == -1) return;
+  EditState.chosenIndex = PickType();
+  TakeChosenType();
+  MapPoint point = UnprojectPoint(EditState.pointerX, EditState.pointerY);
+  EditState.pendingX = point.x;
+  EditState.pendingY = point.y;
+  EraseLabel(10, HoverLabel);
+  HoverLabel = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  ShowLabel(10, HoverLabel);
+  EditState.commitPending = true;
+}
+
+// A moved thing keeps its own type unless the user chose one while carrying it.
+void CommitEdit() {
+  int16_t typeLowValue = EditState.carriedTypeLow;
+  int16_t typeHighValue = EditState.carriedTypeHigh;
+  if (EditState.typeChosen) {
+    const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
+    typeLowValue = entry.typeLowValue;
+    typeHighValue = entry.typeHighValue;
+  }
+  WriteBackThing(EditState.selectedThing, EditState.pendingX, EditState.pendingY, typeLowValue, typeHighValue);
+}
+
+void ReadOneKey() {
+  if (!KeyPressed()) return;
+  if (ReadKey() != 27) return;
+  // A completed edit is written before leaving.
+  if (EditState.commitPending) CommitEdit();
+  QuitEditor();
+}
+
+void InnerPass() {
+  ReadPointer();
+  UpdateHover();
+  ReadPointer();
+  if (MouseButtonDown(1)) {
+    if (!EditState.carrying) {
+      PickUp();
+    } else {
+      Drop();
+    }
+  }
+  ReadOneKey();
+  // With no name to choose, the picker could never close.
+  bool canPick = Catalogue.lastIndex >= 1;
+  if (MouseButtonDown(2) && EditState.carrying && canPick) {
+    RetypeCarried();
+  }
+  if (MouseButtonDown(2) && !EditState.carrying && canPick) {
+    RetypeInPlace();
+  }
+}
+}  // namespace
+
+void EditLoop() {
+  for (;;) {
+    SetColor(15);
+    EditState.carrying = false;
+    EditState.commitPending = false;
+    EditState.typeChosen = false;
+    do {
+      InnerPass();
+    } while (!EditState.commitPending);
+    CommitEdit();
+  }
+}
+
+void QuitEditor() {
+  CloseWad();
+  CloseGraph();
+  MouseHide();
+  ConsoleWriteLine();
+  ConsoleWriteLine("Thank you for using Quillmap.");
+  ConsoleWriteLine();
+  ConsoleWriteLine("Quillmap was written by the Quillmap developers.");
+  ConsoleWriteLine();
+  EndProgram(0);
+}
