@@ -25,7 +25,11 @@ int WriteFailureCode(int error) {
 ssize_t SystemWrite(int handle, const uint8_t* bytes, size_t count, off_t offset) {
   if (writeFaultCountdown > 0 && --writeFaultCountdown == 0) {
     if (writeFaultShortBytes > 0 && static_cast<size_t>(writeFaultShortBytes) < count) {
-      return pwrite(handle, bytes, static_cast<size_t>(writeFaultShortBytes), offset);
+      // A short write: some bytes move, and the next call meets the error.
+      size_t moved = static_cast<size_t>(writeFaultShortBytes);
+      writeFaultShortBytes = 0;
+      writeFaultCountdown = 1;
+      return pwrite(handle, bytes, moved, offset);
     }
     errno = writeFaultError;
     return -1;

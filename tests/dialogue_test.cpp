@@ -1,0 +1,88 @@
+// The level prompt and the console's integer reader.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "driver/startup.h"
+#include "platform/console.h"
+#include "platform/process.h"
+
+namespace {
+const char* const kEpisodeList =
+    "1 - Knee deep in the Dead\n2 - Shores of Hell\n3 - Inferno\n\nEnter which Zone ? ";
+
+struct AskCase {
+  const char* input;
+  int expectedCode;  // levelCode, or -exit code when the program ends
+  const char* expectedOutputTail;
+};
+
+class DialogueTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ConsoleAttachStandard(); }
+};
+
+TEST_F(DialogueTest, AskLevelAcceptsRefusesAndEnds) {
+  const AskCase cases[] = {
+      {"2\n5\n", 25, "\nand which Level (1-9) ? "},
+      {"3\n9\n", 39, "\nand which Level (1-9) ? "},
+      {"0\n4\n-1\n1\n1\n", 11, "\nand which Level (1-9) ? "},
+      {"1\n0\n10\n9\n", 19, "\nand which Level (1-9) ? "},
+      {"\n\n  \t\n2\n\n3\n", 23, "\nand which Level (1-9) ? "},
+      {"2 7\n4\n", 24, "\nand which Level (1-9) ? "},
+      {"+2\r\n4\r\n", 24, "\nand which Level (1-9) ? "},
+      {"70000\n65537\n1\n2\n", 12, "\nand which Level (1-9) ? "},
+      {"99999999999999999999\n3\n3\n", 33, "\nand which Level (1-9) ? "},
+      {"abc\n", -106, "Runtime error 106 at "},
+      {"2x\n", -106, "Runtime error 106 at "},
+      {"1\n3.5\n", -106, "Runtime error 106 at "},
+      {"-\n", -106, "Runtime error 106 at "},
+      {"1\n\x01\x02\n", -106, "Runtime error 106 at "},
+      {"", -100, "Runtime error 100 at "},
+      {"2\n", -100, "Runtime error 100 at "},
+      {"0\n5\n", -100, "Runtime error 100 at "},
+  };
+  for (const AskCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    ConsoleAttach(in, out);
+    int result;
+    try {
+      result = AskLevel();
+    } catch (const ProgramEnd& end) {
+      result = -end.exitCode;
+    }
+    EXPECT_EQ(result, c.expectedCode);
+    const std::string text = out.str();
+    ASSERT_TRUE(text.starts_with(kEpisodeList)) << text;
+    EXPECT_NE(text.find(c.expectedOutputTail), std::string::npos) << text;
+    if (c.expectedCode < 0) {
+      EXPECT_TRUE(text.ends_with(".\n")) << text;
+      EXPECT_NE(text.find("driver/startup.cpp:"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(DialogueTest, PromptIsNotRepeatedAfterARefusedAnswer) {
+  std::istringstream in("7\n1\n12\n1\n");
+  std::ostringstream out;
+  ConsoleAttach(in, out);
+  EXPECT_EQ(AskLevel(), 11);
+  EXPECT_EQ(out.str(), std::string(kEpisodeList) + "\nand which Level (1-9) ? ");
+}
+
+TEST_F(DialogueTest, ArgumentsOfBlanksOnlyDoNotCount) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int count;
+  } cases[] = {
+      {{}, 0}, {{"   "}, 0}, {{" \t\r\n"}, 0}, {{"", " "}, 0}, {{"x"}, 1}, {{" -h "}, 1}, {{"a", "  ", "b"}, 2},
+  };
+  for (const Case& c : cases) {
+    SetArguments(c.arguments);
+    EXPECT_EQ(ArgumentCount(), c.count);
+  }
+  SetArguments({});
+}
+}  // namespace
