@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   freedoom
-  xvfb xdotool x11-apps imagemagick strace
+  xvfb xdotool x11-apps imagemagick strace python3
 )
 
 missing=()

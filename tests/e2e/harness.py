@@ -1,0 +1,248 @@
+"""Runs the built program in a real window under Xvfb and drives it with xdotool."""
+
+import ctypes
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
+
+# scale, xOffset, yOffset of the levels the tests open
+VIEWS = {"E1M6": (11, 432, 5224), "E1M1": (8, -1556, 984)}
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def skip(message):
+    print("SKIP: " + message)
+    sys.exit(0)
+
+
+def wait_until(condition, timeout_s, what):
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    fail("timed out waiting for " + what)
+
+
+def int16(value):
+    value &= 0xFFFF
+    return value - 0x10000 if value >= 0x8000 else value
+
+
+def trunc_div(a, b):
+    q = abs(a) // abs(b)
+    return q if (a >= 0) == (b >= 0) else -q
+
+
+def project(view, x, y):
+    scale, x_offset, y_offset = view
+    xl, xh = x & 0xFF, (x >> 8) & 0xFF
+    yl, yh = y & 0xFF, (y >> 8) & 0xFF
+    bx = int16((((xh + 10) % 256) << 8) | xl)
+    by = int16((((yh + 10) % 256) << 8) | yl)
+    return trunc_div(bx + x_offset, scale), trunc_div(y_offset - by, scale)
+
+
+def unproject(view, px, py):
+    scale, x_offset, y_offset = view
+    a = int16(px * scale)
+    b = int16(py * scale)
+    return a - x_offset - 2560, y_offset - b - 2560
+
+
+def lumps_of(data, marker):
+    """The THINGS span of the level: (start, end) as the program finds it."""
+    directory = struct.unpack_from("<i", data, 8)[0]
+    count = struct.unpack_from("<i", data, 4)[0]
+    entries = []
+    for i in range(count):
+        pos, size, name = struct.unpack_from("<ii8s", data, directory + 16 * i)
+        entries.append((pos, size, name.split(b"\0")[0].decode("latin-1")))
+    at = next(i for i, e in enumerate(entries) if e[2] == marker)
+    spans = {}
+    for i in range(at + 1, len(entries)):
+        name = entries[i][2]
+        if name in ("THINGS", "LINEDEFS", "VERTEXES") and name not in spans:
+            spans[name] = (entries[i][0], entries[i + 1][0])
+        if len(spans) == 3:
+            break
+    return spans
+
+
+def things_of(data, span):
+    start, end = span
+    records = []
+    for at in range(start, end - 9, 10):
+        x, y, angle, kind, flags = struct.unpack_from("<hhHHH", data, at)
+        records.append({"offset": at, "x": x, "y": y, "type": kind, "flags": flags, "angle": angle})
+    return records
+
+
+class Session:
+    """One Xvfb display, one work folder with a copy of freedoom1.wad, one program run."""
+
+    def __init__(self, program, root):
+        if not os.path.exists(FREEDOOM):
+            skip(FREEDOOM + " is not installed")
+        for tool in ("Xvfb", "xdotool", "import", "convert"):
+            if shutil.which(tool) is None:
+                skip(tool + " is not installed")
+        self.program = program
+        self.root = root
+        self.work = tempfile.mkdtemp(prefix="quillmap-e2e-")
+        shutil.copyfile(FREEDOOM, os.path.join(self.work, "doom.wad"))
+        shutil.copyfile(os.path.join(root, "data", "EDITOR.DAT"), os.path.join(self.work, "EDITOR.DAT"))
+        with open(os.path.join(self.work, "doom.wad"), "rb") as f:
+            self.original = f.read()
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                fail("Xvfb did not start")
+            number += chunk
+        os.close(read_fd)
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), QUILLMAP_SCALE="1")
+        self.proc = None
+        self.window = None
+        self.origin = (0, 0)
+
+    def start(self, answers, title):
+        self.proc = subprocess.Popen([self.program], cwd=self.work, env=self.env,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc.stdin.write(answers.encode())
+        self.proc.stdin.flush()
+        self.window = wait_until(lambda: self.find_window(title), 30, "the window " + title)
+        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in geometry.split())
+        self.origin = (int(values["X"]), int(values["Y"]))
+        # The first presented frame shows the map: wait for lit pixels.
+        wait_until(lambda: self.lit_pixels() > 500, 30, "the first frame")
+
+    def find_window(self, title):
+        result = subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], env=self.env,
+                                capture_output=True, text=True)
+        ids = result.stdout.split()
+        return ids[0] if ids else None
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
+        if result.returncode != 0:
+            fail("xdotool " + " ".join(args) + ": " + result.stderr)
+        return result.stdout
+
+    def move(self, x, y):
+        self.xdotool("mousemove", "--sync", str(self.origin[0] + x), str(self.origin[1] + y))
+        time.sleep(0.15)
+
+    def click(self, button):
+        self.xdotool("mousedown", str(button))
+        time.sleep(0.2)
+        self.xdotool("mouseup", str(button))
+        time.sleep(0.3)
+
+    def key(self, name):
+        self.xdotool("key", name)
+
+    def screen(self):
+        """The window's 640 x 480 pixels as rows of (r, g, b)."""
+        ppm = subprocess.run(["import", "-window", "root", "-crop",
+                              "640x480+%d+%d" % self.origin, "ppm:-"],
+                             env=self.env, capture_output=True, timeout=30).stdout
+        parts = ppm.split(b"\n", 3)
+        width, height = map(int, parts[1].split())
+        pixels = parts[3]
+        return width, height, pixels
+
+    def pixel(self, shot, x, y):
+        width, _, pixels = shot
+        at = 3 * (y * width + x)
+        return tuple(pixels[at:at + 3])
+
+    def lit_pixels(self):
+        width, height, pixels = self.screen()
+        return sum(1 for i in range(0, len(pixels), 3 * 7) if pixels[i] or pixels[i + 1] or pixels[i + 2])
+
+    def wad(self):
+        with open(os.path.join(self.work, "doom.wad"), "rb") as f:
+            return f.read()
+
+    def close_window(self):
+        """Asks the window to close, as a window manager's close button does."""
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+        event = ClientMessage()
+        event.type = 33  # ClientMessage
+        event.window = int(self.window)
+        event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.format = 32
+        event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        x11.XSendEvent(display, int(self.window), 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+        x11.XCloseDisplay(display)
+
+    def finish(self, timeout_s=30):
+        try:
+            out, err = self.proc.communicate(timeout=timeout_s)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            fail("the program did not end")
+        return self.proc.returncode, out.decode("latin-1"), err.decode("latin-1")
+
+    def kill(self):
+        self.proc.send_signal(signal.SIGKILL)
+        self.proc.wait()
+
+    def close(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def changed_offsets(old, new):
+    if len(old) != len(new):
+        fail("the file changed its size from %d to %d" % (len(old), len(new)))
+    return [i for i in range(len(old)) if old[i] != new[i]] if old != new else []
+
+
+def diff_regions(old, new):
+    """Offsets where the two files differ, found quickly on large files."""
+    if len(old) != len(new):
+        fail("the file changed its size from %d to %d" % (len(old), len(new)))
+    offsets = []
+    block = 65536
+    for start in range(0, len(old), block):
+        if old[start:start + block] != new[start:start + block]:
+            offsets.extend(i for i in range(start, min(start + block, len(old))) if old[i] != new[i])
+    return offsets
