@@ -1,0 +1,87 @@
+#include "support/program_run.h"
+
+#include <sstream>
+
+#include "catalogue/catalogue.h"
+#include "driver/edit_loop.h"
+#include "driver/startup.h"
+#include "mapview/draw.h"
+#include "mapview/view.h"
+#include "platform/binfile.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/process.h"
+#include "pointer/mouse.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+void ResetSystem() {
+  if (WadFile.handle >= 0) FileClose(WadFile);
+  WadFile = BinaryFile{};
+  DirectoryWindow = {};
+  LevelLumps = {};
+  ThingBuffer = {};
+  LinedefBuffer = {};
+  thingCount = 0;
+  currentView = {};
+  ProjectedVertices = {};
+  maxColor = 0;
+  ResetCatalogue();
+  EditState = {};
+  HoverLabel.clear();
+  CarryLabel.clear();
+  MouseRegisters = {};
+  CursorMasks = {};
+  levelCode = 0;
+  SetRunErrorHook(nullptr);
+  ResetGraphics();
+  SetArguments({});
+}
+
+ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEvent> script,
+                         std::vector<std::string> arguments) {
+  ResetSystem();
+  UseScriptBackend(std::move(script));
+  SetArguments(std::move(arguments));
+  std::istringstream in(consoleInput);
+  std::ostringstream out;
+  ConsoleAttach(in, out);
+  ProgramResult result;
+  try {
+    StartUp();
+  } catch (const ProgramEnd& end) {
+    result.exitCode = end.exitCode;
+  } catch (const ScriptExhausted&) {
+    result.scriptExhausted = true;
+  }
+  ConsoleAttachStandard();
+  result.console = out.str();
+  return result;
+}
+
+ScriptEvent MoveAt(uint32_t atMs, int x, int y) {
+  ScriptEvent event{atMs, ScriptEvent::Kind::Move};
+  event.x = static_cast<int16_t>(x);
+  event.y = static_cast<int16_t>(y);
+  return event;
+}
+
+ScriptEvent PressAt(uint32_t atMs, int button) {
+  ScriptEvent event{atMs, ScriptEvent::Kind::Press};
+  event.button = static_cast<uint8_t>(button);
+  return event;
+}
+
+ScriptEvent ReleaseAt(uint32_t atMs, int button) {
+  ScriptEvent event{atMs, ScriptEvent::Kind::Release};
+  event.button = static_cast<uint8_t>(button);
+  return event;
+}
+
+ScriptEvent KeyAt(uint32_t atMs, char key) {
+  ScriptEvent event{atMs, ScriptEvent::Kind::Key};
+  event.key = key;
+  return event;
+}
+
+ScriptEvent CloseAt(uint32_t atMs) { return ScriptEvent{atMs, ScriptEvent::Kind::Close}; }

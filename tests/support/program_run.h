@@ -1,0 +1,29 @@
+// Runs the whole program in process on the scripted backend.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/script_backend.h"
+
+struct ProgramResult {
+  int exitCode = -1;
+  std::string console;
+  bool scriptExhausted = false;
+};
+
+// Every global of the system back to how a process starts.
+void ResetSystem();
+
+// Runs StartUp with the arguments, the console input and the mouse/keyboard
+// script, in the current directory; the scripted backend stays installed so
+// the test can look at the screen afterwards.
+ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEvent> script,
+                         std::vector<std::string> arguments = {});
+
+// Script helpers: a move, a click of a button (0 left, 1 right) held for heldMs, a key.
+ScriptEvent MoveAt(uint32_t atMs, int x, int y);
+ScriptEvent PressAt(uint32_t atMs, int button);
+ScriptEvent ReleaseAt(uint32_t atMs, int button);
+ScriptEvent KeyAt(uint32_t atMs, char key);
+ScriptEvent CloseAt(uint32_t atMs);
