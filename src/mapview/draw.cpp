@@ -1,0 +1,81 @@
+#include "mapview/draw.h"
+
+#include "mapview/view.h"
+#include "platform/graph.h"
+#include "platform/process.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+VertexTables ProjectedVertices;
+int16_t maxColor;
+
+namespace {
+constexpr int32_t kMostVertices = 65536;
+constexpr int32_t kLinedefBytes = 14;
+
+uint16_t VertexNumber(uint8_t low, uint8_t high) { return static_cast<uint16_t>(low | high << 8); }
+
+void LoadVertices() {
+  int32_t n = 0;
+  for (;;) {
+    ReadVertex();
+    const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
+    ProjectedVertices.screenX[n] = static_cast<int16_t>(point.sx);
+    ProjectedVertices.screenY[n] = static_cast<int16_t>(point.sy);
+    ++n;
+    ProjectedVertices.count = n;
+    if (n == kMostVertices) break;
+    int32_t position = 0;
+    CheckIo(FilePosition(WadFile, position));
+    if (position >= LevelLumps.vertexes.end) break;
+  }
+}
+
+void DrawLinedefs() {
+  CheckIo(FileSeek(WadFile, LevelLumps.linedefs.start));
+  // Widened so that an end near the lowest 32-bit value cannot overflow.
+  const int64_t lastRecordStart = int64_t{LevelLumps.linedefs.end} - kLinedefBytes;
+  for (;;) {
+    ReadLinedef();
+    const uint8_t* bytes = LinedefBuffer.bytes;
+    SetColor(bytes[4]);
+    const uint16_t s = VertexNumber(bytes[0], bytes[1]);
+    const uint16_t e = VertexNumber(bytes[2], bytes[3]);
+    // A line to a vertex the lump does not hold would run to a made-up point.
+    if (s < ProjectedVertices.count && e < ProjectedVertices.count) {
+      Line(ProjectedVertices.screenX[s], ProjectedVertices.screenY[s], ProjectedVertices.screenX[e],
+           ProjectedVertices.screenY[e]);
+    }
+    int32_t position = 0;
+    CheckIo(FilePosition(WadFile, position));
+    if (position > lastRecordStart) break;
+  }
+}
+}  // namespace
+
+void DrawLevel() {
+  CheckIo(FileSeek(WadFile, LevelLumps.vertexes.start));
+  maxColor = GetMaxColor();
+  LoadVertices();
+  DrawLinedefs();
+}
+
+void DrawCross(int32_t x, int32_t y, int16_t color) {
+  const auto low16 = [](int32_t value) { return static_cast<int16_t>(value); };
+  PutPixel(low16(x - 1), low16(y), color);
+  PutPixel(low16(x + 1), low16(y), color);
+  PutPixel(low16(x), low16(y + 1), color);
+  PutPixel(low16(x), low16(y - 1), color);
+}
+
+void DrawThings() {
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
+  for (int record = 1; record <= 4; ++record) {
+    ReadThing();
+  }
+  for (int32_t i = 1; i <= thingCount; ++i) {
+    ReadThing();
+    const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
+    DrawCross(point.sx, point.sy, maxColor);
+  }
+}

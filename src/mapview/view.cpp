@@ -1,0 +1,56 @@
+#include "mapview/view.h"
+
+#include "platform/console.h"
+#include "platform/process.h"
+#include "wad/records.h"
+
+LevelView currentView;
+
+const LevelTableRow LevelTable[27] = {
+    {11, "E1M1", {8, -1556, 984}},  {12, "E1M2", {9, 232, 5360}},    {13, "E1M3", {7, 872, 2456}},
+    {14, "E1M4", {7, -632, 5120}},  {15, "E1M5", {7, -176, 5176}},   {16, "E1M6", {11, 432, 5224}},
+    {17, "E1M7", {8, -224, 3328}},  {18, "E1M8", {11, 528, 7176}},   {19, "E1M9", {7, -1296, 4328}},
+    {21, "E2M1", {5, -2000, 3448}}, {22, "E2M2", {12, -176, 7264}},  {23, "E2M3", {6, -1016, 4736}},
+    {24, "E2M4", {8, -32, 3358}},   {25, "E2M5", {8, 1680, 5184}},   {26, "E2M6", {11, 608, 6200}},
+    {27, "E2M7", {7, -2104, 5048}}, {28, "E2M8", {11, 896, 4264}},   {29, "E2M9", {6, -1528, 3616}},
+    {31, "E3M1", {10, 512, 5032}},  {32, "E3M2", {10, -376, 6112}},  {33, "E3M3", {7, -440, 4552}},
+    {34, "E3M4", {9, 184, 4104}},   {35, "E3M5", {10, 824, 5328}},   {36, "E3M6", {13, 588, 5708}},
+    {37, "E3M7", {9, 32, 5008}},    {38, "E3M8", {9, 224, 5112}},    {39, "E3M9", {13, 584, 6432}},
+};
+
+namespace {
+// Stored positions are biased by 2,560 through their high byte, wrapping at 16 bits.
+constexpr int kHighByteBias = 10;
+constexpr int32_t kPositionBias = 2560;
+
+int32_t Biased(uint8_t low, uint8_t high) {
+  return WordOf(low, static_cast<uint8_t>((high + kHighByteBias) & 0xFF));
+}
+
+int32_t ScaledPixel(int16_t pixel) {
+  return static_cast<int16_t>(static_cast<uint16_t>(pixel * currentView.scale));
+}
+}  // namespace
+
+std::string SelectLevel(int16_t levelCode) {
+  for (const LevelTableRow& row : LevelTable) {
+    if (row.levelCode == levelCode) {
+      currentView = row.view;
+      return row.mapName;
+    }
+  }
+  ConsoleClearScreen();
+  ConsoleWriteLine("ERROR 1 !!! Please report !!!");
+  EndProgram(0);
+}
+
+ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh) {
+  const int32_t x = Biased(xLow, xHigh) + currentView.xOffset;
+  const int32_t y = currentView.yOffset - Biased(yLow, yHigh);
+  return ScreenPoint{x / currentView.scale, y / currentView.scale};
+}
+
+MapPoint UnprojectPoint(int16_t px, int16_t py) {
+  return MapPoint{ScaledPixel(px) - currentView.xOffset - kPositionBias,
+                  currentView.yOffset - ScaledPixel(py) - kPositionBias};
+}

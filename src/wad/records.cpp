@@ -1,0 +1,87 @@
+#include "wad/records.h"
+
+#include "platform/process.h"
+#include "wad/wad_file.h"
+
+ThingRecord ThingBuffer;
+LinedefRecord LinedefBuffer;
+int16_t thingCount;
+
+int16_t WordOf(uint8_t low, uint8_t high) {
+  return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+}
+
+namespace {
+// Every byte is attempted; the first failure is the one reported.
+void ReadBytes(uint8_t* const* bytes, int count, int& result) {
+  for (int i = 0; i < count; ++i) {
+    int byteResult = FileReadByte(WadFile, *bytes[i]);
+    if (result == 0) result = byteResult;
+  }
+}
+
+uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
+uint8_t HighByte(int32_t value) { return static_cast<uint8_t>((value >> 8) & 0xFF); }
+}  // namespace
+
+void ReadThing() {
+  ThingRecord& t = ThingBuffer;
+  uint8_t* const bytes[] = {&t.xLow,     &t.xHigh,  &t.yLow,    &t.yHigh,    &t.angleLow,
+                            &t.angleHigh, &t.typeLow, &t.typeHigh, &t.flagsLow, &t.flagsHigh};
+  int result = 0;
+  ReadBytes(bytes, 10, result);
+  CheckIo(result);
+}
+
+void WriteThing() {
+  const ThingRecord& t = ThingBuffer;
+  const uint8_t bytes[] = {t.xLow,     t.xHigh,  t.yLow,    t.yHigh,    t.angleLow,
+                           t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
+  int result = 0;
+  for (uint8_t byte : bytes) {
+    int byteResult = FileWriteByte(WadFile, byte);
+    if (result == 0) result = byteResult;
+  }
+  CheckIo(result);
+}
+
+void ReadVertex() {
+  ThingRecord& t = ThingBuffer;
+  uint8_t* const bytes[] = {&t.xLow, &t.xHigh, &t.yLow, &t.yHigh};
+  int result = 0;
+  ReadBytes(bytes, 4, result);
+  CheckIo(result);
+}
+
+void ReadLinedef() {
+  for (uint8_t& byte : LinedefBuffer.bytes) {
+    CheckIo(FileReadByte(WadFile, byte));
+  }
+}
+
+void CountThings() {
+  const auto spanBytes = static_cast<int32_t>(static_cast<uint32_t>(LevelLumps.things.end) -
+                                              static_cast<uint32_t>(LevelLumps.things.start));
+  const int32_t records = spanBytes / 10;
+  thingCount = static_cast<int16_t>(static_cast<int16_t>(records) - 4);
+}
+
+void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue) {
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
+  for (int32_t record = 1; record <= int32_t{n} + 4; ++record) {
+    ReadThing();
+  }
+  ThingBuffer.xLow = LowByte(mapX);
+  ThingBuffer.xHigh = HighByte(mapX);
+  ThingBuffer.yLow = LowByte(mapY);
+  ThingBuffer.yHigh = HighByte(mapY);
+  ThingBuffer.flagsLow = 7;
+  int32_t position = 0;
+  CheckIo(FilePosition(WadFile, position));
+  CheckIo(FileSeek(WadFile, position - 10));
+  ThingBuffer.typeLow = LowByte(typeLowValue);
+  ThingBuffer.typeHigh = LowByte(typeHighValue);
+  WriteThing();
+  // Handed to the system now, so a completed edit survives whatever ends the process.
+  CheckIo(FileFlush(WadFile));
+}

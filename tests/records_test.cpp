@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/binfile.h"
+#include "support/capture.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
+#include "support/wad_builder.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+namespace {
+class RecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSystem(); }
+  void TearDown() override { CloseWadIfOpen(); }
+
+  // One level whose THINGS lump holds these records; the game file is opened and located.
+  std::string OpenLevel(const std::vector<ThingSpec>& things) {
+    WadBuilder wad;
+    AddLevel(wad, "E1M1", things, {{0, 1, 1}}, {{0, 0}, {8, 8}});
+    original = wad.WriteTo(folder);
+    OpenWad();
+    LocateLevelLumps("E1M1");
+    CountThings();
+    return original;
+  }
+
+  // The file as it stands on disk, read apart from the program's own file access.
+  std::string OnDisk() const {
+    std::ifstream in(folder.File("doom.wad"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  TempFolder folder;
+  std::string original;
+};
+
+std::vector<ThingSpec> NumberedThings(int count) {
+  std::vector<ThingSpec> things;
+  for (int i = 0; i < count; ++i) {
+    things.push_back({static_cast<int16_t>(100 + i), static_cast<int16_t>(-200 - i), static_cast<int16_t>(90 * i),
+                      static_cast<int16_t>(3000 + i), static_cast<int16_t>(0x0100 * i + 0x18)});
+  }
+  return things;
+}
+
+// Every byte where the two files differ.
+std::vector<size_t> Differences(const std::string& before, const std::string& after) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    if (i >= before.size() || i >= after.size() || before[i] != after[i]) at.push_back(i);
+  }
+  return at;
+}
+
+std::string Record(const std::string& file, int32_t start) { return file.substr(static_cast<size_t>(start), 10); }
+}  // namespace
+
+TEST(WordOfTest, LowByteFirstSigned) {
+  EXPECT_EQ(WordOf(0x18, 0xFC), -1000);
+  EXPECT_EQ(WordOf(0xE8, 0x03), 1000);
+  EXPECT_EQ(WordOf(0xFF, 0xFF), -1);
+  EXPECT_EQ(WordOf(0x00, 0x80), -32768);
+  EXPECT_EQ(WordOf(0xFF, 0x7F), 32767);
+}
+
+TEST(CountThingsTest, WholeRecordsAfterTheFirstFour) {
+  struct Case {
+    int32_t start, end;
+    int16_t count;
+  } cases[] = {
+      {1000, 1140, 10},   // 14 records
+      {1000, 1145, 10},   // a remainder is dropped
+      {1000, 1040, 0},    // four records: none editable
+      {1000, 1030, -1},   // fewer than four
+      {1000, 1000, -4},   // empty lump
+      {1000, 990, -5},    // an end before the start truncates toward zero
+      {0, 327680, 32764}, // 32,768 records: the 16-bit count wraps back into range
+  };
+  for (const Case& c : cases) {
+    LevelLumps.things = {c.start, c.end};
+    CountThings();
+    EXPECT_EQ(thingCount, c.count) << c.start << ".." << c.end;
+  }
+  LevelLumps = {};
+  thingCount = 0;
+}
+
+TEST_F(RecordsTest, ReadersFillTheBuffersByteByByte) {
+  OpenLevel(NumberedThings(5));
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start + 10));
+  ReadThing();
+  const ThingRecord& t = ThingBuffer;
+  EXPECT_EQ(WordOf(t.xLow, t.xHigh), 101);
+  EXPECT_EQ(WordOf(t.yLow, t.yHigh), -201);
+  EXPECT_EQ(WordOf(t.angleLow, t.angleHigh), 90);
+  EXPECT_EQ(WordOf(t.typeLow, t.typeHigh), 3001);
+  EXPECT_EQ(t.flagsLow, 0x18);
+  EXPECT_EQ(t.flagsHigh, 0x01);
+
+  // A vertex fills the position bytes only.
+  CheckIo(FileSeek(WadFile, LevelLumps.vertexes.start + 4));
+  ReadVertex();
+  EXPECT_EQ(WordOf(t.xLow, t.xHigh), 8);
+  EXPECT_EQ(WordOf(t.yLow, t.yHigh), 8);
+  EXPECT_EQ(WordOf(t.typeLow, t.typeHigh), 3001);
+
+  CheckIo(FileSeek(WadFile, LevelLumps.linedefs.start));
+  ReadLinedef();
+  const uint8_t expected[14] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), LinedefBuffer.bytes));
+}
+
+TEST_F(RecordsTest, AReadPastTheEndOfTheFileEndsWith100) {
+  OpenLevel(NumberedThings(5));
+  const int32_t size = static_cast<int32_t>(original.size());
+  ConsoleCapture console;
+  struct Case {
+    const char* what;
+    void (*reader)();
+    int32_t from;
+  } cases[] = {
+      {"thing", ReadThing, size - 9},
+      {"vertex", ReadVertex, size - 3},
+      {"linedef", ReadLinedef, size - 13},
+  };
+  for (const Case& c : cases) {
+    CheckIo(FileSeek(WadFile, c.from));
+    EXPECT_EQ(ExitCodeOf(c.reader), 100) << c.what;
+  }
+  EXPECT_NE(console.Output().find("Runtime error 100 at wad/records.cpp:"), std::string::npos) << console.Output();
+}
+
+TEST_F(RecordsTest, WriteBackChangesExactlyTheTenBytesOfTheRecord) {
+  struct Case {
+    int16_t n;
+    int32_t mapX, mapY;
+    int16_t typeLowValue, typeHighValue;
+    std::string bytes;  // the record as written
+  } cases[] = {
+      // x -1000 -> 18 FC, y 1000 -> E8 03; angle and flagsHigh as read; flagsLow 7.
+      {1, -1000, 1000, 0x34, 0x12, std::string("\x18\xFC\xE8\x03\x68\x01\x34\x12\x07\x04", 10)},
+      {2, 0, -1024, 1, 0, std::string("\x00\x00\x00\xFC\xC2\x01\x01\x00\x07\x05", 10)},
+      {3, 32767, -1, 0x1FF, 0x2AB, std::string("\xFF\x7F\xFF\xFF\x1C\x02\xFF\xAB\x07\x06", 10)},
+      // out of 16 bits: stored modulo 65536; the thing's own type written again
+      {8, 65536 + 5, -32769, 3011, 11, std::string("\x05\x00\xFF\x7F\xDE\x03\xC3\x0B\x07\x0B", 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    CloseWadIfOpen();
+    OpenLevel(NumberedThings(12));
+    ASSERT_EQ(thingCount, 8);
+    WriteBackThing(c.n, c.mapX, c.mapY, c.typeLowValue, c.typeHighValue);
+    const int32_t at = LevelLumps.things.start + 10 * (c.n + 3);
+    const std::string after = OnDisk();
+    const std::vector<size_t> changed = Differences(original, after);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_GE(changed.front(), static_cast<size_t>(at));
+    EXPECT_LT(changed.back(), static_cast<size_t>(at + 10));
+    EXPECT_EQ(Record(after, at), c.bytes);
+    int32_t position = 0;
+    CheckIo(FilePosition(WadFile, position));
+    EXPECT_EQ(position, at + 10);
+  }
+}
+
+TEST_F(RecordsTest, TwoWriteBacksInARowLeaveTheSecondAndAReadSeesIt) {
+  OpenLevel(NumberedThings(8));
+  WriteBackThing(2, 11, 22, 1, 0);
+  WriteBackThing(2, -33, -44, 2, 0);
+  const int32_t at = LevelLumps.things.start + 50;
+  const std::string after = OnDisk();
+  EXPECT_EQ(Record(after, at), std::string("\xDF\xFF\xD4\xFF\xC2\x01\x02\x00\x07\x05", 10));
+  EXPECT_EQ(after.substr(0, static_cast<size_t>(at)), original.substr(0, static_cast<size_t>(at)));
+  EXPECT_EQ(after.substr(static_cast<size_t>(at) + 10), original.substr(static_cast<size_t>(at) + 10));
+
+  CheckIo(FileSeek(WadFile, at));
+  ReadThing();
+  EXPECT_EQ(WordOf(ThingBuffer.xLow, ThingBuffer.xHigh), -33);
+  EXPECT_EQ(WordOf(ThingBuffer.yLow, ThingBuffer.yHigh), -44);
+  EXPECT_EQ(ThingBuffer.flagsLow, 7);
+}
+
+TEST_F(RecordsTest, WriteBackOfTheLastThingRewritesTheLastWholeRecord) {
+  std::vector<ThingSpec> things = NumberedThings(7);
+  WadBuilder wad;
+  // Five spare bytes after the records: the span is 75 bytes, seven whole records.
+  wad.Lump("E1M1", "").Lump("THINGS", ThingsLump(things) + "XXXXX").Lump("LINEDEFS", LinedefsLump({{0, 1, 1}}));
+  wad.Lump("VERTEXES", VertexesLump({{0, 0}, {8, 8}})).Lump("SEGS", "");
+  original = wad.WriteTo(folder);
+  OpenWad();
+  LocateLevelLumps("E1M1");
+  CountThings();
+  ASSERT_EQ(thingCount, 3);
+  WriteBackThing(3, 1, 2, 3, 0);
+  const std::vector<size_t> changed = Differences(original, OnDisk());
+  const auto at = static_cast<size_t>(LevelLumps.things.start + 60);
+  ASSERT_FALSE(changed.empty());
+  EXPECT_GE(changed.front(), at);
+  EXPECT_LT(changed.back(), at + 10);
+}
