@@ -1,0 +1,18 @@
+// The entries of the catalogue file and its integrity sum, shared by the
+// loader and the tool that keeps the delivered file and the constants in step.
+#pragma once
+
+#include <cstdint>
+
+#include "catalogue/catalogue.h"
+#include "platform/textfile.h"
+
+extern const uint16_t kIntegrityInitial;
+extern const uint16_t kIntegrityExpected;
+
+// Reads one entry: two whole numbers, the rest of their line, then the name
+// line. A malformed number ends the program with the run time's error report 106.
+void ReadCatalogueEntry(TextFile& file, CatalogueEntry& entry);
+
+// The running value after one more entry: low - running - high, modulo 2^16.
+uint16_t NextIntegrityValue(uint16_t running, const CatalogueEntry& entry);
