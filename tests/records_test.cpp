@@ -5,7 +5,6 @@
 
 #include "platform/binfile.h"
 #include "support/capture.h"
-#include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "wad/records.h"
@@ -14,7 +13,7 @@
 namespace {
 class RecordsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSystem(); }
+  void SetUp() override { ResetLevelState(); }
   void TearDown() override { CloseWadIfOpen(); }
 
   // One level whose THINGS lump holds these records; the game file is opened and located.

@@ -6,7 +6,6 @@
 
 #include "platform/binfile.h"
 #include "support/capture.h"
-#include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "wad/wad_file.h"
@@ -14,7 +13,7 @@
 namespace {
 class WadTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSystem(); }
+  void SetUp() override { ResetLevelState(); }
   void TearDown() override { CloseWadIfOpen(); }
   TempFolder folder;
 };

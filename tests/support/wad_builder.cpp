@@ -2,8 +2,12 @@
 
 #include <stdexcept>
 
+#include "mapview/draw.h"
+#include "mapview/view.h"
 #include "platform/binfile.h"
+#include "platform/graph.h"
 #include "support/temp_folder.h"
+#include "wad/records.h"
 #include "wad/wad_file.h"
 
 namespace {
@@ -133,4 +137,17 @@ void AddLevel(WadBuilder& wad, const std::string& marker, const std::vector<Thin
 void CloseWadIfOpen() {
   if (WadFile.handle >= 0) FileClose(WadFile);
   WadFile = BinaryFile{};
+}
+
+void ResetLevelState() {
+  CloseWadIfOpen();
+  DirectoryWindow = {};
+  LevelLumps = {};
+  ThingBuffer = {};
+  LinedefBuffer = {};
+  thingCount = 0;
+  currentView = {};
+  ProjectedVertices = {};
+  maxColor = 0;
+  ResetGraphics();
 }

@@ -81,3 +81,5 @@ void AddLevel(WadBuilder& wad, const std::string& marker, const std::vector<Thin
 
 // Closes the game file if a test left it open, so the next test opens afresh.
 void CloseWadIfOpen();
+// The game file closed and every global of the level, its view and its drawing zeroed.
+void ResetLevelState();

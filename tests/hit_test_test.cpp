@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "mapview/hit_test.h"
+#include "mapview/view.h"
+#include "support/capture.h"
+#include "support/temp_folder.h"
+#include "support/wad_builder.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+namespace {
+// E1M1 projects (1000 + 8i, -3000) to (250 + i, 178).
+ThingSpec At(int column, int16_t type = 3001) {
+  return {static_cast<int16_t>(1000 + 8 * column), -3000, 0, type, 7};
+}
+
+class HitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetLevelState(); }
+  void TearDown() override { CloseWadIfOpen(); }
+
+  void OpenLevel(const std::vector<ThingSpec>& things) {
+    WadBuilder wad;
+    AddLevel(wad, "E1M1", things, {{0, 1, 1}}, {{0, 0}, {8, 8}});
+    wad.WriteTo(folder);
+    OpenWad();
+    SelectLevel(11);
+    LocateLevelLumps("E1M1");
+    CountThings();
+  }
+
+  TempFolder folder;
+};
+}  // namespace
+
+TEST_F(HitTest, OnlyTheExactCentreOfAnEditableThingIsFound) {
+  // Records 1 to 4 stand at columns 0 to 3; things 1 to 4 at columns 10, 11, 11, 12.
+  OpenLevel({At(0), At(1), At(2), At(3), At(10, 11), At(11, 12), At(11, 13), At(12, 14)});
+  struct Case {
+    int16_t px, py;
+    int16_t found;
+  } cases[] = {
+      {260, 178, 1},
+      {261, 178, 2},   // two things at one point: the lower number
+      {262, 178, 4},
+      {259, 178, -1},  // a pixel of thing 1's cross
+      {260, 177, -1},
+      {260, 179, -1},
+      {250, 178, -1},  // records 1 to 4 are never found
+      {253, 178, -1},
+      {0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindThingAt(c.px, c.py), c.found) << c.px << "," << c.py;
+  }
+  FindThingAt(261, 178);
+  EXPECT_EQ(WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh), 12) << "the found thing's record is left in the buffer";
+}
+
+TEST_F(HitTest, NoEditableThingsFindsNothing) {
+  for (int records : {0, 2, 4}) {
+    CloseWadIfOpen();
+    std::vector<ThingSpec> things;
+    for (int i = 0; i < records; ++i) things.push_back(At(i));
+    OpenLevel(things);
+    EXPECT_LE(thingCount, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(FindThingAt(static_cast<int16_t>(250 + i), 178), -1) << records;
+  }
+}
+
+TEST_F(HitTest, AMovedThingIsFoundAtItsNewPointOnly) {
+  OpenLevel({At(0), At(1), At(2), At(3), At(10), At(20)});
+  ASSERT_EQ(FindThingAt(270, 178), 2);
+  const MapPoint drop = UnprojectPoint(300, 40);
+  WriteBackThing(2, drop.x, drop.y, 3001 & 0xFF, 3001 >> 8);
+  EXPECT_EQ(FindThingAt(300, 40), 2);
+  EXPECT_EQ(FindThingAt(270, 178), -1);
+  // Moved onto thing 2's point, thing 1 wins; once it leaves, thing 2 is found again.
+  WriteBackThing(1, drop.x, drop.y, 1, 0);
+  EXPECT_EQ(FindThingAt(300, 40), 1);
+  const MapPoint away = UnprojectPoint(10, 10);
+  WriteBackThing(1, away.x, away.y, 1, 0);
+  EXPECT_EQ(FindThingAt(300, 40), 2);
+  EXPECT_EQ(FindThingAt(10, 10), 1);
+}
