@@ -48,7 +48,7 @@ void ConsoleWriteLine(std::string_view text) {
   consoleOut->flush();
 }
 
-int32_t ConsoleReadInteger(std::source_location where) {
+int32_t ConsoleReadInteger(CodePlace where) {
   std::istream& in = *consoleIn;
   int c = in.get();
   while (c != EOF && IsBlank(c)) {

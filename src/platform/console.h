@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/process.h"
 
 // Writes the text without a line end and shows it at once.
 void ConsoleWrite(std::string_view text);
@@ -17,7 +18,7 @@ void ConsoleWriteLine(std::string_view text = {});
 // discarded. An optional sign and decimal digits; anything else ends the program
 // with the run time's error report 106, the end of the input with 100.
 // Values beyond 32 bits saturate, so range tests refuse them.
-int32_t ConsoleReadInteger(std::source_location where = std::source_location::current());
+int32_t ConsoleReadInteger(CodePlace where = CodePlace::Here());
 
 // ANSI clear on a terminal; nothing when the output is not one.
 void ConsoleClearScreen();

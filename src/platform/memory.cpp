@@ -10,7 +10,7 @@ int memoryFaultCountdown = 0;
 
 void InjectMemoryFault(int countdown) { memoryFaultCountdown = countdown; }
 
-void* GetMem(uint16_t sizeBytes, std::source_location where) {
+void* GetMem(uint16_t sizeBytes, CodePlace where) {
   void* block = nullptr;
   if (!(memoryFaultCountdown > 0 && --memoryFaultCountdown == 0)) {
     block = std::malloc(sizeBytes == 0 ? 1 : sizeBytes);

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+
+#include "platform/process.h"
 
 // Ends the program with the run time's error report 203 when no block can be had.
-void* GetMem(uint16_t sizeBytes, std::source_location where = std::source_location::current());
+void* GetMem(uint16_t sizeBytes, CodePlace where = CodePlace::Here());
 void FreeMem(void* block, uint16_t sizeBytes);
 // Tests: the countdown-th block asked for from now on is refused (0 disarms).
 void InjectMemoryFault(int countdown);

@@ -10,20 +10,20 @@ void (*runErrorHook)() = nullptr;
 
 void EndProgram(int exitCode) { throw ProgramEnd{exitCode}; }
 
-std::string CodeLocation(const std::source_location& where) {
-  std::string_view file = where.file_name();
+std::string CodeLocation(const CodePlace& where) {
+  std::string_view file = where.file;
   std::string_view root = QUILLMAP_SOURCE_ROOT;
   if (file.starts_with(root)) {
     file.remove_prefix(root.size());
   } else if (auto at = file.rfind("src/"); at != std::string_view::npos) {
     file.remove_prefix(at + 4);
   }
-  return std::string(file) + ":" + std::to_string(where.line());
+  return std::string(file) + ":" + std::to_string(where.line);
 }
 
 void SetRunErrorHook(void (*hook)()) { runErrorHook = hook; }
 
-void RunError(int code, std::source_location where) {
+void RunError(int code, CodePlace where) {
   if (runErrorHook != nullptr) {
     auto hook = runErrorHook;
     runErrorHook = nullptr;  // a failure inside the hook must not recurse
@@ -33,7 +33,7 @@ void RunError(int code, std::source_location where) {
   EndProgram(code);
 }
 
-void CheckIo(int ioResult, std::source_location where) {
+void CheckIo(int ioResult, CodePlace where) {
   if (ioResult != 0) {
     RunError(ioResult, where);
   }

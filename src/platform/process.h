@@ -2,8 +2,16 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+// Where a call was made: the caller's file and line, taken as a default argument.
+struct CodePlace {
+  const char* file;
+  unsigned line;
+  static constexpr CodePlace Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return CodePlace{file, line};
+  }
+};
 
 // Thrown to end the program; main turns it into the exit code, tests catch it.
 struct ProgramEnd {
@@ -15,13 +23,13 @@ struct ProgramEnd {
 
 // The run time's error report: leaves graphics mode if it is on, writes
 // "Runtime error <code> at <location>." on the console and ends with <code>.
-[[noreturn]] void RunError(int code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(int code, CodePlace where = CodePlace::Here());
 
 // A platform result of 0 passes; any other ends the program with RunError.
-void CheckIo(int ioResult, std::source_location where = std::source_location::current());
+void CheckIo(int ioResult, CodePlace where = CodePlace::Here());
 
 // "wad/directory.cpp:31": the source file relative to src/ and the line.
-std::string CodeLocation(const std::source_location& where);
+std::string CodeLocation(const CodePlace& where);
 
 // Called by RunError before the report is written, so that it reaches the terminal.
 void SetRunErrorHook(void (*hook)());
