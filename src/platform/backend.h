@@ -1,5 +1,7 @@
 // The seam between the graphics layer, the mouse driver and the keyboard on one
-// side and whatever shows the frame and delivers input on the other.
+// side and whatever shows the frame and delivers input on the other (a window,
+// or a script in tests). Backends feed the driver through mouse_driver.h and
+// the keyboard through QueueKey.
 #pragma once
 
 #include <cstdint>
@@ -9,22 +11,34 @@ struct Backend {
   // Opens the window; false with the reason in failure when none can be opened.
   bool (*openWindow)(const std::string& title, std::string& failure);
   void (*closeWindow)();
-  // Takes in waiting events (feeding the driver and the key queue) and presents
-  // the picture when it changed. With idle true and no input since the last
-  // poll, it may first wait a few milliseconds for the next event.
-  void (*poll)(bool idle);
-  // Waits the number of milliseconds, keeping the window live.
+  // Takes in waiting input and presents the picture when it changed. With
+  // mayWait, a poll that finds no new input first waits a few milliseconds at
+  // most for the next event, so that polling loops cost almost nothing.
+  void (*poll)(bool mayWait);
+  // Waits the milliseconds, keeping the window live.
   void (*delay)(uint32_t milliseconds);
-  // Moves the system pointer to the driver position (x, y).
+  // Moves the system pointer to where the driver's pointer now stands.
   void (*warpPointer)(int16_t x, int16_t y);
 };
 
-// The window backend; the default.
+// The window backend; the one in use until UseBackend says otherwise.
 const Backend& WindowBackend();
 void UseBackend(const Backend& backend);
 const Backend& CurrentBackend();
 
 // The frame or the pointer changed since the picture was last presented.
 void MarkScreenChanged();
-// Clears the mark and tells whether it was set.
-bool TakeScreenChanged();
+bool ScreenChanged();
+
+// Pacing of presents, at most 60 a second, on the backend's own clock.
+// A present is due when the screen changed and a frame time has passed.
+bool PresentDue(uint64_t nowUs);
+// Microseconds until a present falls due; UINT64_MAX when nothing changed.
+uint64_t MicrosecondsUntilPresent(uint64_t nowUs);
+// Clears the changed mark and starts the next frame time.
+void NotePresented(uint64_t nowUs);
+void ResetPresentPacing();
+
+// The keyboard queue that KeyPressed and ReadKey read.
+void QueueKey(char key);
+void ClearKeyQueue();

@@ -1,5 +1,26 @@
 #include "platform/crt.h"
 
-bool KeyPressed() { return false; }
-char ReadKey() { return 27; }
-void Delay(uint16_t) {}
+#include <deque>
+
+#include "platform/backend.h"
+
+namespace {
+std::deque<char> keys;
+}
+
+void QueueKey(char key) { keys.push_back(key); }
+void ClearKeyQueue() { keys.clear(); }
+
+bool KeyPressed() {
+  CurrentBackend().poll(true);
+  return !keys.empty();
+}
+
+char ReadKey() {
+  while (keys.empty()) CurrentBackend().poll(true);
+  char key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+void Delay(uint16_t milliseconds) { CurrentBackend().delay(milliseconds); }

@@ -1,5 +1,5 @@
 // The scripted backend for tests: input from a list of timed events, a virtual
-// clock, and the composed screen as pixels or a PNG file.
+// clock (no real time passes), and the composed screen as pixels or a PNG file.
 #pragma once
 
 #include <cstdint>
@@ -10,24 +10,35 @@ struct ScriptEvent {
   enum class Kind { Move, Press, Release, Key, Close };
   uint32_t atMs;
   Kind kind;
-  int16_t x = 0, y = 0;  // Move: the driver position wanted (clamped to the range)
+  int16_t x = 0, y = 0;  // Move: the position wanted, clamped to the driver's range
   uint8_t button = 0;    // Press, Release: 0 left, 1 right, 2 middle
   char key = 0;          // Key: the character queued; Close queues ESC (27)
 };
 
-// Ends a scripted run whose script is used up 60 virtual seconds after its last event.
+// Ends a run whose script is used up, once the virtual clock passes 60 s after
+// the last event (or after 0 for an empty script), so that no test can hang.
 struct ScriptExhausted {};
 
-// Installs the scripted backend with the clock at 0, a fresh mouse driver and
-// an empty key queue. Events must be in order of atMs.
+// Installs the scripted backend: graphics reset (ResetGraphics), the clock at
+// 0, a fresh mouse driver, an empty key queue, no present made yet. Events are
+// applied in order of atMs: each poll advances the clock by 1 ms and applies
+// every event whose time has come; Delay advances it by its milliseconds.
 void UseScriptBackend(std::vector<ScriptEvent> script);
-// Puts the window backend back (and closes graphics if open).
+// Graphics reset, then the window backend in use again.
 void UseWindowBackendAgain();
+
 uint32_t VirtualNowMs();
-// Times the picture was presented, the title of the open "window".
+// Presents made since UseScriptBackend (at most one a frame of 1000/60 ms).
 int PresentCount();
-std::string ScriptWindowTitle();
+bool ScriptWindowOpen();
+std::string ScriptWindowTitle();  // the title of the last window opened
+// The next window opening fails with this reason, as a missing display would.
+void RefuseScriptWindow(const std::string& reason);
+
+// Opens graphics on the scripted backend as the program does (driver, InitGraph).
+void OpenScriptGraphics(const std::string& title = "Quillmap");
 
 // The frame with the pointer composed over it, as the user would see it.
 void ComposeScreen(uint8_t out[480][640]);
+// An 8-bit palette PNG of the composed screen; false when it cannot be written.
 bool SaveScreenPng(const std::string& path);

@@ -1,0 +1,137 @@
+#include "platform/script_backend.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/backend.h"
+#include "platform/graph.h"
+#include "platform/mouse_driver.h"
+#include "platform/palette.h"
+
+namespace {
+constexpr uint32_t kExhaustedAfterMs = 60000;
+
+struct ScriptState {
+  std::vector<ScriptEvent> events;
+  size_t next = 0;
+  uint32_t nowMs = 0;
+  bool open = false;
+  std::string title;
+  int presents = 0;
+  bool refuse = false;
+  std::string refusal;
+};
+ScriptState script;
+
+void Apply(const ScriptEvent& event) {
+  switch (event.kind) {
+    case ScriptEvent::Kind::Move: MovePointer(MouseDriver, event.x, event.y); break;
+    case ScriptEvent::Kind::Press: SetButton(MouseDriver, event.button, true); break;
+    case ScriptEvent::Kind::Release: SetButton(MouseDriver, event.button, false); break;
+    case ScriptEvent::Kind::Key: QueueKey(event.key); break;
+    case ScriptEvent::Kind::Close: QueueKey(27); break;
+  }
+}
+
+void AdvanceTo(uint32_t nowMs) {
+  script.nowMs = nowMs;
+  while (script.next < script.events.size() && script.events[script.next].atMs <= nowMs) {
+    Apply(script.events[script.next++]);
+  }
+  if (script.open && PresentDue(uint64_t{nowMs} * 1000)) {
+    ++script.presents;
+    NotePresented(uint64_t{nowMs} * 1000);
+  }
+  uint32_t lastMs = script.events.empty() ? 0 : script.events.back().atMs;
+  if (script.next == script.events.size() && uint64_t{nowMs} > uint64_t{lastMs} + kExhaustedAfterMs) {
+    throw ScriptExhausted{};
+  }
+}
+
+bool OpenWindow(const std::string& title, std::string& failure) {
+  if (script.refuse) {
+    script.refuse = false;
+    failure = script.refusal;
+    return false;
+  }
+  script.open = true;
+  script.title = title;
+  ResetPresentPacing();
+  return true;
+}
+
+void CloseWindow() { script.open = false; }
+void Poll(bool) { AdvanceTo(script.nowMs + 1); }
+void DelayMs(uint32_t milliseconds) { AdvanceTo(script.nowMs + milliseconds); }
+void WarpPointer(int16_t, int16_t) {}
+
+const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer};
+
+uint8_t composed[kScreenHeight][kScreenWidth];
+}  // namespace
+
+void UseScriptBackend(std::vector<ScriptEvent> events) {
+  ResetGraphics();
+  script = ScriptState{};
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.atMs < b.atMs; });
+  script.events = std::move(events);
+  MouseDriver = FreshMouseDriver();
+  ClearKeyQueue();
+  ResetPresentPacing();
+  UseBackend(scriptBackend);
+}
+
+void UseWindowBackendAgain() {
+  ResetGraphics();
+  UseBackend(WindowBackend());
+}
+
+uint32_t VirtualNowMs() { return script.nowMs; }
+int PresentCount() { return script.presents; }
+bool ScriptWindowOpen() { return script.open; }
+std::string ScriptWindowTitle() { return script.title; }
+
+void RefuseScriptWindow(const std::string& reason) {
+  script.refuse = true;
+  script.refusal = reason;
+}
+
+void OpenScriptGraphics(const std::string& title) {
+  int16_t graphDriver = VGA;
+  int16_t graphMode = VGAHi;
+  RegisterBGIdriver(EgaVgaDriverProc());
+  SetGraphTitle(title);
+  InitGraph(graphDriver, graphMode, "");
+}
+
+void ComposeScreen(uint8_t out[480][640]) { ComposePicture(MouseDriver, Frame, out); }
+
+bool SaveScreenPng(const std::string& path) {
+  ComposeScreen(composed);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  volatile bool written = false;  // survives the error return of libpng
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colors[16];
+    for (int i = 0; i < 16; ++i) {
+      colors[i].red = static_cast<png_byte>(kPalette[i] >> 16);
+      colors[i].green = static_cast<png_byte>(kPalette[i] >> 8);
+      colors[i].blue = static_cast<png_byte>(kPalette[i]);
+    }
+    png_set_PLTE(png, info, colors, 16);
+    png_write_info(png, info);
+    for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, composed[y]);
+    png_write_end(png, nullptr);
+    written = true;
+  }
+  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  return std::fclose(file) == 0 && written;
+}

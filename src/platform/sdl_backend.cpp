@@ -1,0 +1,250 @@
+// The window backend: the only code that talks to SDL.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/mouse_driver.h"
+#include "platform/palette.h"
+
+namespace {
+constexpr int kIdleWaitMs = 4;
+constexpr int kMaxScale = 16;
+// Room left for the window's title bar when the scale is fitted to the desktop.
+constexpr int kDecorationAllowance = 48;
+
+SDL_Window* window = nullptr;
+int scale = 1;
+int originX = 0;
+int originY = 0;
+uint8_t picture[kScreenHeight][kScreenWidth];
+
+uint64_t NowUs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int FloorDiv(int value, int divisor) {
+  int quotient = value / divisor;
+  return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+int ChosenScale() {
+  if (const char* text = std::getenv("QUILLMAP_SCALE"); text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (*end == '\0' && text[0] >= '0' && text[0] <= '9' && value >= 1 && value <= kMaxScale) {
+      return static_cast<int>(value);
+    }
+    ConsoleWriteLine("QUILLMAP_SCALE must be a whole number from 1 to 16; the largest scale that fits is used.");
+  }
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  int fits = std::min(usable.w / kScreenWidth, (usable.h - kDecorationAllowance) / kScreenHeight);
+  return std::clamp(fits, 1, kMaxScale);
+}
+
+// The largest whole scale that fits the window, centred, with black bars around it.
+void UpdateLayout() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  scale = std::clamp(std::min(width / kScreenWidth, height / kScreenHeight), 1, kMaxScale);
+  originX = (width - kScreenWidth * scale) / 2;
+  originY = (height - kScreenHeight * scale) / 2;
+}
+
+void StorePixel(uint8_t* at, int bytesPerPixel, uint32_t value) {
+  if (bytesPerPixel == 4) {
+    std::memcpy(at, &value, 4);
+  } else if (bytesPerPixel == 2) {
+    uint16_t narrow = static_cast<uint16_t>(value);
+    std::memcpy(at, &narrow, 2);
+  } else {
+    for (int i = 0; i < bytesPerPixel; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+}
+
+void Present() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  ComposePicture(MouseDriver, Frame, picture);
+  uint32_t colors[16];
+  for (int i = 0; i < 16; ++i) {
+    colors[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(kPalette[i] >> 16),
+                           static_cast<uint8_t>(kPalette[i] >> 8), static_cast<uint8_t>(kPalette[i]));
+  }
+  SDL_FillRect(surface, nullptr, colors[0]);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  int bytesPerPixel = surface->format->BytesPerPixel;
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int repeat = 0; repeat < scale; ++repeat) {
+      int targetY = originY + y * scale + repeat;
+      if (targetY < 0 || targetY >= surface->h) continue;
+      uint8_t* row = pixels + static_cast<ptrdiff_t>(targetY) * surface->pitch;
+      for (int x = 0; x < kScreenWidth; ++x) {
+        uint32_t value = colors[picture[y][x]];
+        for (int i = 0; i < scale; ++i) {
+          int targetX = originX + x * scale + i;
+          if (targetX >= 0 && targetX < surface->w) StorePixel(row + targetX * bytesPerPixel, bytesPerPixel, value);
+        }
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window);
+}
+
+void PresentWhenDue() {
+  uint64_t now = NowUs();
+  if (!PresentDue(now)) return;
+  Present();
+  NotePresented(now);
+}
+
+// The system pointer's window position, as a driver position one scaled pixel to a pixel.
+void PointerAt(int windowX, int windowY) {
+  MovePointer(MouseDriver, FloorDiv(windowX - originX, scale), FloorDiv(windowY - originY, scale));
+}
+
+int ButtonIndex(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+
+// Feeds one event to the driver or the key queue; true when it was input.
+bool Take(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      PointerAt(event.motion.x, event.motion.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (int index = ButtonIndex(event.button.button); index >= 0) {
+        SetButton(MouseDriver, static_cast<uint8_t>(index), event.type == SDL_MOUSEBUTTONDOWN);
+      }
+      return true;
+    case SDL_KEYDOWN:
+      if (event.key.keysym.sym > 0 && event.key.keysym.sym < 128) QueueKey(static_cast<char>(event.key.keysym.sym));
+      return true;
+    case SDL_QUIT:
+      QueueKey(27);
+      return true;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        QueueKey(27);  // closing the window leaves as ESC does
+        return true;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        MarkScreenChanged();
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool TakeWaiting() {
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) input = Take(event) || input;
+  return input;
+}
+
+bool OpenWindow(const std::string& title, std::string& failure) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    failure = SDL_GetError();
+    return false;
+  }
+  // These drivers show nothing and have no real pointer.
+  std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy") {
+    failure = "no display (SDL offers only its " + driver + " video driver)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  int chosen = ChosenScale();
+  window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * chosen,
+                            kScreenHeight * chosen, SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) {
+    failure = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StopTextInput();
+  UpdateLayout();
+  ResetPresentPacing();
+  return true;
+}
+
+void CloseWindow() {
+  if (window == nullptr) return;
+  SDL_DestroyWindow(window);
+  window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Poll(bool mayWait) {
+  if (window == nullptr) {
+    if (mayWait) std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
+    return;
+  }
+  if (!TakeWaiting() && mayWait) {
+    // Wake for the next event, or when a changed picture falls due.
+    uint64_t untilPresentUs = MicrosecondsUntilPresent(NowUs());
+    int waitMs = static_cast<int>(std::min<uint64_t>(kIdleWaitMs, (untilPresentUs + 999) / 1000));
+    SDL_Event event;
+    if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs)) {
+      Take(event);
+      TakeWaiting();
+    }
+  }
+  PresentWhenDue();
+}
+
+void DelayMs(uint32_t milliseconds) {
+  if (window == nullptr) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return;
+  }
+  uint64_t deadline = NowUs() + uint64_t{milliseconds} * 1000;
+  for (;;) {
+    TakeWaiting();
+    PresentWhenDue();
+    uint64_t now = NowUs();
+    if (now >= deadline) return;
+    uint64_t waitUs = std::min(deadline - now, MicrosecondsUntilPresent(now));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<uint64_t>(1, (waitUs + 999) / 1000)))) Take(event);
+  }
+}
+
+void WarpPointer(int16_t x, int16_t y) {
+  if (window == nullptr) return;
+  // Motion already queued is older than the new position and must not undo it.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_MOUSEMOTION);
+  SDL_WarpMouseInWindow(window, originX + x * scale + scale / 2, originY + y * scale + scale / 2);
+}
+
+const Backend windowBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer};
+}  // namespace
+
+const Backend& WindowBackend() { return windowBackend; }
