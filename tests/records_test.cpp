@@ -201,3 +201,13 @@ TEST_F(RecordsTest, WriteBackOfTheLastThingRewritesTheLastWholeRecord) {
   EXPECT_GE(changed.front(), at);
   EXPECT_LT(changed.back(), at + 10);
 }
+
+TEST_F(RecordsTest, ANegativeLumpPositionIsAFailedSeekAndWritesNothing) {
+  OpenLevel(NumberedThings(6));
+  LevelLumps.things = {-40, 20};
+  ConsoleCapture console;
+  EXPECT_EQ(ExitCodeOf([] { WriteBackThing(1, 5, 5, 1, 0); }), 22);
+  EXPECT_TRUE(console.Output().starts_with("Runtime error 22 at wad/records.cpp:")) << console.Output();
+  CloseWadIfOpen();
+  EXPECT_EQ(OnDisk(), original);
+}

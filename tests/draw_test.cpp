@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "mapview/draw.h"
+#include "mapview/view.h"
+#include "platform/binfile.h"
+#include "platform/graph.h"
+#include "platform/process.h"
+#include "support/temp_folder.h"
+#include "support/wad_builder.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+namespace {
+// The stored position that E1M1 projects to this pixel.
+VertexSpec PointAt(int px, int py) {
+  SelectLevel(11);
+  const MapPoint m = UnprojectPoint(static_cast<int16_t>(px), static_cast<int16_t>(py));
+  return {static_cast<int16_t>(m.x), static_cast<int16_t>(m.y)};
+}
+ThingSpec ThingAt(int px, int py) {
+  const VertexSpec p = PointAt(px, py);
+  return {p.x, p.y, 0, 3001, 7};
+}
+
+using FrameCopy = std::unique_ptr<uint8_t[]>;
+FrameCopy CopyOfFrame() {
+  FrameCopy copy(new uint8_t[sizeof Frame]);
+  std::memcpy(copy.get(), Frame, sizeof Frame);
+  return copy;
+}
+bool SameFrame(const FrameCopy& a, const FrameCopy& b) { return std::memcmp(a.get(), b.get(), sizeof Frame) == 0; }
+int SetPixels() {
+  int count = 0;
+  for (const auto& row : Frame) {
+    for (uint8_t pixel : row) count += pixel != 0;
+  }
+  return count;
+}
+
+class DrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetLevelState(); }
+  void TearDown() override { CloseWadIfOpen(); }
+
+  // A level of raw lump bytes, opened and located under E1M1's view.
+  void OpenLevel(const std::string& things, const std::string& linedefs, const std::string& vertexes) {
+    WadBuilder wad;
+    wad.Lump("E1M1", "").Lump("THINGS", things).Lump("LINEDEFS", linedefs).Lump("SIDEDEFS", std::string(30, 's'));
+    wad.Lump("VERTEXES", vertexes).Lump("SEGS", std::string(24, 'g'));
+    wad.WriteTo(folder);
+    OpenWad();
+    SelectLevel(11);
+    LocateLevelLumps("E1M1");
+    CountThings();
+  }
+
+  int32_t Position() {
+    int32_t position = 0;
+    CheckIo(FilePosition(WadFile, position));
+    return position;
+  }
+
+  TempFolder folder;
+};
+}  // namespace
+
+TEST_F(DrawTest, ALineTakesTheLowFourBitsOfItsFlagsAsColour) {
+  struct Case {
+    int16_t flagsLow;
+    uint8_t colour;
+  } cases[] = {{1, 1}, {4, 4}, {33, 1}, {15, 15}, {0, 0}, {16, 0}, {128, 0}, {0x1FA, 10}};
+  std::vector<VertexSpec> vertices;
+  std::vector<LinedefSpec> lines;
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    vertices.push_back(PointAt(100, 10 + 10 * i));
+    vertices.push_back(PointAt(200, 10 + 10 * i));
+    lines.push_back({static_cast<uint16_t>(2 * i), static_cast<uint16_t>(2 * i + 1), cases[i].flagsLow});
+  }
+  OpenLevel(ThingsLump({{}, {}, {}, {}}), LinedefsLump(lines), VertexesLump(vertices));
+  DrawLevel();
+  EXPECT_EQ(maxColor, 15);
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    for (int x : {100, 150, 200}) {
+      EXPECT_EQ(GetPixel(x, 10 + 10 * i), cases[i].colour) << "flagsLow " << cases[i].flagsLow << " at x " << x;
+    }
+  }
+}
+
+TEST_F(DrawTest, ALineToAVertexTheLumpDoesNotHoldIsNotDrawn) {
+  const std::vector<VertexSpec> vertices = {PointAt(100, 100), PointAt(300, 200), PointAt(50, 400)};
+  const std::vector<LinedefSpec> lines = {{0, 1, 1}, {0, 3, 2}, {3, 0, 3}, {2, 5000, 4}, {65535, 1, 5}, {1, 2, 6}};
+  OpenLevel(ThingsLump({{}, {}, {}, {}}), LinedefsLump(lines), VertexesLump(vertices));
+  DrawLevel();
+  EXPECT_EQ(ProjectedVertices.count, 3);
+  const FrameCopy drawn = CopyOfFrame();
+
+  ResetGraphics();
+  SetColor(1);
+  Line(100, 100, 300, 200);
+  SetColor(6);
+  Line(300, 200, 50, 400);
+  EXPECT_TRUE(SameFrame(drawn, CopyOfFrame())) << "only the lines between held vertices";
+  EXPECT_EQ(GetPixel(0, 0), 0);
+}
+
+TEST_F(DrawTest, EveryVertexOfTheLumpIsLoaded) {
+  struct Case {
+    int32_t vertices;
+    int32_t loaded;
+  } cases[] = {{2000, 2000}, {6350, 6350}, {65536, 65536}, {65537 + 3, 65536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vertices);
+    CloseWadIfOpen();
+    ResetGraphics();
+    std::vector<VertexSpec> vertices;
+    for (int32_t i = 0; i < c.vertices; ++i) vertices.push_back(PointAt(i % 640, (i / 640) % 480));
+    OpenLevel(ThingsLump({{}, {}, {}, {}}), LinedefsLump({{10, 1800, 4}}), VertexesLump(vertices));
+    DrawLevel();
+    EXPECT_EQ(ProjectedVertices.count, c.loaded);
+    EXPECT_EQ(ProjectedVertices.screenX[c.loaded - 1], (c.loaded - 1) % 640);
+    EXPECT_EQ(ProjectedVertices.screenY[c.loaded - 1], ((c.loaded - 1) / 640) % 480);
+    // Vertex 10 is (10, 0), vertex 1800 is (520, 2): the line runs between them, not to the corner.
+    EXPECT_EQ(GetPixel(10, 0), 4);
+    EXPECT_EQ(GetPixel(520, 2), 4);
+    EXPECT_EQ(GetPixel(0, 0), 0);
+  }
+}
+
+TEST_F(DrawTest, TheLinedefPassStopsWhenFewerThan14BytesAreLeft) {
+  struct Case {
+    int32_t records;
+    int32_t spareBytes;  // after the last whole record
+    int32_t drawn;
+  } cases[] = {{475, 0, 475}, {475, 5, 475}, {475, 13, 475}, {1, 0, 1}, {0, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records and " + std::to_string(c.spareBytes) + " bytes");
+    CloseWadIfOpen();
+    ResetGraphics();
+    // Line i is the single pixel of vertex i, so every line drawn sets one pixel of its own.
+    std::vector<VertexSpec> vertices;
+    std::vector<LinedefSpec> lines;
+    for (int32_t i = 0; i < 476; ++i) vertices.push_back(PointAt(i % 600, 20 + i / 600));
+    for (int32_t i = 0; i < c.records; ++i) lines.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(i), 9});
+    // An empty lump: the record read anyway comes from the SIDEDEFS bytes after it.
+    OpenLevel(ThingsLump({{}, {}, {}, {}}), LinedefsLump(lines) + std::string(static_cast<size_t>(c.spareBytes), 'x'),
+              VertexesLump(vertices));
+    DrawLevel();
+    EXPECT_EQ(Position(), LevelLumps.linedefs.start + 14 * std::max(c.records, 1));
+    if (c.records > 0) {
+      EXPECT_EQ(SetPixels(), c.drawn);
+    }
+  }
+}
+
+TEST_F(DrawTest, ThingsAfterTheFirstFourGetAWhiteCross) {
+  const std::vector<ThingSpec> things = {ThingAt(10, 10), ThingAt(20, 10), ThingAt(30, 10), ThingAt(40, 10),
+                                         ThingAt(100, 50), ThingAt(200, 60), ThingAt(0, 0), ThingAt(639, 479)};
+  OpenLevel(ThingsLump(things), LinedefsLump({{0, 0, 0}}), VertexesLump({PointAt(5, 5)}));
+  DrawLevel();
+  DrawThings();
+  ASSERT_EQ(thingCount, 4);
+  struct Cross {
+    int x, y;
+  } crosses[] = {{100, 50}, {200, 60}, {0, 0}, {639, 479}};
+  for (const Cross& c : crosses) {
+    EXPECT_EQ(GetPixel(c.x, c.y), 0) << "the centre stays unset";
+    for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, 1}, {0, -1}}) {
+      const int x = c.x + dx, y = c.y + dy;
+      if (x < 0 || y < 0 || x >= 640 || y >= 480) continue;
+      EXPECT_EQ(GetPixel(x, y), 15) << x << "," << y;
+    }
+  }
+  // 4 + 4 + 2 + 2 pixels: the crosses at the corners lose their outer half, the first four records none.
+  EXPECT_EQ(SetPixels(), 12);
+  EXPECT_EQ(Position(), LevelLumps.things.start + 80);
+}
+
+TEST_F(DrawTest, WithoutEditableThingsTheFourRecordsAreStillRead) {
+  OpenLevel(ThingsLump({ThingAt(10, 10), ThingAt(20, 10), ThingAt(30, 10)}) + "0123456789",
+            LinedefsLump({{0, 0, 0}}), VertexesLump({PointAt(5, 5)}));
+  DrawLevel();
+  ASSERT_EQ(thingCount, 0);
+  DrawThings();
+  EXPECT_EQ(SetPixels(), 0);
+  EXPECT_EQ(Position(), LevelLumps.things.start + 40);
+}

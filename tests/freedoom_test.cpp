@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "mapview/draw.h"
+#include "mapview/view.h"
+#include "platform/graph.h"
+#include "support/temp_folder.h"
+#include "support/wad_builder.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+namespace {
+struct DirectoryEntry {
+  int32_t position;
+  std::string name;
+};
+
+int32_t Le32At(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return static_cast<int32_t>(value);
+}
+
+// The game file's directory, read here on its own terms from the entry count in the header.
+std::vector<DirectoryEntry> ParseDirectory(const std::string& file) {
+  const int32_t count = Le32At(file, 4);
+  const auto offset = static_cast<size_t>(Le32At(file, 8));
+  std::vector<DirectoryEntry> entries;
+  for (int32_t i = 0; i < count; ++i) {
+    const size_t at = offset + 16 * static_cast<size_t>(i);
+    std::string name = file.substr(at + 8, 8);
+    name = name.substr(0, name.find('\0'));
+    entries.push_back({Le32At(file, at), name});
+  }
+  return entries;
+}
+
+// A copy of the installed file, made once: the installed file is never opened by the system.
+class FreedoomTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::filesystem::exists(QUILLMAP_FREEDOOM_WAD)) return;
+    std::ifstream in(QUILLMAP_FREEDOOM_WAD, std::ios::binary);
+    file = new std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    folder = new TempFolder;
+    folder->Write("doom.wad", *file);
+    directory = new std::vector<DirectoryEntry>(ParseDirectory(*file));
+  }
+  static void TearDownTestSuite() {
+    delete folder;
+    delete file;
+    delete directory;
+    folder = nullptr;
+    file = nullptr;
+    directory = nullptr;
+  }
+  void SetUp() override {
+    if (file == nullptr) GTEST_SKIP() << QUILLMAP_FREEDOOM_WAD << " is not installed (Debian package freedoom)";
+    ResetLevelState();
+    std::filesystem::current_path(folder->path());
+  }
+  void TearDown() override { CloseWadIfOpen(); }
+
+  // The span of the first entry of this name from entry `from` on; `from` moves past it.
+  static LumpSpan SpanAfter(size_t& from, const std::string& name) {
+    for (size_t i = from; i + 1 < directory->size(); ++i) {
+      if ((*directory)[i].name == name) {
+        from = i + 1;
+        return {(*directory)[i].position, (*directory)[i + 1].position};
+      }
+    }
+    ADD_FAILURE() << name << " not found";
+    return {};
+  }
+
+  static inline std::string* file = nullptr;
+  static inline TempFolder* folder = nullptr;
+  static inline std::vector<DirectoryEntry>* directory = nullptr;
+};
+}  // namespace
+
+TEST_F(FreedoomTest, TheLevelsLumpsAreTheSpansOfTheDirectory) {
+  ASSERT_EQ(file->size(), 27284992u);
+  ASSERT_EQ(Le32At(*file, 8), 27235696) << "the directory lies above 16 MiB";
+  for (const LevelTableRow& row : LevelTable) {
+    SCOPED_TRACE(row.mapName);
+    CloseWadIfOpen();
+    OpenWad();
+    LocateLevelLumps(row.mapName);
+    size_t from = 0;
+    SpanAfter(from, row.mapName);
+    const LumpSpan things = SpanAfter(from, "THINGS");
+    const LumpSpan linedefs = SpanAfter(from, "LINEDEFS");
+    const LumpSpan vertexes = SpanAfter(from, "VERTEXES");
+    EXPECT_EQ(LevelLumps.things.start, things.start);
+    EXPECT_EQ(LevelLumps.things.end, things.end);
+    EXPECT_EQ(LevelLumps.linedefs.start, linedefs.start);
+    EXPECT_EQ(LevelLumps.linedefs.end, linedefs.end);
+    EXPECT_EQ(LevelLumps.vertexes.start, vertexes.start);
+    EXPECT_EQ(LevelLumps.vertexes.end, vertexes.end);
+  }
+}
+
+TEST_F(FreedoomTest, E1M6ShowsAWhiteCrossForEveryEditableThing) {
+  OpenWad();
+  LocateLevelLumps(SelectLevel(16));
+  DrawLevel();
+  CountThings();
+  DrawThings();
+  const LumpSpan span = LevelLumps.things;
+  const int32_t records = (span.end - span.start) / 10;
+  ASSERT_EQ(thingCount, records - 4);
+  ASSERT_GT(thingCount, 0);
+  for (int32_t record = 5; record <= records; ++record) {
+    const size_t at = static_cast<size_t>(span.start + 10 * (record - 1));
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>((*file)[at + i]); };
+    const ScreenPoint p = ProjectPoint(byte(0), byte(1), byte(2), byte(3));
+    ASSERT_TRUE(p.sx >= 1 && p.sx <= 638 && p.sy >= 1 && p.sy <= 478) << "record " << record << " off the view";
+    for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, 1}, {0, -1}}) {
+      EXPECT_EQ(GetPixel(p.sx + dx, p.sy + dy), 15) << "record " << record << " at " << p.sx << "," << p.sy;
+    }
+  }
+}
