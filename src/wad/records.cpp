@@ -13,11 +13,13 @@ int16_t WordOf(uint8_t low, uint8_t high) {
 
 namespace {
 // Every byte is attempted; the first failure is the one reported.
-void ReadBytes(uint8_t* const* bytes, int count, int& result) {
+int ReadBytes(uint8_t* const* bytes, int count) {
+  int result = 0;
   for (int i = 0; i < count; ++i) {
     int byteResult = FileReadByte(WadFile, *bytes[i]);
     if (result == 0) result = byteResult;
   }
+  return result;
 }
 
 uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
@@ -28,9 +30,7 @@ void ReadThing() {
   ThingRecord& t = ThingBuffer;
   uint8_t* const bytes[] = {&t.xLow,     &t.xHigh,  &t.yLow,    &t.yHigh,    &t.angleLow,
                             &t.angleHigh, &t.typeLow, &t.typeHigh, &t.flagsLow, &t.flagsHigh};
-  int result = 0;
-  ReadBytes(bytes, 10, result);
-  CheckIo(result);
+  CheckIo(ReadBytes(bytes, 10));
 }
 
 void WriteThing() {
@@ -48,9 +48,7 @@ void WriteThing() {
 void ReadVertex() {
   ThingRecord& t = ThingBuffer;
   uint8_t* const bytes[] = {&t.xLow, &t.xHigh, &t.yLow, &t.yHigh};
-  int result = 0;
-  ReadBytes(bytes, 4, result);
-  CheckIo(result);
+  CheckIo(ReadBytes(bytes, 4));
 }
 
 void ReadLinedef() {
