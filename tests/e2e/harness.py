@@ -163,7 +163,7 @@ class Session:
     def screen(self):
         """The window's 640 x 480 pixels as rows of (r, g, b)."""
         ppm = subprocess.run(["import", "-window", "root", "-crop",
-                              "640x480+%d+%d" % self.origin, "ppm:-"],
+                              "640x480+%d+%d" % self.origin, "-depth", "8", "ppm:-"],
                              env=self.env, capture_output=True, timeout=30).stdout
         parts = ppm.split(b"\n", 3)
         width, height = map(int, parts[1].split())

@@ -13,17 +13,18 @@ def main(program, root):
         things = harness.things_of(data, harness.lumps_of(data, "E1M6")["THINGS"])
         view = harness.VIEWS["E1M6"]
         px, py = harness.project(view, things[0]["x"], things[0]["y"])
-        shot = session.screen()
         white = (255, 255, 255)
+        # Over black map the crosshair's pixels show white; its arms reach 7 pixels out.
+        arms = [(px - 6, py), (px + 6, py), (px, py - 6), (px, py + 6), (px - 3, py), (px + 3, py)]
+
+        def crosshair_shown():
+            shot = session.screen()
+            return shot if sum(session.pixel(shot, x, y) == white for x, y in arms) >= 3 else None
+
+        shot = harness.wait_until(crosshair_shown, 10, "the crosshair at the first THINGS record (%d, %d)" % (px, py))
         lit = sum(1 for i in range(0, len(shot[2]), 3) if shot[2][i:i + 3] != b"\0\0\0")
         if lit < 2000:
             harness.fail("the map is not drawn (%d lit pixels)" % lit)
-        # Over black map the crosshair's pixels show white; its arms reach 7 pixels out.
-        arms = [(px - 6, py), (px + 6, py), (px, py - 6), (px, py + 6)]
-        dark = [(x, y) for x, y in arms if session.pixel(shot, x, y) != white
-                and session.pixel(shot, x, y) == (0, 0, 0)]
-        if len(dark) == 4:
-            harness.fail("no crosshair around the first THINGS record at (%d, %d)" % (px, py))
         session.key("Escape")
         code, out, _ = session.finish()
         if code != 0:
