@@ -15,12 +15,17 @@
 #include "platform/palette.h"
 
 namespace {
-constexpr int kIdleWaitMs = 4;
+// A poll that finds nothing new sleeps at most this long, and longer once
+// nothing at all has come in for a while; any event ends the sleep at once.
+constexpr uint64_t kIdleWaitUs = 4000;
+constexpr uint64_t kLongIdleWaitUs = 16000;
+constexpr uint64_t kLongIdleAfterUs = 100000;
 constexpr int kMaxScale = 16;
 // Room left for the window's title bar when the scale is fitted to the desktop.
 constexpr int kDecorationAllowance = 48;
 
 SDL_Window* window = nullptr;
+uint64_t lastInputUs = 0;
 int scale = 1;
 int originX = 0;
 int originY = 0;
@@ -203,18 +208,21 @@ void CloseWindow() {
 
 void Poll(bool mayWait) {
   if (window == nullptr) {
-    if (mayWait) std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
+    if (mayWait) std::this_thread::sleep_for(std::chrono::microseconds(kIdleWaitUs));
     return;
   }
-  if (!TakeWaiting() && mayWait) {
-    // Wake for the next event, or when a changed picture falls due.
-    uint64_t untilPresentUs = MicrosecondsUntilPresent(NowUs());
-    int waitMs = static_cast<int>(std::min<uint64_t>(kIdleWaitMs, (untilPresentUs + 999) / 1000));
-    SDL_Event event;
-    if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs)) {
-      Take(event);
-      TakeWaiting();
+  SDL_Event event;
+  if (mayWait) {
+    // Sleeps until the next event, or until a changed picture falls due.
+    uint64_t now = NowUs();
+    uint64_t waitUs = now - lastInputUs < kLongIdleAfterUs ? kIdleWaitUs : kLongIdleWaitUs;
+    waitUs = std::min(waitUs, MicrosecondsUntilPresent(now));
+    if (SDL_WaitEventTimeout(&event, static_cast<int>((waitUs + 999) / 1000))) {
+      if (Take(event)) lastInputUs = NowUs();
+      if (TakeWaiting()) lastInputUs = NowUs();
     }
+  } else if (TakeWaiting()) {
+    lastInputUs = NowUs();
   }
   PresentWhenDue();
 }
