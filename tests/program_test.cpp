@@ -1,0 +1,311 @@
+// The whole program on the scripted backend: start-up, the editing loop and
+// what each edit leaves in the file, on the screen and on the console.
+#include <gtest/gtest.h>
+
+#include "driver/edit_loop.h"
+#include "platform/graph.h"
+#include "platform/memory.h"
+#include "support/catalogue_file.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
+#include "support/wad_builder.h"
+
+namespace {
+// In the E1M1 view, map (1000 + 8i, -3000) is drawn at (250 + i, 178).
+int16_t MapX(int column) { return static_cast<int16_t>(1000 + 8 * column); }
+constexpr int kRow = 178;
+
+const std::vector<CatalogueEntry> kEntries = {
+    {0, 0, "Trash"}, {185, 11, "Imp"}, {188, 11, "Former human"}, {243, 7, "Barrel"},
+};
+
+// Records 1 to 4 at columns 0 to 3 (record 1 is the pointer's first place);
+// thing 1 an imp at column 10, thing 2 a former human at 20, thing 3 of an
+// unlisted type at 30.
+const std::vector<ThingSpec> kThings = {
+    {MapX(0), -3000, 0, 1, 7},      {MapX(1), -3000, 0, 2, 7},     {MapX(2), -3000, 0, 3, 7},
+    {MapX(3), -3000, 0, 4, 7},      {MapX(10), -3000, 90, 3001, 0x0C04}, {MapX(20), -3000, 180, 3004, 0x0102},
+    {MapX(30), -3000, 270, 9999, 0x0010},
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WadBuilder wad;
+    AddLevel(wad, "E1M1", kThings, {{0, 1, 4}}, {{-500, -3500}, {1500, -3500}});
+    original = wad.WriteTo(folder);
+    thingsStart = wad.LumpStart(1);
+    folder.Write("editor.dat", SealedCatalogue(kEntries));
+  }
+  void TearDown() override { ResetSystem(); }
+
+  // The ten bytes of thing n as the file now holds them.
+  std::string Record(int n) const { return folder.Read("doom.wad").substr(thingsStart + 10 * (n + 3), 10); }
+  std::string OriginalRecord(int n) const { return original.substr(thingsStart + 10 * (n + 3), 10); }
+  // The file differs from the original only inside the records of these things.
+  void ExpectOnlyRecordsChanged(std::initializer_list<int> things) const {
+    std::string now = folder.Read("doom.wad");
+    ASSERT_EQ(now.size(), original.size());
+    for (int n : things) now.replace(thingsStart + 10 * (n + 3), 10, OriginalRecord(n));
+    EXPECT_TRUE(now == original) << "bytes outside the edited records changed";
+  }
+  bool CrossAt(int x, int y, uint8_t color) const {
+    return Frame[y][x - 1] == color && Frame[y][x + 1] == color && Frame[y + 1][x] == color && Frame[y - 1][x] == color;
+  }
+
+  TempFolder folder;
+  std::string original;
+  int32_t thingsStart = 0;
+};
+
+std::string RecordBytes(int16_t x, int16_t y, int16_t angle, int16_t type, int16_t flags) {
+  return ThingBytes({x, y, angle, type, flags});
+}
+
+// A left or right click: press at atMs, release 20 ms later.
+void Click(std::vector<ScriptEvent>& script, uint32_t atMs, int button) {
+  script.push_back(PressAt(atMs, button));
+  script.push_back(ReleaseAt(atMs + 20, button));
+}
+
+TEST_F(ProgramTest, StartsWithTheMapTheCrossesAndThePointerOnRecordOne) {
+  ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ScriptWindowTitle(), "Quillmap - E1M1");
+  EXPECT_TRUE(CrossAt(260, kRow, 15));
+  EXPECT_TRUE(CrossAt(280, kRow, 15));
+  EXPECT_FALSE(CrossAt(250, kRow, 15)) << "record 1 is never drawn";
+  EXPECT_TRUE(result.console.ends_with(
+      "and which Level (1-9) ? \nThank you for using Quillmap.\n\nQuillmap was written by the Quillmap developers.\n\n"))
+      << result.console;
+  EXPECT_EQ(folder.Read("doom.wad"), original);
+  EXPECT_FALSE(GraphicsActive());
+}
+
+TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
+  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
+  Click(script, 1000, 0);
+  script.push_back(MoveAt(1500, 300, 200));
+  Click(script, 2000, 0);
+  script.push_back(MoveAt(2500, 301, 200));
+  script.push_back(MoveAt(3000, 300, 200));
+  script.push_back(KeyAt(4000, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  // (300, 200) unprojects to (2400 + 1556 - 2560, 984 - 1600 - 2560).
+  EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 3001, 0x0C07));
+  ExpectOnlyRecordsChanged({1});
+  EXPECT_TRUE(CrossAt(300, 200, 15));
+  EXPECT_FALSE(CrossAt(260, kRow, 15)) << "the old cross is erased";
+  EXPECT_EQ(HoverLabel, "Imp") << "found at its new point";
+  EXPECT_EQ(CarryLabel, "");
+}
+
+TEST_F(ProgramTest, MovingAnUnlistedTypeKeepsItsType) {
+  std::vector<ScriptEvent> script = {MoveAt(500, 280, kRow)};
+  Click(script, 1000, 0);
+  script.push_back(MoveAt(1500, 300, 200));
+  Click(script, 2000, 0);
+  script.push_back(KeyAt(3000, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(Record(3), RecordBytes(1396, -3176, 270, 9999, 0x0007));
+  ExpectOnlyRecordsChanged({3});
+}
+
+TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
+  std::vector<ScriptEvent> script = {MoveAt(500, 270, kRow)};
+  Click(script, 1000, 1);
+  // The picker opens with the pointer at (320, 240); the third name is at row 2 of column 0.
+  script.push_back(MoveAt(1500, 110, 128));
+  Click(script, 2000, 0);
+  script.push_back(KeyAt(3000, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(Record(2), RecordBytes(MapX(20) - 4, -3000, 180, 2035, 0x0107));
+  ExpectOnlyRecordsChanged({2});
+  EXPECT_EQ(HoverLabel, "Barrel");
+  EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the screen is put back after the picker";
+  EXPECT_EQ(Frame[150][320], 0) << "the panel is gone";
+}
+
+TEST_F(ProgramTest, RetypeWhileCarryingThenDrop) {
+  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
+  Click(script, 1000, 0);
+  script.push_back(MoveAt(1500, 300, 200));
+  Click(script, 2000, 1);
+  script.push_back(MoveAt(2500, 110, 116));  // "Former human"
+  Click(script, 3000, 0);
+  script.push_back(MoveAt(3500, 310, 210));  // the pointer is back at (300, 200) first
+  Click(script, 4000, 0);
+  script.push_back(KeyAt(5000, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(Record(1), RecordBytes(1476, -3256, 90, 3004, 0x0C07));
+  ExpectOnlyRecordsChanged({1});
+}
+
+TEST_F(ProgramTest, BothButtonsAtADropDrawThePickerBorderInColourZero) {
+  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
+  Click(script, 1000, 0);
+  script.push_back(MoveAt(1500, 300, 200));
+  script.push_back(PressAt(2000, 0));
+  script.push_back(PressAt(2000, 1));
+  script.push_back(ReleaseAt(2020, 0));
+  script.push_back(ReleaseAt(2100, 1));
+  std::vector<ScriptEvent> rest = {MoveAt(2500, 110, 126), PressAt(3000, 0), ReleaseAt(3020, 0), KeyAt(4000, 27)};
+  script.insert(script.end(), rest.begin(), rest.end());
+  // Look at the border while the picker is open: the run ends in the picker.
+  std::vector<ScriptEvent> openOnly(script.begin(), script.begin() + 8);
+  RunProgram("1\n1\n", openOnly);
+  EXPECT_EQ(Frame[100][300], 0) << "border in colour 0";
+  EXPECT_EQ(Frame[101][300], 1) << "panel in colour 1";
+
+  ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 2035, 0x0C07));
+  EXPECT_EQ(CarryLabel, "Barrel");
+}
+
+TEST_F(ProgramTest, EscapeWhileCarryingLeavesTheFileAsItWas) {
+  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
+  Click(script, 1000, 0);
+  script.push_back(MoveAt(1500, 300, 200));
+  script.push_back(KeyAt(2000, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(folder.Read("doom.wad"), original);
+}
+
+TEST_F(ProgramTest, EscapeInThePassOfADropStillWritesTheDrop) {
+  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
+  Click(script, 1000, 0);
+  script.push_back(MoveAt(1500, 300, 200));
+  script.push_back(PressAt(2000, 0));
+  script.push_back(KeyAt(2000, 27));
+  script.push_back(ReleaseAt(2020, 0));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 3001, 0x0C07));
+  ExpectOnlyRecordsChanged({1});
+}
+
+TEST_F(ProgramTest, ClicksOnEmptyMapWriteNothing) {
+  std::vector<ScriptEvent> script = {MoveAt(500, 400, 400)};
+  Click(script, 1000, 0);
+  Click(script, 1500, 1);
+  script.push_back(KeyAt(2500, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(folder.Read("doom.wad"), original);
+  EXPECT_EQ(Frame[150][320], 0) << "no picker was opened";
+}
+
+TEST_F(ProgramTest, HoverLabelShowsNamesAndErasesExactly) {
+  ProgramResult result = RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, 27)});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(HoverLabel, "Imp");
+  // Rows 10 to 17 hold only the glyphs of "Imp" now; "nothing" was erased exactly.
+  int lit = 0;
+  for (int y = 10; y < 18; ++y)
+    for (int x = 0; x < 80; ++x) {
+      if (Frame[y][x] != 0) {
+        EXPECT_LT(x, 24) << "a pixel of the erased label is left at " << x << "," << y;
+        ++lit;
+      }
+    }
+  EXPECT_GT(lit, 0);
+}
+
+TEST_F(ProgramTest, HoverPausesOnlyWhenTheNameChanges) {
+  // From one imp to another imp: no pause; onto empty map: a 100 ms pause.
+  std::vector<ThingSpec> things = kThings;
+  things.push_back({MapX(40), -3000, 0, 3001, 7});
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", things, {{0, 1, 4}}, {{-500, -3500}, {1500, -3500}});
+  wad.WriteTo(folder);
+  ProgramResult first = RunProgram("1\n1\n", {MoveAt(500, 260, kRow), MoveAt(1000, 290, kRow), KeyAt(1050, 27)});
+  uint32_t sameName = VirtualNowMs();
+  ProgramResult second = RunProgram("1\n1\n", {MoveAt(500, 260, kRow), MoveAt(1000, 400, 400), KeyAt(1050, 27)});
+  uint32_t newName = VirtualNowMs();
+  EXPECT_EQ(first.exitCode, 0);
+  EXPECT_EQ(second.exitCode, 0);
+  // The ESC at 1050 is read at once after the same name, only after the pause for a new one.
+  EXPECT_LT(sameName, 1100u);
+  EXPECT_GE(newName, 1100u);
+}
+
+TEST_F(ProgramTest, ClosingTheWindowActsAsEscape) {
+  ProgramResult result = RunProgram("1\n1\n", {CloseAt(1000)});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.console.find("Thank you for using Quillmap."), std::string::npos);
+}
+
+TEST_F(ProgramTest, ACatalogueWithNoNameOpensNoPicker) {
+  folder.Write("editor.dat", SealedCatalogue({}));
+  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
+  Click(script, 1000, 1);
+  script.push_back(KeyAt(2000, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_FALSE(result.scriptExhausted);
+  EXPECT_EQ(folder.Read("doom.wad"), original);
+}
+
+TEST_F(ProgramTest, NoMemoryForTheScreenSaveIsError203AfterLeavingGraphics) {
+  // The second of the picker's three blocks cannot be had.
+  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow), PressAt(1000, 1), KeyAt(2000, 27)};
+  InjectMemoryFault(2);
+  ProgramResult result = RunProgram("1\n1\n", script);
+  InjectMemoryFault(0);
+  EXPECT_EQ(result.exitCode, 203);
+  EXPECT_NE(result.console.find("Runtime error 203 at catalogue/picker.cpp:"), std::string::npos) << result.console;
+  EXPECT_FALSE(GraphicsActive()) << "the window is closed before the report";
+  EXPECT_EQ(folder.Read("doom.wad"), original);
+}
+
+TEST_F(ProgramTest, StartUpMessagesAndOrder) {
+  struct Case {
+    const char* name;
+    bool catalogue, wad;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string console;
+  } cases[] = {
+      {"catalogue first", false, false, {}, 0, "EDITOR.DAT NOT FOUND !!!\n"},
+      {"game file missing", true, false, {"-h"}, 0, "DOOM.WAD NOT FOUND !!!\n"},
+      {"usage", true, true, {"-h"}, 0,
+       "\nQuillmap V1.3\nWritten by the Quillmap developers\nReport faults at the Quillmap issue tracker\n\n\n"
+       "Use a mouse to control the pointer\nTo get or drop items,press the LEFT button !\n"
+       "To change an item press the RIGHT one !\nTo QUIT press ESC\nHave fun....\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder other;
+    if (c.catalogue) other.Write("EDITOR.DAT", SealedCatalogue(kEntries));
+    if (c.wad) other.Write("DOOM.WAD", original);
+    ProgramResult result = RunProgram("", {}, c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.console, c.console);
+  }
+}
+
+TEST_F(ProgramTest, AFailureInGraphicsModeLeavesGraphicsThenReports) {
+  // THINGS names the file's last 20 bytes: the drawing pass reads its four records past the end.
+  auto build = [](int32_t thingsAt) {
+    WadBuilder wad;
+    wad.RawEntry(0, 0, "E1M1").RawEntry(thingsAt, 20, "THINGS").RawEntry(0, 14, "LINEDEFS");
+    wad.RawEntry(12, 8, "VERTEXES").RawEntry(20, 0, "END");
+    return wad.Build();
+  };
+  std::string bytes = build(0);
+  bytes = build(static_cast<int32_t>(bytes.size()) - 20);
+  folder.Write("doom.wad", bytes);
+  ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
+  EXPECT_EQ(result.exitCode, 100) << result.console;
+  EXPECT_FALSE(GraphicsActive());
+  EXPECT_NE(result.console.find("and which Level (1-9) ? \nRuntime error 100 at wad/records.cpp:"), std::string::npos)
+      << result.console;
+  EXPECT_EQ(folder.Read("doom.wad"), bytes);
+}
+}  // namespace
