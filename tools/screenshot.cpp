@@ -1,0 +1,43 @@
+// Runs Quillmap on the scripted backend in the current folder and saves what
+// the screen shows as a PNG: screenshot OUT.PNG EPISODE LEVEL [X Y]
+// With X and Y the pointer rests there (its hover label shown).
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/startup.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/script_backend.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4 && argc != 6) {
+    std::cerr << "usage: screenshot OUT.PNG EPISODE LEVEL [X Y]\n";
+    return 2;
+  }
+  std::vector<ScriptEvent> script;
+  if (argc == 6) {
+    ScriptEvent move{500, ScriptEvent::Kind::Move};
+    move.x = static_cast<int16_t>(std::atoi(argv[4]));
+    move.y = static_cast<int16_t>(std::atoi(argv[5]));
+    script.push_back(move);
+  }
+  UseScriptBackend(script);
+  std::istringstream answers(std::string(argv[2]) + "\n" + argv[3] + "\n");
+  std::ostringstream console;
+  ConsoleAttach(answers, console);
+  try {
+    StartUp();
+  } catch (const ProgramEnd& end) {
+    std::cerr << console.str();
+    return end.exitCode == 0 ? 1 : end.exitCode;
+  } catch (const ScriptExhausted&) {
+  }
+  if (!SaveScreenPng(argv[1])) {
+    std::cerr << "cannot write " << argv[1] << "\n";
+    return 1;
+  }
+  return 0;
+}
