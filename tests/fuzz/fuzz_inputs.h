@@ -1,0 +1,131 @@
+// One fuzz input run through the program's own passes. Shared by the fuzz
+// targets and by the unit test that replays the inputs they once failed on,
+// so both see exactly the same run. Needs nothing but the core library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "mapview/draw.h"
+#include "mapview/hit_test.h"
+#include "mapview/view.h"
+#include "platform/binfile.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/process.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+struct InputOutcome {
+  int exitCode = -1;  // -1: the passes ran to their end
+  std::string fault;  // empty while every invariant held
+};
+
+namespace fuzz_inputs {
+
+// Both files are opened by name in the current directory, as the program does.
+inline void WriteFile(const char* name, const uint8_t* data, size_t size) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+inline std::string ReadFile(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The messages and the run time's report go nowhere; a fresh stream per input
+// keeps the memory of one run from growing.
+struct QuietConsole {
+  std::istringstream input;
+  std::ostringstream output;
+  QuietConsole() { ConsoleAttach(input, output); }
+  ~QuietConsole() { ConsoleAttachStandard(); }
+};
+
+inline void ResetLevel() {
+  if (WadFile.handle >= 0) FileClose(WadFile);
+  WadFile = BinaryFile{};
+  DirectoryWindow = {};
+  LevelLumps = {};
+  ThingBuffer = {};
+  LinedefBuffer = {};
+  thingCount = 0;
+  currentView = {};
+  ProjectedVertices = {};
+  maxColor = 0;
+  SetRunErrorHook(nullptr);
+  ResetGraphics();
+}
+
+}  // namespace fuzz_inputs
+
+// The bytes are editor.dat; LoadCatalogue reads and tests it.
+inline InputOutcome RunCatalogueInput(const uint8_t* data, size_t size) {
+  InputOutcome outcome;
+  ResetCatalogue();
+  fuzz_inputs::WriteFile("editor.dat", data, size);
+  {
+    fuzz_inputs::QuietConsole console;
+    try {
+      LoadCatalogue();
+    } catch (const ProgramEnd& end) {
+      outcome.exitCode = end.exitCode;
+    }
+  }
+  // The table is filled up to lastIndex on every way out.
+  if (Catalogue.lastIndex < 0 || Catalogue.lastIndex > 100) {
+    outcome.fault = "lastIndex " + std::to_string(Catalogue.lastIndex) + " outside the table";
+  }
+  for (const CatalogueEntry& entry : Catalogue.entries) {
+    if (entry.name.size() > 255) outcome.fault = "a name longer than 255 characters";
+  }
+  return outcome;
+}
+
+// The first byte chooses the level (one of the 27 rows), the next four the
+// pointer's point (little-endian x, y, taken within the screen as the
+// pointer is); the rest is doom.wad. The passes are the program's start-up
+// from OpenWad to DrawThings, then one hit test.
+constexpr size_t kWadInputPrefixBytes = 5;
+
+inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
+  InputOutcome outcome;
+  if (size < kWadInputPrefixBytes) return outcome;
+  const LevelTableRow& row = LevelTable[data[0] % 27];
+  const auto px = static_cast<int16_t>((data[1] | data[2] << 8) % kScreenWidth);
+  const auto py = static_cast<int16_t>((data[3] | data[4] << 8) % kScreenHeight);
+  const uint8_t* file = data + kWadInputPrefixBytes;
+  const size_t fileBytes = size - kWadInputPrefixBytes;
+
+  fuzz_inputs::ResetLevel();
+  fuzz_inputs::WriteFile("doom.wad", file, fileBytes);
+  {
+    fuzz_inputs::QuietConsole console;
+    try {
+      OpenWad();
+      LocateLevelLumps(SelectLevel(row.levelCode));
+      DrawLevel();
+      CountThings();
+      DrawThings();
+      const int16_t found = FindThingAt(px, py);
+      if (found != -1 && (found < 1 || found > thingCount)) {
+        outcome.fault = "FindThingAt gave " + std::to_string(found) + " of " + std::to_string(thingCount);
+      }
+    } catch (const ProgramEnd& end) {
+      outcome.exitCode = end.exitCode;
+    }
+  }
+  if (WadFile.handle >= 0 && FileClose(WadFile) != 0) outcome.fault = "doom.wad did not close";
+  WadFile = BinaryFile{};
+  // Nothing of these passes writes: the game file must be as it was.
+  if (fuzz_inputs::ReadFile("doom.wad") != std::string(reinterpret_cast<const char*>(file), fileBytes)) {
+    outcome.fault = "doom.wad changed";
+  }
+  return outcome;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs each fuzz target for the seconds given on a copy of its seed corpus,
+# so the checked-in corpus never grows, and fails when one finds a crash.
+#   tests/fuzz/run.sh BUILD_DIR [SECONDS]
+# Inputs that crashed are kept in BUILD_DIR/fuzz-artifacts/<target>/.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:?usage: run.sh BUILD_DIR [SECONDS]}"
+seconds="${2:-60}"
+# Every input rewrites its file; on tmpfs that costs no disk writes.
+if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
+  export TMPDIR=/dev/shm
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Bounded inputs keep a run fast: the directory walk goes on to the end of the file.
+declare -A maxBytes=([catalogue]=16384 [wad]=8192)
+failed=0
+for target in catalogue wad; do
+  binary="$build/tests/fuzz/${target}_fuzz"
+  if [[ ! -x "$binary" ]]; then
+    echo "fuzz $target: $binary not built" >&2
+    exit 1
+  fi
+  corpus="$work/$target/corpus"
+  artifacts="$work/$target/artifacts"
+  mkdir -p "$corpus" "$artifacts"
+  cp "$here/corpus/$target/"* "$corpus/"
+  log="$work/$target.log"
+  status=0
+  "$binary" -max_total_time="$seconds" -max_len="${maxBytes[$target]}" -timeout=10 -rss_limit_mb=2048 \
+    -dict="$here/$target.dict" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
+  executed="$(awk '/stat::number_of_executed_units/ {print $2}' "$log")"
+  echo "fuzz $target: ${executed:-?} inputs tried in ${seconds} s"
+  if [[ $status -ne 0 ]] || compgen -G "$artifacts/*" >/dev/null; then
+    failed=1
+    kept="$build/fuzz-artifacts/$target"
+    mkdir -p "$kept"
+    cp "$artifacts/"* "$kept/" 2>/dev/null || true
+    tail -n 60 "$log" >&2
+    echo "fuzz $target: failed (exit $status); inputs kept in $kept" >&2
+  fi
+done
+exit $failed
