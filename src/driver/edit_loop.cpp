@@ -29,6 +29,25 @@ void EraseLabel(int32_t y, const std::string& label) {
   OutTextXY(0, y, label);
 }
 
+void ReplaceLabel(int32_t y, std::string& label, const std::string& text) {
+  EraseLabel(y, label);
+  label = text;
+  ShowLabel(y, label);
+}
+
+// The pointer is hidden so the cross is neither covered by it nor carried along.
+void DrawCrossAtPointer(int16_t color) {
+  MouseHide();
+  DrawCross(EditState.pointerX, EditState.pointerY, color);
+  MouseShow();
+}
+
+void TakePointerAsPending() {
+  MapPoint point = UnprojectPoint(EditState.pointerX, EditState.pointerY);
+  EditState.pendingX = point.x;
+  EditState.pendingY = point.y;
+}
+
 void ReadPointer() {
   EditState.pointerX = MouseX();
   EditState.pointerY = MouseY();
@@ -63,26 +82,18 @@ void PickUp() {
   EditState.chosenIndex = CatalogueIndexOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
   EditState.carriedTypeLow = ThingBuffer.typeLow;
   EditState.carriedTypeHigh = ThingBuffer.typeHigh;
-  EraseLabel(0, CarryLabel);
-  CarryLabel = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
-  ShowLabel(0, CarryLabel);
+  ReplaceLabel(0, CarryLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
   EditState.carrying = true;
-  MouseHide();
-  DrawCross(EditState.pointerX, EditState.pointerY, 0);
-  MouseShow();
+  DrawCrossAtPointer(0);
   WaitForLeftRelease();
 }
 
 void Drop() {
-  MapPoint point = UnprojectPoint(EditState.pointerX, EditState.pointerY);
-  EditState.pendingX = point.x;
-  EditState.pendingY = point.y;
+  TakePointerAsPending();
   EditState.commitPending = true;
   EraseLabel(0, CarryLabel);
   CarryLabel.clear();
-  MouseHide();
-  DrawCross(EditState.pointerX, EditState.pointerY, 15);
-  MouseShow();
+  DrawCrossAtPointer(15);
   WaitForLeftRelease();
 }
 
@@ -96,9 +107,7 @@ void TakeChosenType() {
 void RetypeCarried() {
   EditState.chosenIndex = PickType();
   TakeChosenType();
-  EraseLabel(0, CarryLabel);
-  CarryLabel = Catalogue.entries[EditState.chosenIndex].name;
-  ShowLabel(0, CarryLabel);
+  ReplaceLabel(0, CarryLabel, Catalogue.entries[EditState.chosenIndex].name);
 }
 
 void RetypeInPlace() {
@@ -106,12 +115,8 @@ void RetypeInPlace() {
   if (EditState.selectedThing == -1) return;
   EditState.chosenIndex = PickType();
   TakeChosenType();
-  MapPoint point = UnprojectPoint(EditState.pointerX, EditState.pointerY);
-  EditState.pendingX = point.x;
-  EditState.pendingY = point.y;
-  EraseLabel(10, HoverLabel);
-  HoverLabel = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
-  ShowLabel(10, HoverLabel);
+  TakePointerAsPending();
+  ReplaceLabel(10, HoverLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
   EditState.commitPending = true;
 }
 
