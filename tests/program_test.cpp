@@ -68,6 +68,14 @@ void Click(std::vector<ScriptEvent>& script, uint32_t atMs, int button) {
   script.push_back(ReleaseAt(atMs + 20, button));
 }
 
+// Picks up the thing drawn at (column, kRow) and carries it to (x, y) by 1500 ms.
+std::vector<ScriptEvent> CarriedTo(int column, int x, int y) {
+  std::vector<ScriptEvent> script = {MoveAt(500, column, kRow)};
+  Click(script, 1000, 0);
+  script.push_back(MoveAt(1500, x, y));
+  return script;
+}
+
 TEST_F(ProgramTest, StartsWithTheMapTheCrossesAndThePointerOnRecordOne) {
   ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
   EXPECT_EQ(result.exitCode, 0);
@@ -83,9 +91,7 @@ TEST_F(ProgramTest, StartsWithTheMapTheCrossesAndThePointerOnRecordOne) {
 }
 
 TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
-  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
-  Click(script, 1000, 0);
-  script.push_back(MoveAt(1500, 300, 200));
+  std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
   Click(script, 2000, 0);
   script.push_back(MoveAt(2500, 301, 200));
   script.push_back(MoveAt(3000, 300, 200));
@@ -102,9 +108,7 @@ TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
 }
 
 TEST_F(ProgramTest, MovingAnUnlistedTypeKeepsItsType) {
-  std::vector<ScriptEvent> script = {MoveAt(500, 280, kRow)};
-  Click(script, 1000, 0);
-  script.push_back(MoveAt(1500, 300, 200));
+  std::vector<ScriptEvent> script = CarriedTo(280, 300, 200);
   Click(script, 2000, 0);
   script.push_back(KeyAt(3000, 27));
   ProgramResult result = RunProgram("1\n1\n", script);
@@ -130,9 +134,7 @@ TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
 }
 
 TEST_F(ProgramTest, RetypeWhileCarryingThenDrop) {
-  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
-  Click(script, 1000, 0);
-  script.push_back(MoveAt(1500, 300, 200));
+  std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
   Click(script, 2000, 1);
   script.push_back(MoveAt(2500, 110, 116));  // "Former human"
   Click(script, 3000, 0);
@@ -146,9 +148,7 @@ TEST_F(ProgramTest, RetypeWhileCarryingThenDrop) {
 }
 
 TEST_F(ProgramTest, BothButtonsAtADropDrawThePickerBorderInColourZero) {
-  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
-  Click(script, 1000, 0);
-  script.push_back(MoveAt(1500, 300, 200));
+  std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
   script.push_back(PressAt(2000, 0));
   script.push_back(PressAt(2000, 1));
   script.push_back(ReleaseAt(2020, 0));
@@ -168,9 +168,7 @@ TEST_F(ProgramTest, BothButtonsAtADropDrawThePickerBorderInColourZero) {
 }
 
 TEST_F(ProgramTest, EscapeWhileCarryingLeavesTheFileAsItWas) {
-  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
-  Click(script, 1000, 0);
-  script.push_back(MoveAt(1500, 300, 200));
+  std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
   script.push_back(KeyAt(2000, 27));
   ProgramResult result = RunProgram("1\n1\n", script);
   EXPECT_EQ(result.exitCode, 0);
@@ -178,9 +176,7 @@ TEST_F(ProgramTest, EscapeWhileCarryingLeavesTheFileAsItWas) {
 }
 
 TEST_F(ProgramTest, EscapeInThePassOfADropStillWritesTheDrop) {
-  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
-  Click(script, 1000, 0);
-  script.push_back(MoveAt(1500, 300, 200));
+  std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
   script.push_back(PressAt(2000, 0));
   script.push_back(KeyAt(2000, 27));
   script.push_back(ReleaseAt(2020, 0));
