@@ -1,0 +1,402 @@
+// Faults and bad input on the whole program: failed writes during a write-back,
+// cut and malformed game files, hostile catalogues, broken console input. Each
+// must end in order, and the game file must hold old or new records, never a mix.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_file.h"
+#include "platform/binfile.h"
+#include "platform/graph.h"
+#include "support/catalogue_file.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
+#include "support/wad_builder.h"
+
+namespace {
+// In the E1M1 view, map (1000 + 8i, -3000) is drawn at (250 + i, 178), and a
+// screen point (x, y) unprojects to (8x - 1004, -1576 - 8y).
+int16_t MapX(int column) { return static_cast<int16_t>(1000 + 8 * column); }
+constexpr int kRow = 178;
+
+const std::vector<CatalogueEntry> kEntries = {{0, 0, "Trash"}, {185, 11, "Imp"}, {243, 7, "Barrel"}};
+
+// Records 1 to 4 are never edited; thing 1 at column 10, thing 2 at column 20.
+const std::vector<ThingSpec> kThings = {
+    {MapX(0), -3000, 0, 1, 7},         {MapX(1), -3000, 0, 2, 7},          {MapX(2), -3000, 0, 3, 7},
+    {MapX(3), -3000, 0, 4, 7},         {MapX(10), -3000, 90, 3001, 0x0C04}, {MapX(20), -3000, 180, 2035, 0x0102},
+};
+const std::vector<LinedefSpec> kLinedefs = {{0, 1, 4}, {1, 2, 1}};
+const std::vector<VertexSpec> kVertices = {{-500, -3500}, {1500, -3500}, {1500, -2500}};
+
+// Thing 1 dropped at (300, 200), thing 2 at (320, 220).
+const std::string kMovedThing1 = ThingBytes({1396, -3176, 90, 3001, 0x0C07});
+const std::string kMovedThing2 = ThingBytes({1556, -3336, 180, 2035, 0x0107});
+
+void Click(std::vector<ScriptEvent>& script, uint32_t atMs, int button) {
+  script.push_back(PressAt(atMs, button));
+  script.push_back(ReleaseAt(atMs + 20, button));
+}
+
+// Moves thing 1, then thing 2, then ESC.
+std::vector<ScriptEvent> TwoMoves() {
+  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
+  Click(script, 1000, 0);
+  script.push_back(MoveAt(1500, 300, 200));
+  Click(script, 2000, 0);
+  script.push_back(MoveAt(2500, 270, kRow));
+  Click(script, 3000, 0);
+  script.push_back(MoveAt(3500, 320, 220));
+  Click(script, 4000, 0);
+  script.push_back(KeyAt(5000, 27));
+  return script;
+}
+
+bool EndsWithReport(const std::string& console, int code) {
+  const std::string report = "Runtime error " + std::to_string(code) + " at ";
+  const size_t at = console.rfind(report);
+  return at != std::string::npos && console.ends_with(".\n") && console.find('\n', at) == console.size() - 1;
+}
+
+class FaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WadBuilder wad;
+    AddLevel(wad, "E1M1", kThings, kLinedefs, kVertices);
+    original = wad.WriteTo(folder);
+    thingsStart = wad.LumpStart(1);
+    folder.Write("editor.dat", SealedCatalogue(kEntries));
+  }
+  void TearDown() override {
+    InjectWriteFault(0, 0);
+    ResetSystem();
+  }
+
+  // The original file with these records replaced: thing number, its ten bytes.
+  std::string With(std::initializer_list<std::pair<int, std::string>> records) const {
+    std::string bytes = original;
+    for (const auto& [n, record] : records) bytes.replace(thingsStart + 10 * (n + 3), 10, record);
+    return bytes;
+  }
+  // The program ended with the report of this code after leaving graphics mode.
+  void ExpectReportAfterGraphics(const ProgramResult& result, int code) const {
+    EXPECT_EQ(result.exitCode, code) << result.console;
+    EXPECT_FALSE(result.scriptExhausted);
+    EXPECT_TRUE(EndsWithReport(result.console, code)) << result.console;
+    EXPECT_NE(result.console.find("and which Level (1-9) ? Runtime error "), std::string::npos)
+        << "nothing but the report after the prompt: " << result.console;
+    EXPECT_FALSE(GraphicsActive());
+    EXPECT_FALSE(ScriptWindowOpen()) << "the window is closed before the report";
+  }
+
+  TempFolder folder;
+  std::string original;
+  int32_t thingsStart = 0;
+};
+
+TEST_F(FaultsTest, AFailedWriteBackEndsWithTheReportAndLeavesOldOrNewRecords) {
+  struct Case {
+    std::string name;
+    int countdown;  // which write-back's system write fails
+    int error;
+    int shortBytes;  // bytes moved before the error
+    int exitCode;
+  };
+  std::vector<Case> cases = {
+      {"no space", 1, ENOSPC, 0, 101},
+      {"no space at the second edit", 2, ENOSPC, 0, 101},
+      {"I/O error", 1, EIO, 0, EIO},
+      {"I/O error after 4 bytes of the second edit", 2, EIO, 4, EIO},
+      {"file too large", 1, EFBIG, 0, 101},
+  };
+  for (int moved = 1; moved <= 9; ++moved) {
+    cases.push_back({"short write of " + std::to_string(moved) + " bytes", 1, ENOSPC, moved, 101});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("doom.wad", original);
+    InjectWriteFault(c.countdown, c.error, c.shortBytes);
+    ProgramResult result = RunProgram("1\n1\n", TwoMoves());
+    InjectWriteFault(0, 0);
+    ExpectReportAfterGraphics(result, c.exitCode);
+    EXPECT_NE(result.console.find(" at wad/records.cpp:"), std::string::npos) << result.console;
+    // Every completed edit is kept; the failed one leaves its record as it was.
+    const std::string expected = c.countdown == 1 ? original : With({{1, kMovedThing1}});
+    EXPECT_TRUE(folder.Read("doom.wad") == expected) << "the file is not old records plus completed edits";
+  }
+}
+
+TEST_F(FaultsTest, WithoutAFaultBothEditsReachTheFile) {
+  // The baseline of the table above: the same script, no fault.
+  ProgramResult result = RunProgram("1\n1\n", TwoMoves());
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_TRUE(folder.Read("doom.wad") == With({{1, kMovedThing1}, {2, kMovedThing2}}));
+}
+
+// A level whose directory comes before its lumps, and whose lumps are stored in
+// the order the start-up reads them (VERTEXES, LINEDEFS, THINGS), so a cut
+// anywhere inside a lump is met first while reading that very lump.
+struct CutLevel {
+  std::string bytes;
+  int32_t directory, vertexes, linedefs, things;
+};
+
+CutLevel DirectoryFirstLevel() {
+  const std::string vertexes = VertexesLump(kVertices);
+  const std::string linedefs = LinedefsLump(kLinedefs);
+  const std::string things = ThingsLump(kThings);
+  constexpr int32_t kEntries = 7;
+  CutLevel level;
+  level.directory = 12;
+  level.vertexes = level.directory + 16 * kEntries;
+  level.linedefs = level.vertexes + static_cast<int32_t>(vertexes.size());
+  level.things = level.linedefs + static_cast<int32_t>(linedefs.size());
+  const int32_t end = level.things + static_cast<int32_t>(things.size());
+  auto entry = [](int32_t position, const std::string& name) {
+    std::string field = name;
+    field.resize(8, '\0');
+    return Le32(position) + Le32(0) + field;
+  };
+  // Each lump's entry is followed by one naming where the lump ends.
+  level.bytes = "PWAD" + Le32(kEntries) + Le32(level.directory) + entry(0, "E1M1") + entry(level.things, "THINGS") +
+                entry(end, "T_END") + entry(level.linedefs, "LINEDEFS") + entry(level.things, "L_END") +
+                entry(level.vertexes, "VERTEXES") + entry(level.linedefs, "V_END") + vertexes + linedefs + things;
+  return level;
+}
+
+TEST_F(FaultsTest, ACutGameFileEndsWithReport100AndStaysAsItWas) {
+  const CutLevel level = DirectoryFirstLevel();
+  {
+    // The uncut file opens, shows its things and ends at ESC.
+    folder.Write("doom.wad", level.bytes);
+    ProgramResult whole = RunProgram("1\n1\n", {KeyAt(1000, 27)});
+    ASSERT_EQ(whole.exitCode, 0) << whole.console;
+    ASSERT_EQ(Frame[kRow][261], 15) << "thing 1 is drawn";
+  }
+  struct Case {
+    const char* name;
+    int32_t length;
+    bool inGraphics;  // the cut is met after graphics start
+  } cases[] = {
+      {"inside the identification", 3, false},
+      {"inside the directory offset", 10, false},
+      {"after the directory offset's third byte", 11, false},
+      {"inside the marker's entry", level.directory + 5, false},
+      {"inside the THINGS entry", level.directory + 16 + 9, false},
+      {"inside the LINEDEFS entry's name", level.directory + 3 * 16 + 12, false},
+      {"inside the lump position after VERTEXES", level.directory + 6 * 16 + 2, false},
+      {"inside the last entry's name: the lumps are cut off", level.directory + 7 * 16 - 1, true},
+      {"inside the first vertex", level.vertexes + 2, true},
+      {"inside the last vertex", level.linedefs - 1, true},
+      {"inside the first linedef", level.linedefs + 7, true},
+      {"at the second linedef", level.linedefs + 14, true},
+      {"inside THINGS record 1", level.things + 5, true},
+      {"inside THINGS record 4", level.things + 35, true},
+      {"inside thing 1", level.things + 45, true},
+      {"inside the last thing", static_cast<int32_t>(level.bytes.size()) - 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cut = level.bytes.substr(0, static_cast<size_t>(c.length));
+    folder.Write("doom.wad", cut);
+    std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
+    Click(script, 1000, 0);
+    script.push_back(MoveAt(1500, 300, 200));
+    Click(script, 2000, 0);
+    script.push_back(KeyAt(3000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    if (c.inGraphics) {
+      ExpectReportAfterGraphics(result, 100);
+    } else {
+      EXPECT_EQ(result.exitCode, 100) << result.console;
+      EXPECT_TRUE(EndsWithReport(result.console, 100)) << result.console;
+      EXPECT_NE(result.console.find(" at wad/wad_file.cpp:"), std::string::npos) << result.console;
+      EXPECT_EQ(ScriptWindowTitle(), "") << "no window was opened";
+    }
+    EXPECT_TRUE(folder.Read("doom.wad") == cut) << "the cut file was changed";
+  }
+}
+
+TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
+  struct Case {
+    const char* name;
+    int exitCode;
+    const char* console;  // the end of the console
+  } cases[] = {
+      {"a directory", 0, "DOOM.WAD NOT FOUND !!!\n"},
+      {"an endless device", 0, "DOOM.WAD NOT FOUND !!!\n"},
+      {"an empty file", 100, ""},
+      {"a directory offset beyond the end", 100, ""},
+      {"a directory offset at the 32-bit limit", 100, ""},
+      {"a negative directory offset", EINVAL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder other;
+    other.Write("editor.dat", SealedCatalogue(kEntries));
+    const std::string name = c.name;
+    std::string bytes;
+    if (name == "a directory") {
+      std::filesystem::create_directory(other.File("doom.wad"));
+    } else if (name == "an endless device") {
+      if (!std::filesystem::exists("/dev/zero")) continue;
+      std::filesystem::create_symlink("/dev/zero", other.File("doom.wad"));
+    } else {
+      WadBuilder wad;
+      AddLevel(wad, "E1M1", kThings, kLinedefs, kVertices);
+      if (name == "a directory offset beyond the end") wad.HeaderDirectoryOffset(1 << 20);
+      if (name == "a directory offset at the 32-bit limit") wad.HeaderDirectoryOffset(INT32_MAX - 10);
+      if (name == "a negative directory offset") wad.HeaderDirectoryOffset(INT32_MIN + 12);
+      if (name != "an empty file") bytes = wad.Build();
+      other.Write("doom.wad", bytes);
+    }
+    ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.console;
+    EXPECT_FALSE(result.scriptExhausted);
+    if (c.exitCode != 0) {
+      EXPECT_TRUE(EndsWithReport(result.console, c.exitCode)) << result.console;
+      EXPECT_TRUE(other.Read("doom.wad") == bytes);
+    } else {
+      EXPECT_TRUE(result.console.ends_with(c.console)) << result.console;
+    }
+    EXPECT_EQ(ScriptWindowTitle(), "") << "no window was opened";
+  }
+}
+
+// A catalogue made of raw entry text; the values are what the text reads as,
+// so that a sealing entry can be added after it.
+std::string SealedText(const std::string& body, const std::vector<std::pair<int16_t, int16_t>>& values) {
+  uint16_t running = kIntegrityInitial;
+  for (const auto& [low, high] : values) running = NextIntegrityValue(running, CatalogueEntry{low, high, ""});
+  const auto seal = static_cast<int16_t>(static_cast<uint16_t>(kIntegrityExpected + running));
+  return "V1.2\r\n" + body + std::to_string(seal) + " 0\r\n\r\n";
+}
+
+// Deterministic bytes of every value, 26 (the text end) left out.
+std::string NoiseBytes(size_t count) {
+  std::string bytes;
+  uint32_t state = 12345;
+  while (bytes.size() < count) {
+    state = state * 1103515245 + 12345;
+    const auto byte = static_cast<char>(state >> 24);
+    if (byte != 26) bytes += byte;
+  }
+  return bytes;
+}
+
+TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
+  std::vector<CatalogueEntry> thousands;
+  for (int i = 0; i < 5000; ++i) {
+    thousands.push_back({static_cast<int16_t>(i % 256), static_cast<int16_t>(i / 256), "Entry " + std::to_string(i)});
+  }
+  std::vector<CatalogueEntry> longName = kEntries;
+  longName[1].name = std::string(1 << 20, 'N');
+  std::vector<CatalogueEntry> binaryNames = kEntries;
+  binaryNames[1].name = std::string("\0\x01\x7f\x80\xff\x1b", 6) + NoiseBytes(200);
+  for (char& c : binaryNames[1].name) {
+    if (c == '\r') c = 'r';
+  }
+
+  enum End { kLoaded, kMessage, kReport106 };
+  struct Case {
+    const char* name;
+    std::string text;
+    End end;
+    const char* message = "";
+  } cases[] = {
+      {"a name line of a mebibyte", SealedCatalogue(longName), kLoaded},
+      {"a mebibyte of blanks before a number",
+       SealedText(std::string(1 << 20, ' ') + "185 11\r\nImp\r\n", {{185, 11}}), kLoaded},
+      {"no line end at all", "V1.2" + std::string(1 << 20, 'A'), kMessage, "WRONG EDITOR.DAT VERSION !!!\n"},
+      {"line feeds only", "V1.2\n185 11\nImp\n", kMessage, "WRONG EDITOR.DAT VERSION !!!\n"},
+      {"no line end after the version", "V1.2\r\n185 11 " + std::string(1 << 20, 'x'), kMessage,
+       "SOMEONE FAKED EDITOR.DAT !!!\n"},
+      {"more than 16 MiB", std::string(17 << 20, 'A'), kMessage, "EDITOR.DAT NOT FOUND !!!\n"},
+      {"five thousand entries", SealedCatalogue(thousands), kLoaded},
+      {"numbers at the 32-bit limits",
+       SealedText("185 11\r\nImp\r\n2147483647 -2147483648\r\nEdge\r\n$7FFFFFFF -$80000000\r\nHex edge\r\n",
+                  {{185, 11}, {-1, 0}, {-1, 0}}),
+       kLoaded},
+      {"one above the limit", SealedText("2147483648 0\r\nOver\r\n", {}), kReport106},
+      {"one below the limit", SealedText("0 -2147483649\r\nUnder\r\n", {}), kReport106},
+      {"a hexadecimal number beyond 32 bits", SealedText("$100000000 0\r\nOver\r\n", {}), kReport106},
+      {"binary bytes in names", SealedCatalogue(binaryNames), kLoaded},
+      {"binary bytes after the version", "V1.2\r\n" + NoiseBytes(4096), kReport106},
+      {"binary bytes from the start", NoiseBytes(4096), kMessage, "WRONG EDITOR.DAT VERSION !!!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("doom.wad", original);
+    folder.Write("editor.dat", c.text);
+    // Hover over thing 1, open the picker and choose the first name, then ESC.
+    std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
+    Click(script, 1000, 1);
+    script.push_back(MoveAt(1500, 110, 108));
+    Click(script, 2000, 0);
+    script.push_back(KeyAt(3000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    EXPECT_FALSE(result.scriptExhausted);
+    switch (c.end) {
+      case kLoaded:
+        EXPECT_EQ(result.exitCode, 0) << result.console;
+        EXPECT_NE(result.console.find("Thank you for using Quillmap."), std::string::npos) << result.console;
+        EXPECT_GE(Catalogue.lastIndex, 1);
+        EXPECT_LE(Catalogue.lastIndex, 100);
+        for (int i = 0; i <= Catalogue.lastIndex; ++i) EXPECT_LE(Catalogue.entries[i].name.size(), 255u);
+        // The retype wrote entry 1's type into thing 1 and nothing else changed.
+        EXPECT_TRUE(folder.Read("doom.wad").substr(0, thingsStart + 40) == original.substr(0, thingsStart + 40));
+        EXPECT_TRUE(folder.Read("doom.wad").substr(thingsStart + 50) == original.substr(thingsStart + 50));
+        break;
+      case kMessage:
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.console, c.message);
+        EXPECT_TRUE(folder.Read("doom.wad") == original);
+        break;
+      case kReport106:
+        EXPECT_EQ(result.exitCode, 106) << result.console;
+        EXPECT_TRUE(EndsWithReport(result.console, 106)) << result.console;
+        EXPECT_TRUE(folder.Read("doom.wad") == original);
+        break;
+    }
+  }
+}
+
+TEST_F(FaultsTest, ConsoleInputThatEndsEarlyOrHoldsBinaryBytesEndsInOrder) {
+  struct Case {
+    const char* name;
+    std::string input;
+    int exitCode;
+  } cases[] = {
+      {"no input", "", 100},
+      {"only blanks and line ends", " \t\n\n\r\n", 100},
+      {"ends after the episode", "1\n", 100},
+      {"no line end after the level", "1\n1", 0},
+      {"refused answers until the end", [] {
+         std::string many;
+         for (int i = 0; i < 10000; ++i) many += "0\n";
+         return many;
+       }(), 100},
+      {"a mebibyte of digits", std::string(1 << 20, '9') + "\n", 100},
+      {"a NUL byte", std::string("\0\n1\n1\n", 6), 106},
+      {"bytes above 127", "1\n\xff\xfe\n", 106},
+      {"an escape sequence", "\x1b[A\n1\n", 106},
+      {"binary bytes after the answer", std::string("1 \0\xff\x01\n1\n", 9), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("doom.wad", original);
+    ProgramResult result = RunProgram(c.input, {KeyAt(1000, 27)});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.console;
+    EXPECT_FALSE(result.scriptExhausted);
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(result.console.ends_with("Quillmap was written by the Quillmap developers.\n\n")) << result.console;
+    } else {
+      EXPECT_TRUE(EndsWithReport(result.console, c.exitCode)) << result.console;
+      EXPECT_EQ(ScriptWindowTitle(), "");
+    }
+    EXPECT_TRUE(folder.Read("doom.wad") == original);
+  }
+}
+}  // namespace
