@@ -12,7 +12,8 @@ std::vector<const void*> segments;
 
 int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 
-void ReportState(const MouseDriverState& d, Registers& r) {
+void ReportState(MouseDriverState& d, Registers& r) {
+  ++d.reports;
   r.bx = d.buttons;
   r.cx = static_cast<uint16_t>(d.x);
   r.dx = static_cast<uint16_t>(d.y);

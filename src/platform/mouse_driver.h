@@ -9,6 +9,7 @@
 struct MouseDriverState {
   int16_t x = 320, y = 240;
   uint8_t buttons = 0;  // bit 0 left, 1 right, 2 middle
+  uint32_t reports = 0;  // answers to function 3 so far
   int16_t xMin = 0, xMax = kScreenWidth - 1;
   int16_t yMin = 0, yMax = kScreenHeight - 1;
   int16_t showCount = -1;  // shown at 0; each hide counts one down

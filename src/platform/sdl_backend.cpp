@@ -21,15 +21,22 @@ constexpr uint64_t kIdleWaitUs = 4000;
 constexpr uint64_t kLongIdleWaitUs = 16000;
 constexpr uint64_t kLongIdleAfterUs = 100000;
 constexpr int kMaxScale = 16;
+// A press is reported by this many position queries before its release counts,
+// so that a quick click is not lost between two looks at the buttons (the
+// editing loop asks seven times a pass).
+constexpr uint32_t kReportsBeforeRelease = 8;
 // Room left for the window's title bar when the scale is fitted to the desktop.
 constexpr int kDecorationAllowance = 48;
 
 SDL_Window* window = nullptr;
+bool windowShown = false;
 uint64_t lastInputUs = 0;
 int scale = 1;
 int originX = 0;
 int originY = 0;
 uint8_t picture[kScreenHeight][kScreenWidth];
+uint32_t pressedAtReport[3];
+bool releasePending[3];
 
 uint64_t NowUs() {
   using namespace std::chrono;
@@ -129,6 +136,17 @@ int ButtonIndex(uint8_t sdlButton) {
   }
 }
 
+void ApplyDueReleases() {
+  for (uint8_t index = 0; index < 3; ++index) {
+    if (releasePending[index] && MouseDriver.reports - pressedAtReport[index] >= kReportsBeforeRelease) {
+      releasePending[index] = false;
+      SetButton(MouseDriver, index, false);
+    }
+  }
+}
+
+bool ReleasePending() { return releasePending[0] || releasePending[1] || releasePending[2]; }
+
 // Feeds one event to the driver or the key queue; true when it was input.
 bool Take(const SDL_Event& event) {
   switch (event.type) {
@@ -136,9 +154,16 @@ bool Take(const SDL_Event& event) {
       PointerAt(event.motion.x, event.motion.y);
       return true;
     case SDL_MOUSEBUTTONDOWN:
+      if (int index = ButtonIndex(event.button.button); index >= 0) {
+        releasePending[index] = false;
+        pressedAtReport[index] = MouseDriver.reports;
+        SetButton(MouseDriver, static_cast<uint8_t>(index), true);
+      }
+      return true;
     case SDL_MOUSEBUTTONUP:
       if (int index = ButtonIndex(event.button.button); index >= 0) {
-        SetButton(MouseDriver, static_cast<uint8_t>(index), event.type == SDL_MOUSEBUTTONDOWN);
+        releasePending[index] = true;
+        ApplyDueReleases();
       }
       return true;
     case SDL_KEYDOWN:
@@ -169,7 +194,7 @@ bool TakeWaiting() {
   return input;
 }
 
-bool OpenWindow(const std::string& title, std::string& failure) {
+bool StartVideo(std::string& failure) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -187,8 +212,8 @@ bool OpenWindow(const std::string& title, std::string& failure) {
     return false;
   }
   int chosen = ChosenScale();
-  window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * chosen,
-                            kScreenHeight * chosen, SDL_WINDOW_RESIZABLE);
+  window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * chosen,
+                            kScreenHeight * chosen, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window == nullptr) {
     failure = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -196,25 +221,36 @@ bool OpenWindow(const std::string& title, std::string& failure) {
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StopTextInput();
+  return true;
+}
+
+bool OpenWindow(const std::string& title, std::string& failure) {
+  if (window == nullptr && !StartVideo(failure)) return false;
+  SDL_SetWindowTitle(window, title.c_str());
+  SDL_ShowWindow(window);
+  windowShown = true;
   UpdateLayout();
   ResetPresentPacing();
   return true;
 }
 
+// The window is hidden, not destroyed: SDL may still have a wake-up message to
+// it in flight on its second display connection, and one that reaches a
+// destroyed window is an X error that ends the process with code 1.
 void CloseWindow() {
-  if (window == nullptr) return;
-  SDL_DestroyWindow(window);
-  window = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!windowShown) return;
+  SDL_HideWindow(window);
+  windowShown = false;
 }
 
 void Poll(bool mayWait) {
-  if (window == nullptr) {
+  if (!windowShown) {
     if (mayWait) std::this_thread::sleep_for(std::chrono::microseconds(kIdleWaitUs));
     return;
   }
+  ApplyDueReleases();
   SDL_Event event;
-  if (mayWait) {
+  if (mayWait && !ReleasePending()) {
     // Sleeps until the next event, or until a changed picture falls due.
     uint64_t now = NowUs();
     uint64_t waitUs = now - lastInputUs < kLongIdleAfterUs ? kIdleWaitUs : kLongIdleWaitUs;
@@ -230,7 +266,7 @@ void Poll(bool mayWait) {
 }
 
 void DelayMs(uint32_t milliseconds) {
-  if (window == nullptr) {
+  if (!windowShown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return;
   }
@@ -247,7 +283,7 @@ void DelayMs(uint32_t milliseconds) {
 }
 
 void WarpPointer(int16_t x, int16_t y) {
-  if (window == nullptr) return;
+  if (!windowShown) return;
   // Motion already queued is older than the new position and must not undo it.
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_MOUSEMOTION);
