@@ -1,0 +1,127 @@
+// The scripted backend: its virtual clock, keys, the end of a used-up script,
+// the pacing of presents and the PNG of the composed screen.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/script_backend.h"
+#include "pointer/mouse.h"
+#include "support/temp_folder.h"
+
+namespace {
+using Kind = ScriptEvent::Kind;
+
+class ScriptBackendTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ResetGraphics(); }
+};
+
+ScriptEvent Key(uint32_t atMs, char key) {
+  ScriptEvent event{atMs, Kind::Key};
+  event.key = key;
+  return event;
+}
+
+TEST_F(ScriptBackendTest, QueriesAndDelaysAdvanceTheVirtualClock) {
+  UseScriptBackend({Key(50, 'a'), {60, Kind::Close}, {70, Kind::Move, 10, 20}});
+  EXPECT_EQ(VirtualNowMs(), 0u);
+  MouseX();
+  EXPECT_EQ(VirtualNowMs(), 1u);
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(VirtualNowMs(), 2u);
+  Delay(100);
+  EXPECT_EQ(VirtualNowMs(), 102u);
+  EXPECT_EQ(MouseX(), 10) << "events that came due during the delay are in";
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ReadKey(), 27) << "closing the window reads as ESC";
+  EXPECT_FALSE(KeyPressed());
+}
+
+TEST_F(ScriptBackendTest, ReadKeyWaitsForItsKey) {
+  UseScriptBackend({Key(500, 'q')});
+  EXPECT_EQ(ReadKey(), 'q');
+  EXPECT_EQ(VirtualNowMs(), 500u);
+}
+
+TEST_F(ScriptBackendTest, AUsedUpScriptEndsTheRunAfterSixtySeconds) {
+  const struct {
+    std::vector<ScriptEvent> script;
+    uint32_t endMs;
+  } cases[] = {
+      {{}, 60001},
+      {{{1000, Kind::Press}}, 61001},
+  };
+  for (const auto& c : cases) {
+    UseScriptBackend(c.script);
+    EXPECT_THROW(
+        while (!MouseButtonDown(2)) {
+        },
+        ScriptExhausted);
+    EXPECT_EQ(VirtualNowMs(), c.endMs);
+  }
+  UseScriptBackend({});
+  EXPECT_THROW(Delay(60001), ScriptExhausted);
+}
+
+TEST_F(ScriptBackendTest, PresentsFollowChangesAtMostSixtyTimesASecond) {
+  std::vector<ScriptEvent> script;
+  for (uint32_t ms = 100; ms < 1100; ++ms) script.push_back({ms, Kind::Move, static_cast<int16_t>(ms % 600), 100});
+  UseScriptBackend(script);
+  OpenScriptGraphics();
+  FillCursorMasks();
+  MouseReset();
+  MouseSetCursor(7, 7);
+  MouseShow();
+  while (VirtualNowMs() < 100) MouseX();
+  int before = PresentCount();
+  EXPECT_FALSE(ScreenChanged()) << "the first picture is out";
+  while (VirtualNowMs() < 1100) MouseX();
+  int moving = PresentCount() - before;
+  EXPECT_GE(moving, 58);  // one every 17 whole milliseconds
+  EXPECT_LE(moving, 61);
+  // The last move is shown within a frame; then nothing changes and nothing is presented.
+  while (VirtualNowMs() < 1117) MouseX();
+  EXPECT_FALSE(ScreenChanged());
+  int settled = PresentCount();
+  for (int i = 0; i < 1000; ++i) MouseX();
+  EXPECT_EQ(PresentCount(), settled);
+}
+
+TEST_F(ScriptBackendTest, TheScreenPngHoldsThePaletteColoursAndThePointer) {
+  TempFolder folder;
+  UseScriptBackend({});
+  OpenScriptGraphics();
+  SetColor(4);
+  Line(0, 10, 639, 10);
+  FillCursorMasks();
+  MouseReset();
+  MouseSetCursor(7, 7);
+  MouseShow();
+  MouseMoveTo(320, 240);
+  ASSERT_TRUE(SaveScreenPng(folder.File("screen.png")));
+  EXPECT_FALSE(SaveScreenPng(folder.File("missing/screen.png")));
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, folder.File("screen.png").c_str())) << image.message;
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+  auto rgb = [&](int x, int y) {
+    const uint8_t* at = &pixels[(y * 640 + x) * 3];
+    return (at[0] << 16) | (at[1] << 8) | at[2];
+  };
+  EXPECT_EQ(rgb(5, 10), 0xAA0000) << "colour 4 is red";
+  EXPECT_EQ(rgb(5, 11), 0x000000);
+  EXPECT_EQ(rgb(320, 240), 0xFFFFFF) << "the crosshair over black shows white";
+  EXPECT_EQ(rgb(325, 240), 0xFFFFFF);
+  EXPECT_EQ(Frame[240][320], 0);
+}
+}  // namespace
