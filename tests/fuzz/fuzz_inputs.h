@@ -3,6 +3,7 @@
 // so both see exactly the same run. Needs nothing but the core library.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -81,10 +82,18 @@ inline InputOutcome RunCatalogueInput(const uint8_t* data, size_t size) {
   // The table is filled up to lastIndex on every way out.
   if (Catalogue.lastIndex < 0 || Catalogue.lastIndex > 100) {
     outcome.fault = "lastIndex " + std::to_string(Catalogue.lastIndex) + " outside the table";
+    return outcome;
   }
   for (const CatalogueEntry& entry : Catalogue.entries) {
     if (entry.name.size() > 255) outcome.fault = "a name longer than 255 characters";
   }
+  // The lookups over the table as loaded; neither looks at the last entry.
+  const CatalogueEntry& last = Catalogue.entries[Catalogue.lastIndex];
+  const int16_t index = CatalogueIndexOf(last.typeLowValue, last.typeHighValue);
+  if (index < 0 || index >= std::max<int16_t>(Catalogue.lastIndex, 1)) {
+    outcome.fault = "CatalogueIndexOf gave " + std::to_string(index);
+  }
+  if (CatalogueNameOf(last.typeLowValue, last.typeHighValue).size() > 255) outcome.fault = "a name too long";
   return outcome;
 }
 

@@ -2,7 +2,9 @@
 # Runs each fuzz target for the seconds given on a copy of its seed corpus,
 # so the checked-in corpus never grows, and fails when one finds a crash.
 #   tests/fuzz/run.sh BUILD_DIR [SECONDS]
-# Inputs that crashed are kept in BUILD_DIR/fuzz-artifacts/<target>/.
+# Inputs that crashed are kept in BUILD_DIR/fuzz-artifacts/<target>/; once the
+# fault is fixed, one goes into tests/fuzz/regressions/<target>/, which
+# fuzz_regressions_test replays.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:?usage: run.sh BUILD_DIR [SECONDS]}"
@@ -32,7 +34,7 @@ for target in catalogue wad; do
   "$binary" -max_total_time="$seconds" -max_len="${maxBytes[$target]}" -timeout=10 -rss_limit_mb=2048 \
     -dict="$here/$target.dict" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
   executed="$(awk '/stat::number_of_executed_units/ {print $2}' "$log")"
-  echo "fuzz $target: ${executed:-?} inputs tried in ${seconds} s"
+  echo "fuzz $target: ${executed:-?} inputs tried (at most ${seconds} s)"
   if [[ $status -ne 0 ]] || compgen -G "$artifacts/*" >/dev/null; then
     failed=1
     kept="$build/fuzz-artifacts/$target"
