@@ -10,7 +10,9 @@
 #include <cerrno>
 
 namespace {
-constexpr int64_t kBufferBytes = 64 * 1024;
+// Holds a whole THINGS lump of the most things a level can number (32,771
+// records), so the passes of the editing loop read it without a system call.
+constexpr int64_t kBufferBytes = 512 * 1024;
 
 int writeFaultCountdown = 0;
 int writeFaultError = 0;
@@ -52,6 +54,11 @@ int WriteAll(int handle, const uint8_t* bytes, size_t count, off_t offset, size_
   return 0;
 }
 
+void NoteWindowChanged(BinaryFile& file) {
+  const int64_t belowHighest = int64_t{INT32_MAX} - file.bufferStart;
+  file.fastReadBytes = file.handle < 0 ? 0 : std::max<int64_t>(0, std::min(file.bufferLength, belowHighest));
+}
+
 int LoadWindow(BinaryFile& file, int64_t start) {
   file.buffer.resize(kBufferBytes);
   ssize_t got;
@@ -60,10 +67,12 @@ int LoadWindow(BinaryFile& file, int64_t start) {
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     file.bufferLength = 0;
+    NoteWindowChanged(file);
     return errno;
   }
   file.bufferStart = start;
   file.bufferLength = got;
+  NoteWindowChanged(file);
   file.original.assign(file.buffer.begin(), file.buffer.begin() + got);
   return 0;
 }
@@ -99,7 +108,7 @@ int FileSeek(BinaryFile& file, int32_t position) {
   return 0;
 }
 
-int FileReadByte(BinaryFile& file, uint8_t& value) {
+int FileReadByteOutsideWindow(BinaryFile& file, uint8_t& value) {
   if (file.handle < 0) return EBADF;
   if (!InWindow(file, file.position)) {
     if (int result = FileFlush(file); result != 0) return result;
@@ -144,6 +153,7 @@ int FileWriteByte(BinaryFile& file, uint8_t value) {
     file.dirtyStart = std::min(file.dirtyStart, absolute);
     file.dirtyEnd = std::max(file.dirtyEnd, absolute + 1);
   }
+  NoteWindowChanged(file);
   if (file.position == INT32_MAX) return 101;
   ++file.position;
   return 0;
@@ -171,6 +181,7 @@ int FileFlush(BinaryFile& file) {
       WriteAll(file.handle, file.original.data() + from, known, file.bufferStart + static_cast<off_t>(from), undone);
     }
     file.bufferLength = 0;  // the window no longer mirrors the file
+    NoteWindowChanged(file);
     return result;
   }
   if (fdatasync(file.handle) != 0 && errno != EINVAL) {
@@ -189,6 +200,7 @@ int FileClose(BinaryFile& file) {
   int result = FileFlush(file);
   if (close(file.handle) != 0 && result == 0) result = errno;
   file.handle = -1;
+  NoteWindowChanged(file);
   return result;
 }
 

@@ -15,6 +15,9 @@ struct BinaryFile {
   int64_t bufferLength = 0;
   int64_t dirtyStart = 0;
   int64_t dirtyEnd = 0;  // dirtyStart == dirtyEnd: nothing to write
+  // Bytes from bufferStart that a read may take straight from the window: none
+  // when closed, and never the byte at the highest position.
+  int64_t fastReadBytes = 0;
   std::vector<uint8_t> buffer;
   std::vector<uint8_t> original;  // the buffer as the file held it, to undo a torn write
 };
@@ -23,7 +26,19 @@ struct BinaryFile {
 int FileOpenReadWrite(BinaryFile& file, const std::string& name);
 // A negative position is refused (EINVAL); a position past the end is allowed.
 int FileSeek(BinaryFile& file, int32_t position);
-int FileReadByte(BinaryFile& file, uint8_t& value);
+// The reads the inline path leaves: outside the window, on a closed file, at the highest position.
+int FileReadByteOutsideWindow(BinaryFile& file, uint8_t& value);
+// A read inside the window is a copy from it, inline, since every pass of the
+// editing loop reads its lump one byte per call.
+inline int FileReadByte(BinaryFile& file, uint8_t& value) {
+  const auto at = static_cast<uint64_t>(int64_t{file.position} - file.bufferStart);
+  if (at < static_cast<uint64_t>(file.fastReadBytes)) {
+    value = file.buffer[at];
+    ++file.position;
+    return 0;
+  }
+  return FileReadByteOutsideWindow(file, value);
+}
 int FileWriteByte(BinaryFile& file, uint8_t value);
 int FilePosition(const BinaryFile& file, int32_t& position);
 // Hands every written byte to the operating system; on a torn write the bytes
