@@ -1,7 +1,8 @@
 #include "platform/textfile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include <cerrno>
 #include <filesystem>
@@ -165,7 +166,7 @@ TEST(TextFileTest, OpenRefusesWhatIsNoReadableFile) {
   std::filesystem::create_directory(folder.File("folder"));
   EXPECT_NE(TextOpenRead(file, "folder"), 0);
   // A pipe with no writer must neither hold the open nor read as empty text.
-  ASSERT_EQ(mkfifo(folder.File("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(std::system(("mkfifo '" + folder.File("pipe") + "'").c_str()), 0);
   EXPECT_NE(TextOpenRead(file, "pipe"), 0);
   EXPECT_FALSE(file.open);
   std::string line;

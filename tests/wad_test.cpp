@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/binfile.h"
 #include "support/capture.h"
@@ -200,7 +199,7 @@ TEST_F(WadTest, AMissingGameFileGivesTheMessage) {
 TEST_F(WadTest, AGameFileWeMayNotWriteGivesTheMessage) {
   // A sysfs attribute without a store operation cannot be opened for writing, even by root.
   const char* unwritable = "/sys/kernel/uevent_seqnum";
-  if (access(unwritable, R_OK) != 0) GTEST_SKIP() << unwritable << " is missing, no file to stand for a protected one";
+  if (!std::filesystem::exists(unwritable)) GTEST_SKIP() << unwritable << " is missing, no file to stand for a protected one";
   std::filesystem::create_symlink(unwritable, folder.File("doom.wad"));
   ConsoleCapture console;
   EXPECT_EQ(ExitCodeOf(OpenWad), 0);
@@ -208,11 +207,15 @@ TEST_F(WadTest, AGameFileWeMayNotWriteGivesTheMessage) {
 }
 
 TEST_F(WadTest, AWriteProtectedGameFileGivesTheMessage) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: a mode bit does not stop root from writing";
   WadBuilder wad;
   AddLevel(wad, "E1M1", {}, {}, {});
   wad.WriteTo(folder);
-  ASSERT_EQ(chmod(folder.File("doom.wad").c_str(), 0444), 0);
+  std::filesystem::permissions(folder.File("doom.wad"), std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::group_read |
+                                                            std::filesystem::perms::others_read);
+  if (std::ofstream(folder.File("doom.wad"), std::ios::app).is_open()) {
+    GTEST_SKIP() << "running as root: a mode bit does not stop root from writing";
+  }
   ConsoleCapture console;
   EXPECT_EQ(ExitCodeOf(OpenWad), 0);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
