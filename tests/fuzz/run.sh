@@ -15,6 +15,8 @@ if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The targets' own folders live here too, so that one left by a crash goes as well.
+export TMPDIR="$work"
 
 # Bounded inputs keep a run fast: the directory walk goes on to the end of the file.
 declare -A maxBytes=([catalogue]=16384 [wad]=8192)
