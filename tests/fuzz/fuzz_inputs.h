@@ -21,6 +21,7 @@
 #include "platform/process.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
+#include "support/system_reset.h"
 
 struct InputOutcome {
   int exitCode = -1;  // -1: the passes ran to their end
@@ -49,20 +50,6 @@ struct QuietConsole {
   ~QuietConsole() { ConsoleAttachStandard(); }
 };
 
-inline void ResetLevel() {
-  if (WadFile.handle >= 0) FileClose(WadFile);
-  WadFile = BinaryFile{};
-  DirectoryWindow = {};
-  LevelLumps = {};
-  ThingBuffer = {};
-  LinedefBuffer = {};
-  thingCount = 0;
-  currentView = {};
-  ProjectedVertices = {};
-  maxColor = 0;
-  SetRunErrorHook(nullptr);
-  ResetGraphics();
-}
 
 }  // namespace fuzz_inputs
 
@@ -112,7 +99,7 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   const uint8_t* file = data + kWadInputPrefixBytes;
   const size_t fileBytes = size - kWadInputPrefixBytes;
 
-  fuzz_inputs::ResetLevel();
+  ResetLevelState();
   fuzz_inputs::WriteFile("doom.wad", file, fileBytes);
   {
     fuzz_inputs::QuietConsole console;

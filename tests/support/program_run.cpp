@@ -1,5 +1,7 @@
 #include "support/program_run.h"
 
+#include "support/system_reset.h"
+
 #include <sstream>
 
 #include "catalogue/catalogue.h"
@@ -14,29 +16,6 @@
 #include "pointer/mouse.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
-
-void ResetSystem() {
-  if (WadFile.handle >= 0) FileClose(WadFile);
-  WadFile = BinaryFile{};
-  DirectoryWindow = {};
-  LevelLumps = {};
-  ThingBuffer = {};
-  LinedefBuffer = {};
-  thingCount = 0;
-  currentView = {};
-  ProjectedVertices = {};
-  maxColor = 0;
-  ResetCatalogue();
-  EditState = {};
-  HoverLabel.clear();
-  CarryLabel.clear();
-  MouseRegisters = {};
-  CursorMasks = {};
-  levelCode = 0;
-  SetRunErrorHook(nullptr);
-  ResetGraphics();
-  SetArguments({});
-}
 
 ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEvent> script,
                          std::vector<std::string> arguments) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/script_backend.h"
+#include "support/system_reset.h"
 
 struct ProgramResult {
   int exitCode = -1;
@@ -12,8 +13,6 @@ struct ProgramResult {
   bool scriptExhausted = false;
 };
 
-// Every global of the system back to how a process starts.
-void ResetSystem();
 
 // Runs StartUp with the arguments, the console input and the mouse/keyboard
 // script, in the current directory; the scripted backend stays installed so

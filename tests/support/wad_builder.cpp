@@ -134,20 +134,3 @@ void AddLevel(WadBuilder& wad, const std::string& marker, const std::vector<Thin
       .Lump("SEGS", std::string(12, '\0'));
 }
 
-void CloseWadIfOpen() {
-  if (WadFile.handle >= 0) FileClose(WadFile);
-  WadFile = BinaryFile{};
-}
-
-void ResetLevelState() {
-  CloseWadIfOpen();
-  DirectoryWindow = {};
-  LevelLumps = {};
-  ThingBuffer = {};
-  LinedefBuffer = {};
-  thingCount = 0;
-  currentView = {};
-  ProjectedVertices = {};
-  maxColor = 0;
-  ResetGraphics();
-}

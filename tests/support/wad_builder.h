@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/system_reset.h"
+
 class TempFolder;
 
 struct ThingSpec {
@@ -79,7 +81,3 @@ class WadBuilder {
 void AddLevel(WadBuilder& wad, const std::string& marker, const std::vector<ThingSpec>& things,
               const std::vector<LinedefSpec>& linedefs, const std::vector<VertexSpec>& vertices);
 
-// Closes the game file if a test left it open, so the next test opens afresh.
-void CloseWadIfOpen();
-// The game file closed and every global of the level, its view and its drawing zeroed.
-void ResetLevelState();
