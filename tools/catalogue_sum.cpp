@@ -49,15 +49,9 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "catalogue_sum: first line is not V1.2\n");
     return 1;
   }
-  long count = 0;
   uint16_t running = initial;
-  do {
-    CatalogueEntry entry{};
-    ReadCatalogueEntry(file, entry);
-    running = NextIntegrityValue(running, entry);
-    ++count;
-  } while (!TextAtEnd(file));
-  std::printf("entries %ld, initial %u ($%04X), running value %u ($%04X)\n", count, initial, initial, running,
+  int count = ReadCatalogueEntries(file, running, [](int, CatalogueEntry&) {});
+  std::printf("entries %d, initial %u ($%04X), running value %u ($%04X)\n", count, initial, initial, running,
               running);
   if (initial == kIntegrityInitial) {
     std::printf("%s the expected value %u ($%04X)\n", running == kIntegrityExpected ? "matches" : "differs from",

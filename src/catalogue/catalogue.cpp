@@ -38,6 +38,18 @@ uint16_t NextIntegrityValue(uint16_t running, const CatalogueEntry& entry) {
                                static_cast<uint16_t>(entry.typeHighValue));
 }
 
+int ReadCatalogueEntries(TextFile& file, uint16_t& running, const std::function<void(int, CatalogueEntry&)>& keep) {
+  int count = 0;
+  do {
+    CatalogueEntry entry{};
+    ReadCatalogueEntry(file, entry);
+    running = NextIntegrityValue(running, entry);
+    keep(count, entry);
+    ++count;
+  } while (!TextAtEnd(file));
+  return count;
+}
+
 void LoadCatalogue() {
   ResetCatalogue();
   TextFile file;
@@ -53,15 +65,10 @@ void LoadCatalogue() {
     EndProgram(0);
   }
   // Entries past the table are read and counted in the sum, but not stored.
-  int count = 0;
   uint16_t running = kIntegrityInitial;
-  do {
-    CatalogueEntry entry{};
-    ReadCatalogueEntry(file, entry);
-    running = NextIntegrityValue(running, entry);
-    if (count < kTableEntries) Catalogue.entries[count] = std::move(entry);
-    ++count;
-  } while (!TextAtEnd(file));
+  int count = ReadCatalogueEntries(file, running, [](int index, CatalogueEntry& entry) {
+    if (index < kTableEntries) Catalogue.entries[index] = std::move(entry);
+  });
   Catalogue.lastIndex = static_cast<int16_t>(std::min(count, kTableEntries) - 1);
   CheckIo(TextClose(file));
   if (running != kIntegrityExpected) {

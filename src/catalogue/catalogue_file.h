@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "catalogue/catalogue.h"
 #include "platform/textfile.h"
@@ -16,3 +17,7 @@ void ReadCatalogueEntry(TextFile& file, CatalogueEntry& entry);
 
 // The running value after one more entry: low - running - high, modulo 2^16.
 uint16_t NextIntegrityValue(uint16_t running, const CatalogueEntry& entry);
+
+// Reads entries up to the end of the text, carrying running through each; every
+// entry read is handed to keep with its index. Returns the number read.
+int ReadCatalogueEntries(TextFile& file, uint16_t& running, const std::function<void(int, CatalogueEntry&)>& keep);
