@@ -1,0 +1,245 @@
+"""CPU cost of the waiting program, and how soon a pointer move reaches the screen.
+
+Runs the built program on a copy of freedoom1.wad (E1M6) in a window under Xvfb
+and prints a table. Usage: python3 bench/idle_cost.py build/quillmap
+
+CPU: utime + stime of the process from /proc/<pid>/stat over 10 s in three
+states: Idle with the pointer over the map, a button held after a pick-up (the
+release wait), and the type picker open.
+
+Latency: the pointer is moved with xdotool between two empty spots of the map.
+This script watches the X server itself: it asks for the pointer's place until
+the server has moved it, then reads the few pixels around the new place until
+the crosshair is there. Both are single round trips to the server, so the
+figure's resolution is the time of one such read, printed with it.
+"""
+
+import ctypes
+import os
+import random
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import harness  # noqa: E402
+
+MEASURE_S = 10.0
+CPU_TARGET_PERCENT = 2.0
+LATENCY_TARGET_MS = 16.0
+MOVES = 100
+BOX_HALF = 10  # the crosshair's arms reach 7 pixels from its centre
+VIEW = harness.VIEWS["E1M6"]
+
+
+class XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, all this script reads.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class Display:
+    """A connection of our own to the X server, for quick reads of the pointer and of pixels."""
+
+    def __init__(self, name):
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGetImage.restype = ctypes.POINTER(XImage)
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(name.encode())
+        if not self.display:
+            harness.fail("cannot open display " + name)
+        self.root = x11.XDefaultRootWindow(self.display)
+
+    def pointer(self):
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        rx, ry, wx, wy = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        mask = ctypes.c_uint()
+        self.x11.XQueryPointer(self.display, self.root, ctypes.byref(root), ctypes.byref(child), ctypes.byref(rx),
+                               ctypes.byref(ry), ctypes.byref(wx), ctypes.byref(wy), ctypes.byref(mask))
+        return rx.value, ry.value
+
+    def lit_around(self, x, y):
+        """Pixels that are not black in the box around (x, y) on the root window."""
+        size = 2 * BOX_HALF + 1
+        image = self.x11.XGetImage(self.display, self.root, x - BOX_HALF, y - BOX_HALF, size, size,
+                                   0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            harness.fail("XGetImage failed at (%d, %d)" % (x, y))
+        info = image.contents
+        step = info.bits_per_pixel // 8
+        lit = 0
+        for row in range(info.height):
+            line = ctypes.string_at(info.data + row * info.bytes_per_line, info.width * step)
+            lit += sum(1 for i in range(0, len(line), step) if line[i:i + 3] != b"\0\0\0")
+        self.x11.XDestroyImage(image)
+        return lit
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        stat = f.read()
+    fields = stat[stat.rindex(")") + 2:].split()  # fields from the third (state) on
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_percent(pid):
+    """Share of one core the process used over MEASURE_S seconds."""
+    c0, t0 = cpu_seconds(pid), time.monotonic()
+    time.sleep(MEASURE_S)
+    c1, t1 = cpu_seconds(pid), time.monotonic()
+    return 100.0 * (c1 - c0) / (t1 - t0)
+
+
+def empty_spots(shot, count):
+    """Centres of boxes with no lit pixel, away from the labels and from each other."""
+    width, _, pixels = shot
+    side = 2 * BOX_HALF + 1
+    black = b"\0" * (3 * side)
+    spots = []
+    for y in range(60, 440, 10):
+        for x in range(60, 580, 10):
+            rows = (pixels[3 * ((y + dy) * width + x - BOX_HALF):][:3 * side] for dy in range(-BOX_HALF, BOX_HALF + 1))
+            if all(row == black for row in rows) and all(abs(x - sx) + abs(y - sy) > 150 for sx, sy in spots):
+                spots.append((x, y))
+                if len(spots) == count:
+                    return spots
+    harness.fail("no %d empty spots on the map" % count)
+
+
+def thing_to_click(data):
+    """An editable thing drawn well inside the screen, the first found at its point."""
+    things = harness.things_of(data, harness.lumps_of(data, "E1M6")["THINGS"])
+    first_at = {}
+    for number, thing in enumerate(things[4:], start=1):
+        first_at.setdefault(harness.project(VIEW, thing["x"], thing["y"]), number)
+    for (sx, sy), _ in sorted(first_at.items(), key=lambda item: item[1]):
+        if 20 < sx < 620 and 30 < sy < 460:
+            return sx, sy
+    harness.fail("no thing to click")
+
+
+def measure_latency(session, display, a, b):
+    """Milliseconds from the server moving the pointer to the crosshair shown there, and the read times."""
+    ox, oy = session.origin
+    samples, reads = [], []
+    here = a
+    for _ in range(MOVES):
+        target = b if here == a else a
+        tx, ty = ox + target[0], oy + target[1]
+        if display.lit_around(tx, ty) != 0:
+            harness.fail("the spot (%d, %d) is not empty before the move" % target)
+        mover = subprocess.Popen(["xdotool", "mousemove", "--sync", str(tx), str(ty)], env=session.env)
+        deadline = time.monotonic() + 5
+        while display.pointer() != (tx, ty):
+            if time.monotonic() > deadline:
+                harness.fail("the pointer did not reach (%d, %d)" % target)
+        moved = time.monotonic()
+        while True:
+            before = time.monotonic()
+            lit = display.lit_around(tx, ty)
+            reads.append(time.monotonic() - before)
+            if lit >= 20:
+                break
+            if before > moved + 2:
+                harness.fail("no crosshair at (%d, %d) 2 s after the move" % target)
+        samples.append(1000 * (time.monotonic() - moved))
+        mover.wait()
+        here = target
+        # Moves at human pace, not faster than the 60 presents a second.
+        time.sleep(random.uniform(0.03, 0.08))
+    return samples, reads
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def main(program):
+    program = os.path.abspath(program)
+    if not os.access(program, os.X_OK):
+        harness.fail(program + " is not an executable")
+    session = harness.Session(program, ROOT)
+    display = None
+    try:
+        session.start("1\n6\n", "Quillmap - E1M6")
+        display = Display(session.env["DISPLAY"])
+        pid = session.proc.pid
+        session.move(639, 479)  # park the pointer in the corner to see the empty map
+        a, b = empty_spots(session.screen(), 2)
+        rows = []
+
+        session.move(*a)
+        time.sleep(1.0)
+        rows.append(("Idle, pointer over the map", cpu_percent(pid)))
+
+        samples, reads = measure_latency(session, display, a, b)
+
+        thing = thing_to_click(session.original)
+        session.move(*thing)
+        time.sleep(0.5)
+        session.xdotool("mousedown", "1")
+        time.sleep(1.0)
+        rows.append(("left button held (release wait)", cpu_percent(pid)))
+        session.xdotool("mouseup", "1")
+        time.sleep(0.3)
+        session.click(1)  # the drop, back where the thing was
+        harness.wait_until(lambda: session.wad() != session.original, 10, "the drop in doom.wad")
+
+        session.move(*thing)
+        time.sleep(0.5)
+        session.click(3)
+        time.sleep(1.0)
+        shot = session.screen()
+        border = sum(1 for x in range(110, 530) if session.pixel(shot, x, 100) != (0, 0, 0))
+        if border < 400:
+            harness.fail("the picker did not open (%d lit pixels on its top edge)" % border)
+        rows.append(("picker open", cpu_percent(pid)))
+    finally:
+        if display is not None:
+            display.close()
+        session.close()
+
+    cores = os.cpu_count()
+    model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),
+                 "unknown CPU")
+    print("Machine: %s, %d cores; Xvfb 1024x768x24" % (model, cores))
+    print()
+    print("%-36s %12s %10s" % ("state (%d s each)" % MEASURE_S, "CPU of a core", "target"))
+    for name, percent in rows:
+        verdict = "met" if percent <= CPU_TARGET_PERCENT else "NOT MET"
+        print("%-36s %11.2f%% %7s%% %s" % (name, percent, "<= %g" % CPU_TARGET_PERCENT, verdict))
+    tick_percent = 100.0 / os.sysconf("SC_CLK_TCK") / MEASURE_S
+    print("(CPU resolution: one clock tick, %.2f%% over %g s)" % (tick_percent, MEASURE_S))
+    print()
+    read_ms = 1000 * statistics.median(reads)
+    print("pointer move to crosshair on screen, %d moves:" % len(samples))
+    print("  median %.1f ms, 90th %.1f ms, max %.1f ms, min %.1f ms (target: every move <= %g ms, %s)" % (
+        statistics.median(samples), percentile(samples, 0.9), max(samples), min(samples), LATENCY_TARGET_MS,
+        "met" if max(samples) <= LATENCY_TARGET_MS else "NOT MET"))
+    print("  resolution: one pixel read takes %.2f ms (median), one pointer query less" % read_ms)
+    failed = any(percent > CPU_TARGET_PERCENT for _, percent in rows) or max(samples) > LATENCY_TARGET_MS
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        print("usage: python3 bench/idle_cost.py build/quillmap")
+        sys.exit(2)
+    sys.exit(main(sys.argv[1]))
