@@ -108,17 +108,17 @@ int FileSeek(BinaryFile& file, int32_t position) {
   return 0;
 }
 
-int FileReadByteOutsideWindow(BinaryFile& file, uint8_t& value) {
-  if (file.handle < 0) return EBADF;
+int32_t FileReadByteOutsideWindow(BinaryFile& file) {
+  if (file.handle < 0) return -EBADF;
   if (!InWindow(file, file.position)) {
-    if (int result = FileFlush(file); result != 0) return result;
-    if (int result = LoadWindow(file, file.position); result != 0) return result;
-    if (file.bufferLength == 0) return 100;
+    if (int result = FileFlush(file); result != 0) return -result;
+    if (int result = LoadWindow(file, file.position); result != 0) return -result;
+    if (file.bufferLength == 0) return -100;
   }
-  value = file.buffer[static_cast<size_t>(file.position - file.bufferStart)];
-  if (file.position == INT32_MAX) return 100;
+  if (file.position == INT32_MAX) return -100;
+  const uint8_t value = file.buffer[static_cast<size_t>(file.position - file.bufferStart)];
   ++file.position;
-  return 0;
+  return value;
 }
 
 int FileWriteByte(BinaryFile& file, uint8_t value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ struct BinaryFile {
 int FileOpenReadWrite(BinaryFile& file, const std::string& name);
 // A negative position is refused (EINVAL); a position past the end is allowed.
 int FileSeek(BinaryFile& file, int32_t position);
-// The reads the inline path leaves: outside the window, on a closed file, at the highest position.
-int FileReadByteOutsideWindow(BinaryFile& file, uint8_t& value);
+// The reads the inline path leaves: outside the window, on a closed file, at the
+// highest position. The byte read, or minus the result code. The byte is
+// returned rather than stored, so the caller's buffer never escapes into a call.
+int32_t FileReadByteOutsideWindow(BinaryFile& file);
 // A read inside the window is a copy from it, inline, since every pass of the
 // editing loop reads its lump one byte per call.
 inline int FileReadByte(BinaryFile& file, uint8_t& value) {
@@ -37,7 +40,27 @@ inline int FileReadByte(BinaryFile& file, uint8_t& value) {
     ++file.position;
     return 0;
   }
-  return FileReadByteOutsideWindow(file, value);
+  const int32_t got = FileReadByteOutsideWindow(file);
+  if (got < 0) return -got;
+  value = static_cast<uint8_t>(got);
+  return 0;
+}
+// Reads count bytes exactly as count FileReadByte calls one after another would:
+// every byte is attempted, and the first failure's code is the result.
+inline int FileReadBytes(BinaryFile& file, uint8_t* bytes, int count) {
+  const auto at = static_cast<uint64_t>(int64_t{file.position} - file.bufferStart);
+  if (at < static_cast<uint64_t>(file.fastReadBytes) &&
+      static_cast<uint64_t>(file.fastReadBytes) - at >= static_cast<uint64_t>(count)) {
+    std::memcpy(bytes, file.buffer.data() + at, static_cast<size_t>(count));
+    file.position += count;
+    return 0;
+  }
+  int result = 0;
+  for (int i = 0; i < count; ++i) {
+    const int byteResult = FileReadByte(file, bytes[i]);
+    if (result == 0) result = byteResult;
+  }
+  return result;
 }
 int FileWriteByte(BinaryFile& file, uint8_t value);
 int FilePosition(const BinaryFile& file, int32_t& position);

@@ -12,25 +12,16 @@ int16_t WordOf(uint8_t low, uint8_t high) {
 }
 
 namespace {
-// Every byte is attempted; the first failure is the one reported.
-int ReadBytes(uint8_t* const* bytes, int count) {
-  int result = 0;
-  for (int i = 0; i < count; ++i) {
-    int byteResult = FileReadByte(WadFile, *bytes[i]);
-    if (result == 0) result = byteResult;
-  }
-  return result;
-}
-
 uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
 uint8_t HighByte(int32_t value) { return static_cast<uint8_t>((value >> 8) & 0xFF); }
 }  // namespace
 
+// Every byte is attempted; the first failure is the one reported.
 void ReadThing() {
-  ThingRecord& t = ThingBuffer;
-  uint8_t* const bytes[] = {&t.xLow,     &t.xHigh,  &t.yLow,    &t.yHigh,    &t.angleLow,
-                            &t.angleHigh, &t.typeLow, &t.typeHigh, &t.flagsLow, &t.flagsHigh};
-  CheckIo(ReadBytes(bytes, 10));
+  uint8_t b[10]{};
+  const int result = FileReadBytes(WadFile, b, 10);
+  ThingBuffer = ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]};
+  CheckIo(result);
 }
 
 void WriteThing() {
@@ -46,9 +37,13 @@ void WriteThing() {
 }
 
 void ReadVertex() {
-  ThingRecord& t = ThingBuffer;
-  uint8_t* const bytes[] = {&t.xLow, &t.xHigh, &t.yLow, &t.yHigh};
-  CheckIo(ReadBytes(bytes, 4));
+  uint8_t b[4]{};
+  const int result = FileReadBytes(WadFile, b, 4);
+  ThingBuffer.xLow = b[0];
+  ThingBuffer.xHigh = b[1];
+  ThingBuffer.yLow = b[2];
+  ThingBuffer.yHigh = b[3];
+  CheckIo(result);
 }
 
 void ReadLinedef() {
