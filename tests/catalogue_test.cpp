@@ -196,8 +196,8 @@ TEST_F(CatalogueTest, MoreThan101EntriesAllCountButNoneIsStoredBeyondTheTable) {
   std::vector<CatalogueEntry> entries;
   std::string body;
   for (int i = 1; i <= 150; ++i) {
-    entries.push_back({static_cast<int16_t>(i), 0, "E" + std::to_string(i)});
-    body += std::to_string(i) + " 0\r\nE" + std::to_string(i) + "\r\n";
+    entries.push_back({static_cast<int16_t>(i), 0, std::string("E").append(std::to_string(i))});
+    body.append(std::to_string(i)).append(" 0\r\nE").append(std::to_string(i)).append("\r\n");
   }
   Outcome outcome = Load(Sealed(entries, body));
   EXPECT_FALSE(outcome.ended);

@@ -37,7 +37,7 @@ TEST(LevelTableTest, RowsInOrderWithTheirViews) {
     for (int level = 1; level <= 9; ++level, ++i) {
       const LevelTableRow& row = LevelTable[i];
       EXPECT_EQ(row.levelCode, episode * 10 + level);
-      EXPECT_EQ(std::string(row.mapName), "E" + std::to_string(episode) + "M" + std::to_string(level));
+      EXPECT_EQ(std::string(row.mapName), std::string("E").append(std::to_string(episode)).append("M").append(std::to_string(level)));
       EXPECT_GE(row.view.scale, 5);
       EXPECT_LE(row.view.scale, 13);
     }
