@@ -21,6 +21,8 @@ constexpr uint64_t kIdleWaitUs = 4000;
 constexpr uint64_t kLongIdleWaitUs = 16000;
 constexpr uint64_t kLongIdleAfterUs = 100000;
 constexpr int kMaxScale = 16;
+constexpr int kDisplayAttempts = 5;
+constexpr uint32_t kDisplayRetryMs = 200;
 // A press is reported by this many position queries before its release counts,
 // so that a quick click is not lost between two looks at the buttons (the
 // editing loop asks seven times a pass).
@@ -200,16 +202,27 @@ bool StartVideo(std::string& failure) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The plain window framebuffer: no GL context, so the window is never recreated.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    failure = SDL_GetError();
-    return false;
+  // A busy display server can refuse a connection for a moment; a display
+  // that is named is therefore asked a few times before we give up on it.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool named = display != nullptr && *display != '\0';
+  if (named && (wayland == nullptr || *wayland == '\0')) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // SDL_VIDEODRIVER in the environment still wins
   }
-  // These drivers show nothing and have no real pointer.
-  std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-  if (driver == "offscreen" || driver == "dummy") {
-    failure = "no display (SDL offers only its " + driver + " video driver)";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
+  const int attempts = named ? kDisplayAttempts : 1;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      // These drivers show nothing and have no real pointer.
+      std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+      if (driver != "offscreen" && driver != "dummy") break;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      failure = "no display (SDL offers only its " + driver + " video driver)";
+    } else {
+      failure = std::string(SDL_GetError()) + (named ? " (DISPLAY is " + std::string(display) + ")" : "");
+    }
+    if (attempt == attempts) return false;
+    SDL_Delay(kDisplayRetryMs);
   }
   int chosen = ChosenScale();
   window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * chosen,
