@@ -60,10 +60,11 @@ void NoteWindowChanged(BinaryFile& file) {
 }
 
 int LoadWindow(BinaryFile& file, int64_t start) {
-  file.buffer.resize(kBufferBytes);
+  // Allocated once and not cleared: only bytes read from the file are ever read from it.
+  if (!file.buffer) file.buffer.reset(new uint8_t[kBufferBytes]);
   ssize_t got;
   do {
-    got = pread(file.handle, file.buffer.data(), kBufferBytes, start);
+    got = pread(file.handle, file.buffer.get(), kBufferBytes, start);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     file.bufferLength = 0;
@@ -73,7 +74,7 @@ int LoadWindow(BinaryFile& file, int64_t start) {
   file.bufferStart = start;
   file.bufferLength = got;
   NoteWindowChanged(file);
-  file.original.assign(file.buffer.begin(), file.buffer.begin() + got);
+  file.original.assign(file.buffer.get(), file.buffer.get() + got);
   return 0;
 }
 
@@ -172,7 +173,7 @@ int FileFlush(BinaryFile& file) {
   const size_t count = static_cast<size_t>(file.dirtyEnd - file.dirtyStart);
   file.dirtyStart = file.dirtyEnd = 0;
   size_t written = 0;
-  int result = WriteAll(file.handle, file.buffer.data() + from, count, file.bufferStart + static_cast<off_t>(from), written);
+  int result = WriteAll(file.handle, file.buffer.get() + from, count, file.bufferStart + static_cast<off_t>(from), written);
   if (result != 0) {
     // Put back what a torn write changed, so the file is never a mix of old and new.
     size_t known = std::min(written, file.original.size() > from ? file.original.size() - from : 0);
@@ -190,7 +191,7 @@ int FileFlush(BinaryFile& file) {
   if (file.original.size() < static_cast<size_t>(file.bufferLength)) {
     file.original.resize(static_cast<size_t>(file.bufferLength));
   }
-  std::copy(file.buffer.begin() + static_cast<long>(from), file.buffer.begin() + static_cast<long>(from + count),
+  std::copy(file.buffer.get() + from, file.buffer.get() + from + count,
             file.original.begin() + static_cast<long>(from));
   return 0;
 }

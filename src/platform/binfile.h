@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct BinaryFile {
   // Bytes from bufferStart that a read may take straight from the window: none
   // when closed, and never the byte at the highest position.
   int64_t fastReadBytes = 0;
-  std::vector<uint8_t> buffer;
+  std::unique_ptr<uint8_t[]> buffer;
   std::vector<uint8_t> original;  // the buffer as the file held it, to undo a torn write
 };
 
@@ -51,7 +52,7 @@ inline int FileReadBytes(BinaryFile& file, uint8_t* bytes, int count) {
   const auto at = static_cast<uint64_t>(int64_t{file.position} - file.bufferStart);
   if (at < static_cast<uint64_t>(file.fastReadBytes) &&
       static_cast<uint64_t>(file.fastReadBytes) - at >= static_cast<uint64_t>(count)) {
-    std::memcpy(bytes, file.buffer.data() + at, static_cast<size_t>(count));
+    std::memcpy(bytes, file.buffer.get() + at, static_cast<size_t>(count));
     file.position += count;
     return 0;
   }
