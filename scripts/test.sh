@@ -14,10 +14,11 @@ echo "== build and test"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 echo "== sanitizers"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$root/scripts/build.sh" "$root/build-sanitize" -DQUILLMAP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" -E '^e2e_'
+# The window's system libraries keep memory to the process's end; leaks are looked for in our code above.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir "$root/build-sanitize" --output-on-failure -R '^e2e_'
 
 if [[ -f "$root/tests/fuzz/CMakeLists.txt" ]]; then
   echo "== fuzzing"

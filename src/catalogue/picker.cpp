@@ -16,6 +16,18 @@ struct ScreenStrip {
   void* block;
 };
 
+// The blocks are released however the picker is left, the program's end included.
+struct ScreenSave {
+  ScreenStrip strips[3];
+  ~ScreenSave() {
+    for (ScreenStrip& strip : strips) Release(strip);
+  }
+  static void Release(ScreenStrip& strip) {
+    if (strip.block != nullptr) FreeMem(strip.block, strip.sizeBytes);
+    strip.block = nullptr;
+  }
+};
+
 const std::string& ListedName(int index) {
   static const std::string none;
   if (index < 0 || index > 100) return none;
@@ -31,12 +43,12 @@ void DrawPosition(int16_t p, int16_t color) {
 
 int16_t PickType() {
   MouseHide();
-  ScreenStrip strips[3] = {
+  ScreenSave save{{
       {0, 0, GetMaxX(), 200, 0, nullptr},
       {0, 200, GetMaxX(), 400, 0, nullptr},
       {0, 400, GetMaxX(), GetMaxY(), 0, nullptr},
-  };
-  for (ScreenStrip& strip : strips) {
+  }};
+  for (ScreenStrip& strip : save.strips) {
     strip.sizeBytes = ImageSize(strip.x1, strip.y1, strip.x2, strip.y2);
     strip.block = GetMem(strip.sizeBytes);
     GetImage(strip.x1, strip.y1, strip.x2, strip.y2, strip.block);
@@ -83,9 +95,9 @@ int16_t PickType() {
   }
 
   MouseHide();
-  for (ScreenStrip& strip : strips) {
+  for (ScreenStrip& strip : save.strips) {
     PutImage(strip.x1, strip.y1, strip.block, CopyPut);
-    FreeMem(strip.block, strip.sizeBytes);
+    ScreenSave::Release(strip);
   }
   MouseShow();
   MouseConfine(0, 639, 0, 479);
