@@ -35,21 +35,13 @@ const std::vector<VertexSpec> kVertices = {{-500, -3500}, {1500, -3500}, {1500, 
 const std::string kMovedThing1 = ThingBytes({1396, -3176, 90, 3001, 0x0C07});
 const std::string kMovedThing2 = ThingBytes({1556, -3336, 180, 2035, 0x0107});
 
-void Click(std::vector<ScriptEvent>& script, uint32_t atMs, int button) {
-  script.push_back(PressAt(atMs, button));
-  script.push_back(ReleaseAt(atMs + 20, button));
-}
-
 // Moves thing 1, then thing 2, then ESC.
 std::vector<ScriptEvent> TwoMoves() {
-  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
-  Click(script, 1000, 0);
-  script.push_back(MoveAt(1500, 300, 200));
-  Click(script, 2000, 0);
-  script.push_back(MoveAt(2500, 270, kRow));
-  Click(script, 3000, 0);
-  script.push_back(MoveAt(3500, 320, 220));
-  Click(script, 4000, 0);
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, 260, kRow, 0);
+  ClickOn(script, 1500, 300, 200, 0);
+  ClickOn(script, 2500, 270, kRow, 0);
+  ClickOn(script, 3500, 320, 220, 0);
   script.push_back(KeyAt(5000, 27));
   return script;
 }
@@ -201,10 +193,9 @@ TEST_F(FaultsTest, ACutGameFileEndsWithReport100AndStaysAsItWas) {
     SCOPED_TRACE(c.name);
     const std::string cut = level.bytes.substr(0, static_cast<size_t>(c.length));
     folder.Write("doom.wad", cut);
-    std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
-    Click(script, 1000, 0);
-    script.push_back(MoveAt(1500, 300, 200));
-    Click(script, 2000, 0);
+    std::vector<ScriptEvent> script;
+    ClickOn(script, 500, 260, kRow, 0);
+    ClickOn(script, 1500, 300, 200, 0);
     script.push_back(KeyAt(3000, 27));
     ProgramResult result = RunProgram("1\n1\n", script);
     if (c.inGraphics) {
@@ -331,10 +322,9 @@ TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
     folder.Write("doom.wad", original);
     folder.Write("editor.dat", c.text);
     // Hover over thing 1, open the picker and choose the first name, then ESC.
-    std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
-    Click(script, 1000, 1);
-    script.push_back(MoveAt(1500, 110, 108));
-    Click(script, 2000, 0);
+    std::vector<ScriptEvent> script;
+    ClickOn(script, 500, 260, kRow, 1);
+    ClickOn(script, 1500, 110, 108, 0);
     script.push_back(KeyAt(3000, 27));
     ProgramResult result = RunProgram("1\n1\n", script);
     EXPECT_FALSE(result.scriptExhausted);

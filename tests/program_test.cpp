@@ -62,16 +62,10 @@ std::string RecordBytes(int16_t x, int16_t y, int16_t angle, int16_t type, int16
   return ThingBytes({x, y, angle, type, flags});
 }
 
-// A left or right click: press at atMs, release 20 ms later.
-void Click(std::vector<ScriptEvent>& script, uint32_t atMs, int button) {
-  script.push_back(PressAt(atMs, button));
-  script.push_back(ReleaseAt(atMs + 20, button));
-}
-
 // Picks up the thing drawn at (column, kRow) and carries it to (x, y) by 1500 ms.
 std::vector<ScriptEvent> CarriedTo(int column, int x, int y) {
-  std::vector<ScriptEvent> script = {MoveAt(500, column, kRow)};
-  Click(script, 1000, 0);
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, column, kRow, 0);
   script.push_back(MoveAt(1500, x, y));
   return script;
 }
@@ -92,7 +86,7 @@ TEST_F(ProgramTest, StartsWithTheMapTheCrossesAndThePointerOnRecordOne) {
 
 TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
   std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
-  Click(script, 2000, 0);
+  ClickAt(script, 2000, 0);
   script.push_back(MoveAt(2500, 301, 200));
   script.push_back(MoveAt(3000, 300, 200));
   script.push_back(KeyAt(4000, 27));
@@ -109,7 +103,7 @@ TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
 
 TEST_F(ProgramTest, MovingAnUnlistedTypeKeepsItsType) {
   std::vector<ScriptEvent> script = CarriedTo(280, 300, 200);
-  Click(script, 2000, 0);
+  ClickAt(script, 2000, 0);
   script.push_back(KeyAt(3000, 27));
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
@@ -118,11 +112,10 @@ TEST_F(ProgramTest, MovingAnUnlistedTypeKeepsItsType) {
 }
 
 TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
-  std::vector<ScriptEvent> script = {MoveAt(500, 270, kRow)};
-  Click(script, 1000, 1);
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, 270, kRow, 1);
   // The picker opens with the pointer at (320, 240); the third name is at row 2 of column 0.
-  script.push_back(MoveAt(1500, 110, 128));
-  Click(script, 2000, 0);
+  ClickOn(script, 1500, 110, 128, 0);
   script.push_back(KeyAt(3000, 27));
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
@@ -135,11 +128,9 @@ TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
 
 TEST_F(ProgramTest, RetypeWhileCarryingThenDrop) {
   std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
-  Click(script, 2000, 1);
-  script.push_back(MoveAt(2500, 110, 116));  // "Former human"
-  Click(script, 3000, 0);
-  script.push_back(MoveAt(3500, 310, 210));  // the pointer is back at (300, 200) first
-  Click(script, 4000, 0);
+  ClickAt(script, 2000, 1);
+  ClickOn(script, 2500, 110, 116, 0);  // "Former human"
+  ClickOn(script, 3500, 310, 210, 0);  // the pointer is back at (300, 200) first
   script.push_back(KeyAt(5000, 27));
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
@@ -187,9 +178,9 @@ TEST_F(ProgramTest, EscapeInThePassOfADropStillWritesTheDrop) {
 }
 
 TEST_F(ProgramTest, ClicksOnEmptyMapWriteNothing) {
-  std::vector<ScriptEvent> script = {MoveAt(500, 400, 400)};
-  Click(script, 1000, 0);
-  Click(script, 1500, 1);
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, 400, 400, 0);
+  ClickAt(script, 1500, 1);
   script.push_back(KeyAt(2500, 27));
   ProgramResult result = RunProgram("1\n1\n", script);
   EXPECT_EQ(result.exitCode, 0);
@@ -239,8 +230,8 @@ TEST_F(ProgramTest, ClosingTheWindowActsAsEscape) {
 
 TEST_F(ProgramTest, ACatalogueWithNoNameOpensNoPicker) {
   folder.Write("editor.dat", SealedCatalogue({}));
-  std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow)};
-  Click(script, 1000, 1);
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, 260, kRow, 1);
   script.push_back(KeyAt(2000, 27));
   ProgramResult result = RunProgram("1\n1\n", script);
   EXPECT_EQ(result.exitCode, 0);

@@ -64,3 +64,13 @@ ScriptEvent KeyAt(uint32_t atMs, char key) {
 }
 
 ScriptEvent CloseAt(uint32_t atMs) { return ScriptEvent{atMs, ScriptEvent::Kind::Close}; }
+
+void ClickAt(std::vector<ScriptEvent>& script, uint32_t atMs, int button) {
+  script.push_back(PressAt(atMs, button));
+  script.push_back(ReleaseAt(atMs + 20, button));
+}
+
+void ClickOn(std::vector<ScriptEvent>& script, uint32_t atMs, int x, int y, int button) {
+  script.push_back(MoveAt(atMs, x, y));
+  ClickAt(script, atMs + 500, button);
+}

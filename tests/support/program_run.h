@@ -26,3 +26,7 @@ ScriptEvent PressAt(uint32_t atMs, int button);
 ScriptEvent ReleaseAt(uint32_t atMs, int button);
 ScriptEvent KeyAt(uint32_t atMs, char key);
 ScriptEvent CloseAt(uint32_t atMs);
+// A click of the button (0 left, 1 right): pressed at atMs, released 20 ms later.
+void ClickAt(std::vector<ScriptEvent>& script, uint32_t atMs, int button);
+// The pointer moved to (x, y) at atMs, and the button clicked there 500 ms later.
+void ClickOn(std::vector<ScriptEvent>& script, uint32_t atMs, int x, int y, int button);
