@@ -45,6 +45,12 @@ def expect_only_record(session, old, new, offset, expected):
         harness.fail("record at %d is %s, expected %s" % (offset, new[offset:offset + 10].hex(), expected.hex()))
 
 
+def moved_record(thing, target):
+    """The record a move of the thing to the screen point writes: its own type, all skills."""
+    mx, my = harness.unproject(VIEW, *target)
+    return record_bytes(mx, my, thing["angle"], thing["type"], (thing["flags"] & 0xFF00) | 7)
+
+
 def move_and_retype(program, root):
     session = harness.Session(program, root)
     try:
@@ -56,8 +62,7 @@ def move_and_retype(program, root):
         session.click(1)
         session.move(*target)
         session.click(1)
-        mx, my = harness.unproject(VIEW, *target)
-        expected = record_bytes(mx, my, thing["angle"], thing["type"], (thing["flags"] & 0xFF00) | 7)
+        expected = moved_record(thing, target)
         harness.wait_until(lambda: session.wad() != session.original, 10, "the move in doom.wad")
         moved = session.wad()
         expect_only_record(session, session.original, moved, thing["offset"], expected)
@@ -95,8 +100,7 @@ def killed_after_an_edit(program, root):
         session.xdotool("mouseup", "1")
         harness.wait_until(lambda: session.wad() != session.original, 10, "the move in doom.wad")
         session.kill()
-        mx, my = harness.unproject(VIEW, sx + 25, sy)
-        expected = record_bytes(mx, my, thing["angle"], thing["type"], (thing["flags"] & 0xFF00) | 7)
+        expected = moved_record(thing, (sx + 25, sy))
         expect_only_record(session, session.original, session.wad(), thing["offset"], expected)
     finally:
         session.close()
