@@ -58,16 +58,8 @@ int16_t PickType() {
   Bar(100, 100, 540, 380);
   Rectangle(100, 100, 540, 380);  // in whatever colour the caller left set
 
-  SetColor(maxColor);
-  int32_t x = 105;
-  int32_t y = 106;
-  for (int16_t i = 1; i <= Catalogue.lastIndex; ++i) {
-    OutTextXY(x, y, ListedName(i));
-    y += 10;
-    if (y > 370) {
-      y = 106;
-      x += 150;
-    }
+  for (int16_t p = 0; p < Catalogue.lastIndex; ++p) {
+    DrawPosition(p, maxColor);
   }
 
   MouseShow();

@@ -214,7 +214,7 @@ void GetImage(int32_t x1, int32_t y1, int32_t x2, int32_t y2, void* bitmap) {
   }
 }
 
-void PutImage(int32_t x, int32_t y, const void* bitmap, int16_t op) {
+void PutImage(int32_t x, int32_t y, const void* bitmap, int16_t) {
   if (bitmap == nullptr) return;
   MarkScreenChanged();
   const auto* in = static_cast<const uint8_t*>(bitmap);
@@ -229,14 +229,7 @@ void PutImage(int32_t x, int32_t y, const void* bitmap, int16_t op) {
     uint8_t* target = &Frame[y + row][0];
     for (int64_t column = firstColumn; column <= lastColumn; ++column) {
       uint8_t pixel = column % 2 == 0 ? line[column / 2] >> 4 : line[column / 2] & 0x0F;
-      uint8_t& at = target[x + column];
-      switch (op) {
-        case 1: at ^= pixel; break;                              // XorPut
-        case 2: at |= pixel; break;                              // OrPut
-        case 3: at &= pixel; break;                              // AndPut
-        case 4: at = static_cast<uint8_t>(~pixel & 0x0F); break;  // NotPut
-        default: at = pixel; break;                              // CopyPut
-      }
+      target[x + column] = pixel;
     }
   }
 }

@@ -44,6 +44,7 @@ void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Bytes GetImage needs for the rectangle; a full-width strip of 201 rows fits 16 bits.
 uint16_t ImageSize(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void GetImage(int32_t x1, int32_t y1, int32_t x2, int32_t y2, void* bitmap);
+// Copy mode, the one the program uses.
 void PutImage(int32_t x, int32_t y, const void* bitmap, int16_t op);
 
 // Clears the frame and the drawing state to what a process starts with (tests).

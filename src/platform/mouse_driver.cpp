@@ -42,7 +42,7 @@ MouseDriverState FreshMouseDriver() {
 }
 
 void ResetDriver(MouseDriverState& driver) {
-  if (PointerShown(driver)) MarkScreenChanged();
+  PointerChanged(driver);
   driver.showCount = -1;
   driver.xMin = 0;
   driver.xMax = kScreenWidth - 1;

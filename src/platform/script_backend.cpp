@@ -84,11 +84,6 @@ void UseScriptBackend(std::vector<ScriptEvent> events) {
   UseBackend(scriptBackend);
 }
 
-void UseWindowBackendAgain() {
-  ResetGraphics();
-  UseBackend(WindowBackend());
-}
-
 uint32_t VirtualNowMs() { return script.nowMs; }
 int PresentCount() { return script.presents; }
 bool ScriptWindowOpen() { return script.open; }

@@ -24,8 +24,6 @@ struct ScriptExhausted {};
 // applied in order of atMs: each poll advances the clock by 1 ms and applies
 // every event whose time has come; Delay advances it by its milliseconds.
 void UseScriptBackend(std::vector<ScriptEvent> script);
-// Graphics reset, then the window backend in use again.
-void UseWindowBackendAgain();
 
 uint32_t VirtualNowMs();
 // Presents made since UseScriptBackend (at most one a frame of 1000/60 ms).
