@@ -31,7 +31,8 @@ bool OnScreen(const ScreenPoint& point) {
 
 LevelView FittedView(const Bounds& bounds) {
   // The smallest scale at which (width / scale) <= 623 and (height / scale) <= 447.
-  const int32_t needed = std::max((bounds.maxX - bounds.minX) / kFrameWidth, (bounds.maxY - bounds.minY) / kFrameHeight) + 1;
+  const int32_t needed =
+      std::max((bounds.maxX - bounds.minX) / kFrameWidth, (bounds.maxY - bounds.minY) / kFrameHeight) + 1;
   const int32_t scale = std::min(needed, kLargestScale);
   const int32_t xOffset = kFrameCentreX * scale - (bounds.minX + bounds.maxX) / 2;
   const int32_t yOffset = kFrameCentreY * scale + (bounds.minY + bounds.maxY) / 2;
