@@ -307,7 +307,8 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   std::ifstream wadIn(QUILLMAP_FREEDOOM_WAD, std::ios::binary);
   original.assign(std::istreambuf_iterator<char>(wadIn), std::istreambuf_iterator<char>());
   std::ifstream catalogueIn(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT", std::ios::binary);
-  folder.Write("editor.dat", std::string(std::istreambuf_iterator<char>(catalogueIn), std::istreambuf_iterator<char>()));
+  folder.Write("editor.dat",
+               std::string(std::istreambuf_iterator<char>(catalogueIn), std::istreambuf_iterator<char>()));
   folder.Write("doom.wad", original);
   thingsStart = 12;  // E1M1's THINGS lump in freedoom1.wad
   // Thing 4, a box of bullets at (2240, 1056), angle 315, flags 23: far above the table's view of
