@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "mapview/draw.h"
+#include "mapview/fit_view.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "support/temp_folder.h"
@@ -124,4 +125,48 @@ TEST_F(FreedoomTest, E1M6ShowsAWhiteCrossForEveryEditableThing) {
       EXPECT_EQ(GetPixel(p.sx + dx, p.sy + dy), 15) << "record " << record << " at " << p.sx << "," << p.sy;
     }
   }
+}
+
+TEST_F(FreedoomTest, EveryLevelIsFramedAndEveryThingInsideItIsOnScreen) {
+  int32_t things = 0, onScreen = 0;
+  std::vector<std::string> off;
+  for (const LevelTableRow& row : LevelTable) {
+    SCOPED_TRACE(row.mapName);
+    CloseWadIfOpen();
+    OpenWad();
+    LocateLevelLumps(SelectLevel(row.levelCode));
+    FitViewToLevel(currentView);
+    const auto byte = [&](int32_t at) { return static_cast<uint8_t>((*file)[static_cast<size_t>(at)]); };
+    const auto inside = [](const ScreenPoint& p) { return p.sx >= 0 && p.sx <= 639 && p.sy >= 0 && p.sy <= 479; };
+    const LumpSpan vertexes = LevelLumps.vertexes;
+    for (int32_t at = vertexes.start; at + 4 <= vertexes.end; at += 4) {
+      ASSERT_TRUE(inside(ProjectPoint(byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) << "vertex at " << at;
+    }
+    const LumpSpan span = LevelLumps.things;
+    for (int32_t at = span.start + 40; at + 10 <= span.end; at += 10) {
+      ++things;
+      if (inside(ProjectPoint(byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) {
+        ++onScreen;
+      } else {
+        off.push_back(std::string(row.mapName) + " (" + std::to_string(WordOf(byte(at), byte(at + 1))) + ", " +
+                      std::to_string(WordOf(byte(at + 2), byte(at + 3))) + ")");
+      }
+    }
+    const bool tableKept = std::string(row.mapName) == "E1M6" || std::string(row.mapName) == "E2M8";
+    EXPECT_EQ(currentView.scale == row.view.scale && currentView.xOffset == row.view.xOffset &&
+                  currentView.yOffset == row.view.yOffset,
+              tableKept);
+  }
+  EXPECT_EQ(things, 9306);
+  EXPECT_EQ(onScreen, 9305);
+  EXPECT_EQ(off, std::vector<std::string>{"E3M7 (10880, 24608)"}) << "only the thing outside its level";
+}
+
+TEST_F(FreedoomTest, E1M1IsFittedToTheWindow) {
+  OpenWad();
+  LocateLevelLumps(SelectLevel(11));
+  FitViewToLevel(currentView);
+  EXPECT_EQ(currentView.scale, 8);
+  EXPECT_EQ(currentView.xOffset, -1424);
+  EXPECT_EQ(currentView.yOffset, 5280);
 }

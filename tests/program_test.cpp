@@ -2,13 +2,20 @@
 // what each edit leaves in the file, on the screen and on the console.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "catalogue/catalogue.h"
 #include "driver/edit_loop.h"
+#include "mapview/view.h"
 #include "platform/graph.h"
 #include "platform/memory.h"
 #include "support/catalogue_file.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
+#include "wad/wad_file.h"
 
 namespace {
 // In the E1M1 view, map (1000 + 8i, -3000) is drawn at (250 + i, 178).
@@ -294,5 +301,44 @@ TEST_F(ProgramTest, AFailureInGraphicsModeLeavesGraphicsThenReports) {
   EXPECT_NE(result.console.find("and which Level (1-9) ? Runtime error 100 at wad/records.cpp:"), std::string::npos)
       << result.console;
   EXPECT_EQ(folder.Read("doom.wad"), bytes);
+}
+TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped) {
+  if (!std::filesystem::exists(QUILLMAP_FREEDOOM_WAD)) GTEST_SKIP() << QUILLMAP_FREEDOOM_WAD << " is not installed";
+  std::ifstream wadIn(QUILLMAP_FREEDOOM_WAD, std::ios::binary);
+  original.assign(std::istreambuf_iterator<char>(wadIn), std::istreambuf_iterator<char>());
+  std::ifstream catalogueIn(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT", std::ios::binary);
+  folder.Write("editor.dat",
+               std::string(std::istreambuf_iterator<char>(catalogueIn), std::istreambuf_iterator<char>()));
+  folder.Write("doom.wad", original);
+  thingsStart = 12;  // E1M1's THINGS lump in freedoom1.wad
+  // Thing 4, a box of bullets at (2240, 1056), angle 315, flags 23: far above the table's view of
+  // E1M1, and at (422, 208) in the fitted one.
+  ASSERT_EQ(OriginalRecord(4), RecordBytes(2240, 1056, 315, 2048, 23));
+  SelectLevel(11);
+  const std::string record = OriginalRecord(4);
+  const auto byte = [&](int i) { return static_cast<uint8_t>(record[static_cast<size_t>(i)]); };
+  EXPECT_LT(ProjectPoint(byte(0), byte(1), byte(2), byte(3)).sy, 0) << "off screen under the table's view";
+
+  ProgramResult hover = RunProgram("1\n1\n", {MoveAt(500, 422, 208), KeyAt(1000, 27)});
+  ASSERT_EQ(hover.exitCode, 0) << hover.console;
+  ASSERT_EQ(LevelLumps.things.start, thingsStart);
+  EXPECT_EQ(HoverLabel, "Box of bullets");
+  EXPECT_TRUE(CrossAt(422, 208, 15));
+
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, 422, 208, 0);   // pick it up
+  ClickOn(script, 1500, 500, 300, 0);  // drop it on empty map
+  ClickAt(script, 2500, 1);            // retype it where it stands
+  ClickOn(script, 3000, 110, 190, 0);  // the ninth entry
+  script.push_back(KeyAt(4500, 27));
+  ProgramResult edit = RunProgram("1\n1\n", script);
+  ASSERT_EQ(edit.exitCode, 0) << edit.console;
+  ASSERT_EQ(Catalogue.entries[9].name, "Imp");
+  // (500, 300) unprojects to (4000 + 1424 - 2560, 5280 - 2400 - 2560); Imp is type 3001.
+  EXPECT_EQ(Record(4), std::string("\x30\x0B\x40\x01\x3B\x01\xB9\x0B\x07\x00", 10));
+  ExpectOnlyRecordsChanged({4});
+  EXPECT_EQ(HoverLabel, "Imp");
+  EXPECT_TRUE(CrossAt(500, 300, 15));
+  EXPECT_FALSE(CrossAt(422, 208, 15));
 }
 }  // namespace

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "mapview/fit_view.h"
 #include "mapview/view.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
+#include "support/wad_builder.h"
+#include "wad/wad_file.h"
 
 namespace {
 struct Stored {
@@ -133,5 +137,135 @@ TEST(TransformTest, EveryStoredValueProjectsWithin16Bits) {
       widest = std::max({widest, std::abs(p.sx), std::abs(p.sy)});
     }
     EXPECT_LE(widest, 7243) << row.mapName;
+  }
+}
+
+namespace {
+constexpr int16_t kLowest = -32768;
+constexpr int16_t kHighest = 32767;
+// Stored values whose biased values (stored + 2,560, wrapped) are the 16-bit extremes.
+constexpr int16_t kBiasedLowest = 30208;
+constexpr int16_t kBiasedHighest = 30207;
+
+// The view chosen for a level of these vertices, with or without a table view.
+LevelView ViewFor(const std::vector<VertexSpec>& vertices, std::optional<LevelView> tableView) {
+  ResetLevelState();
+  TempFolder folder;
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", {}, {{0, 1, 1}}, vertices);
+  wad.WriteTo(folder);
+  OpenWad();
+  LocateLevelLumps("E1M1");
+  FitViewToLevel(tableView);
+  CloseWadIfOpen();
+  return currentView;
+}
+
+// Pointer positions of the whole screen that do not come back to their own pixel.
+int RoundTripMisses() {
+  int misses = 0;
+  for (int16_t py = 0; py < 480; ++py) {
+    for (int16_t px = 0; px < 640; ++px) {
+      const MapPoint m = UnprojectPoint(px, py);
+      const ScreenPoint p = Project(m.x, m.y);
+      if (p.sx != px || p.sy != py) ++misses;
+    }
+  }
+  return misses;
+}
+
+std::vector<VertexSpec> Box(int16_t left, int16_t bottom, int32_t width, int32_t height) {
+  return {{left, bottom}, {static_cast<int16_t>(left + width), static_cast<int16_t>(bottom + height)}};
+}
+}  // namespace
+
+TEST(FitViewTest, LevelsTheTableViewDoesNotFrameAreFittedIntoTheFrame) {
+  const LevelView e1m1 = LevelTable[0].view;
+  struct Case {
+    const char* what;
+    std::vector<VertexSpec> vertices;
+    std::optional<LevelView> tableView;
+    int16_t scale;
+    bool centred;  // false: drawn against the screen's edge, see below
+  } cases[] = {
+      {"a level left of E1M1's view", Box(-9000, -3000, 6230, 4000), e1m1, 10, true},
+      {"623 x 447 units: scale 1", Box(100, 100, 623, 447), std::nullopt, 1, true},
+      {"624 units wide: scale 2", Box(100, 100, 624, 447), std::nullopt, 2, true},
+      {"448 units high: scale 2", Box(100, 100, 623, 448), std::nullopt, 2, true},
+      {"a level E1M1 would frame, without a table view", Box(1000, -3000, 80, 80), std::nullopt, 1, true},
+      {"one vertex", {{500, -700}}, std::nullopt, 1, true},
+      {"no vertex: the next lump's first four bytes are read", {}, std::nullopt, 1, true},
+      {"the largest scale, just enough", Box(-20000, 0, 624 * 51 - 1, 0), std::nullopt, 51, true},
+      {"huge: would need more than 51",
+       {{kBiasedLowest, kBiasedLowest}, {kBiasedHighest, kBiasedHighest}}, e1m1, 51, true},
+      {"the 16-bit extremes, stored", {{kLowest, kLowest}, {kHighest, kHighest}}, e1m1, 1, true},
+      {"at the top right of the map's range", {{kBiasedHighest, kBiasedHighest}}, e1m1, 1, false},
+      {"at the bottom left of the map's range", {{kBiasedLowest, kBiasedLowest}}, e1m1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LevelView view = ViewFor(c.vertices, c.tableView);
+    EXPECT_EQ(view.scale, c.scale);
+    std::vector<VertexSpec> vertices = c.vertices.empty() ? std::vector<VertexSpec>{{0, 0}} : c.vertices;
+    int32_t left = 640, right = -1, top = 480, bottom = -1;
+    for (const VertexSpec& v : vertices) {
+      const ScreenPoint p = Project(v.x, v.y);
+      left = std::min(left, p.sx);
+      right = std::max(right, p.sx);
+      top = std::min(top, p.sy);
+      bottom = std::max(bottom, p.sy);
+    }
+    if (c.scale < 51 && c.centred) {
+      // The frame x 8..631, y 24..471, give or take a pixel of rounding.
+      EXPECT_GE(left, 7);
+      EXPECT_LE(right, 632);
+      EXPECT_GE(top, 23);
+      EXPECT_LE(bottom, 472);
+      EXPECT_LE(std::abs(left + right - 640), 2) << left << ".." << right;
+      EXPECT_LE(std::abs(top + bottom - 496), 2) << top << ".." << bottom;
+    } else if (c.centred) {
+      EXPECT_LE(std::abs(left + right - 640), 2) << left << ".." << right;
+      EXPECT_LE(std::abs(top + bottom - 496), 2) << top << ".." << bottom;
+    } else {
+      // Centred, the screen would reach past the 16-bit range: the level is
+      // drawn on the screen, against its edge, so every pixel still maps back.
+      EXPECT_TRUE(left >= 0 && right <= 639 && top >= 0 && bottom <= 479) << left << "," << top;
+    }
+    EXPECT_EQ(RoundTripMisses(), 0);
+  }
+}
+
+TEST(FitViewTest, AWorkedExampleOfTheFormulas) {
+  // Biased x 2,560..8,790 and y -440..3,560: scale 10, the centre (5,675, 1,560) at (320, 248).
+  const LevelView view = ViewFor(Box(0, -3000, 6230, 4000), std::nullopt);
+  EXPECT_EQ(view.scale, 10);
+  EXPECT_EQ(view.xOffset, 3200 - 5675);
+  EXPECT_EQ(view.yOffset, 2480 + 1560);
+  EXPECT_EQ(Project(0 + 3115, -3000 + 2000).sx, 320);
+  EXPECT_EQ(Project(0 + 3115, -3000 + 2000).sy, 248);
+}
+
+TEST(FitViewTest, EveryTableRowIsKeptOnALevelItFramesAndOnlyThen) {
+  for (const LevelTableRow& row : LevelTable) {
+    SCOPED_TRACE(row.mapName);
+    // Vertices at the four corners of the screen under the row's view.
+    const auto stored = [&](int16_t px, int16_t py) {
+      currentView = row.view;
+      const MapPoint m = UnprojectPoint(px, py);
+      return VertexSpec{static_cast<int16_t>(m.x), static_cast<int16_t>(m.y)};
+    };
+    std::vector<VertexSpec> corners = {stored(0, 0), stored(639, 0), stored(0, 479), stored(639, 479)};
+    const LevelView kept = ViewFor(corners, row.view);
+    EXPECT_EQ(kept.scale, row.view.scale);
+    EXPECT_EQ(kept.xOffset, row.view.xOffset);
+    EXPECT_EQ(kept.yOffset, row.view.yOffset);
+    for (const VertexSpec& outside : {stored(-1, 100), stored(640, 100), stored(100, -1), stored(100, 480)}) {
+      std::vector<VertexSpec> vertices = corners;
+      vertices.push_back(outside);
+      const LevelView fitted = ViewFor(vertices, row.view);
+      EXPECT_FALSE(fitted.scale == row.view.scale && fitted.xOffset == row.view.xOffset &&
+                   fitted.yOffset == row.view.yOffset)
+          << "a vertex off the screen keeps the table's view";
+    }
   }
 }

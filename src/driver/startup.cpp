@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "driver/edit_loop.h"
 #include "mapview/draw.h"
+#include "mapview/fit_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/graph.h"
@@ -93,6 +94,7 @@ void StartUp() {
   levelCode = AskLevel();
   mapName = SelectLevel(levelCode);
   LocateLevelLumps(mapName);
+  FitViewToLevel(currentView);
   FillCursorMasks();
   StartGraphics();
   DrawLevel();

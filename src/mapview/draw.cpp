@@ -10,25 +10,17 @@ VertexTables ProjectedVertices;
 int16_t maxColor;
 
 namespace {
-constexpr int32_t kMostVertices = 65536;
 constexpr int32_t kLinedefBytes = 14;
 
 uint16_t VertexNumber(uint8_t low, uint8_t high) { return static_cast<uint16_t>(low | high << 8); }
 
 void LoadVertices() {
-  int32_t n = 0;
-  for (;;) {
-    ReadVertex();
+  ForEachLevelVertex([](int32_t n) {
     const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
     ProjectedVertices.screenX[n] = static_cast<int16_t>(point.sx);
     ProjectedVertices.screenY[n] = static_cast<int16_t>(point.sy);
-    ++n;
-    ProjectedVertices.count = n;
-    if (n == kMostVertices) break;
-    int32_t position = 0;
-    CheckIo(FilePosition(WadFile, position));
-    if (position >= LevelLumps.vertexes.end) break;
-  }
+    ProjectedVertices.count = n + 1;
+  });
 }
 
 void DrawLinedefs() {

@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
-// Screen points of every vertex the VERTEXES lump holds, in lump order; a
-// vertex number is 16 bits, so the tables hold all of them without allocation.
+#include "mapview/vertex_pass.h"
+
+// Screen points of every vertex the VERTEXES lump holds, in lump order, without allocation.
 struct VertexTables {
-  int16_t screenX[65536];
-  int16_t screenY[65536];
+  int16_t screenX[kMostVertices];
+  int16_t screenY[kMostVertices];
   int32_t count;
 };
 extern VertexTables ProjectedVertices;

@@ -23,14 +23,14 @@ namespace {
 constexpr int kHighByteBias = 10;
 constexpr int32_t kPositionBias = 2560;
 
-int32_t Biased(uint8_t low, uint8_t high) {
-  return WordOf(low, static_cast<uint8_t>((high + kHighByteBias) & 0xFF));
-}
-
 int32_t ScaledPixel(int16_t pixel) {
   return static_cast<int16_t>(static_cast<uint16_t>(pixel * currentView.scale));
 }
 }  // namespace
+
+int16_t BiasedCoordinate(uint8_t low, uint8_t high) {
+  return WordOf(low, static_cast<uint8_t>((high + kHighByteBias) & 0xFF));
+}
 
 std::string SelectLevel(int16_t levelCode) {
   for (const LevelTableRow& row : LevelTable) {
@@ -45,8 +45,8 @@ std::string SelectLevel(int16_t levelCode) {
 }
 
 ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh) {
-  const int32_t x = Biased(xLow, xHigh) + currentView.xOffset;
-  const int32_t y = currentView.yOffset - Biased(yLow, yHigh);
+  const int32_t x = BiasedCoordinate(xLow, xHigh) + currentView.xOffset;
+  const int32_t y = currentView.yOffset - BiasedCoordinate(yLow, yHigh);
   return ScreenPoint{x / currentView.scale, y / currentView.scale};
 }
 

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
+// The offsets are 32 bits so that a view fitted to any level can be held.
 struct LevelView {
   int16_t scale;
-  int16_t xOffset;
-  int16_t yOffset;
+  int32_t xOffset;
+  int32_t yOffset;
 };
 extern LevelView currentView;
 
@@ -28,5 +29,7 @@ struct ScreenPoint {
 struct MapPoint {
   int32_t x, y;
 };
+// A stored coordinate plus 2,560, wrapped to 16 bits: where ProjectPoint starts from.
+int16_t BiasedCoordinate(uint8_t low, uint8_t high);
 ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh);
 MapPoint UnprojectPoint(int16_t px, int16_t py);

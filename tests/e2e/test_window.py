@@ -1,18 +1,38 @@
-"""The program in a real window: the map, the crosshair at the first THINGS record, ESC."""
+"""The program in a real window: the map, the crosshair at the first THINGS record, ESC.
 
+E1M6 keeps the level table's view; E1M1, which that view leaves black, is fitted to the window."""
+
+import struct
 import sys
 
 import harness
 
 
-def main(program, root):
+def fitted_view(data, spans):
+    """The view fitted to the level's vertices, worked out here from the file."""
+    start, end = spans["VERTEXES"]
+    xs, ys = [], []
+    for at in range(start, end - 3, 4):
+        x, y = struct.unpack_from("<hh", data, at)
+        xs.append(harness.int16(x + 2560))
+        ys.append(harness.int16(y + 2560))
+    scale = min(51, max((max(xs) - min(xs)) // 624, (max(ys) - min(ys)) // 448) + 1)
+    return (scale, 320 * scale - harness.trunc_div(min(xs) + max(xs), 2),
+            248 * scale + harness.trunc_div(min(ys) + max(ys), 2))
+
+
+def check_level(program, root, level, fitted):
     session = harness.Session(program, root)
     try:
-        session.start("1\n6\n", "Quillmap - E1M6")
+        name = "E1M%d" % level
+        session.start("1\n%d\n" % level, "Quillmap - " + name)
         data = session.original
-        things = harness.things_of(data, harness.lumps_of(data, "E1M6")["THINGS"])
-        view = harness.VIEWS["E1M6"]
+        spans = harness.lumps_of(data, name)
+        things = harness.things_of(data, spans["THINGS"])
+        view = fitted_view(data, spans) if fitted else harness.VIEWS[name]
         px, py = harness.project(view, things[0]["x"], things[0]["y"])
+        if not (0 <= px < 640 and 0 <= py < 480):
+            harness.fail("%s: the first THINGS record is off the screen at (%d, %d)" % (name, px, py))
         white = (255, 255, 255)
         # Over black map the crosshair's pixels show white; its arms reach 7 pixels out.
         arms = [(px - 6, py), (px + 6, py), (px, py - 6), (px, py + 6), (px - 3, py), (px + 3, py)]
@@ -21,21 +41,27 @@ def main(program, root):
             shot = session.screen()
             return shot if sum(session.pixel(shot, x, y) == white for x, y in arms) >= 3 else None
 
-        shot = harness.wait_until(crosshair_shown, 10, "the crosshair at the first THINGS record (%d, %d)" % (px, py))
+        shot = harness.wait_until(crosshair_shown, 10,
+                                  "%s: the crosshair at the first THINGS record (%d, %d)" % (name, px, py))
         lit = sum(1 for i in range(0, len(shot[2]), 3) if shot[2][i:i + 3] != b"\0\0\0")
         if lit < 2000:
-            harness.fail("the map is not drawn (%d lit pixels)" % lit)
+            harness.fail("%s: the map is not drawn (%d lit pixels)" % (name, lit))
         session.key("Escape")
         code, out, _ = session.finish()
         if code != 0:
-            harness.fail("exit code %d after ESC" % code)
+            harness.fail("%s: exit code %d after ESC" % (name, code))
         if "Enter which Zone ? " not in out or "Thank you" not in out:
-            harness.fail("unexpected console output: " + out)
+            harness.fail("%s: unexpected console output: %s" % (name, out))
         if session.wad() != session.original:
-            harness.fail("doom.wad changed without an edit")
-        print("PASS")
+            harness.fail("%s: doom.wad changed without an edit" % name)
     finally:
         session.close()
+
+
+def main(program, root):
+    check_level(program, root, 6, False)
+    check_level(program, root, 1, True)
+    print("PASS")
 
 
 if __name__ == "__main__":

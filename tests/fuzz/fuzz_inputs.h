@@ -13,6 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "mapview/draw.h"
+#include "mapview/fit_view.h"
 #include "mapview/hit_test.h"
 #include "mapview/view.h"
 #include "platform/binfile.h"
@@ -106,6 +107,7 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
     try {
       OpenWad();
       LocateLevelLumps(SelectLevel(row.levelCode));
+      FitViewToLevel(currentView);
       DrawLevel();
       CountThings();
       DrawThings();

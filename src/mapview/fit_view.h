@@ -1,0 +1,11 @@
+// Choosing the view a level is shown in: the level table's when it frames the level, else one fitted to it.
+#pragma once
+
+#include <optional>
+
+#include "mapview/view.h"
+
+// Sets currentView: tableView when every vertex projects into 0..639 x 0..479
+// under it, else a view fitted to the vertices (std::nullopt: always fitted).
+// Seeks to vertexes.start and reads the vertices DrawLevel reads.
+void FitViewToLevel(std::optional<LevelView> tableView);

@@ -1,0 +1,13 @@
+// The one walk over the level's vertices, shared by the view decision and the drawing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// A vertex number is 16 bits, so a level has at most this many vertices.
+constexpr int32_t kMostVertices = 65536;
+
+// From the current position of WadFile: ReadVertex, then visit(vertex number) with
+// the vertex in ThingBuffer; at least once, at most kMostVertices times, until
+// the position reaches vertexes.end of LevelLumps. Does not seek.
+void ForEachLevelVertex(const std::function<void(int32_t)>& visit);
