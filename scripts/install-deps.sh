@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   freedoom
   xvfb xdotool x11-apps imagemagick strace python3
+  chocolate-doom deutex
 )
 
 missing=()
