@@ -10,6 +10,7 @@ packages=(
   freedoom
   xvfb xdotool x11-apps imagemagick strace python3
   dpkg-dev man-db groff-base
+  chocolate-doom deutex
 )
 
 missing=()

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/binfile.h"
+#include "platform/signals.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -117,5 +119,25 @@ TEST(BinaryFileTest, FindFileNamePrefersTheExactNameThenAnyCase) {
   EXPECT_EQ(FindFileName("doom.wad"), "DOOM.WAD");
   folder.Write("doom.wad", "y");
   EXPECT_EQ(FindFileName("doom.wad"), "doom.wad");
+}
+volatile std::sig_atomic_t termsCaught = 0;
+void CatchTerm(int) { termsCaught = termsCaught + 1; }
+
+TEST(FatalSignalsTest, AHeldSignalTakesEffectWhenTheHoldEnds) {
+  auto previous = std::signal(SIGTERM, CatchTerm);
+  termsCaught = 0;
+  {
+    const FatalSignalsHeld held;
+    std::raise(SIGTERM);
+    EXPECT_EQ(termsCaught, 0);
+  }
+  EXPECT_EQ(termsCaught, 1);
+  std::signal(SIGTERM, previous);
+}
+
+TEST(FatalSignalsTest, AFileSizeLimitSignalNoLongerEndsTheProcess) {
+  OwnFatalSignals();
+  std::raise(SIGXFSZ);
+  SUCCEED();
 }
 }  // namespace

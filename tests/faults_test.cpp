@@ -222,6 +222,9 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
       {"a directory offset beyond the end", 100, ""},
       {"a directory offset at the 32-bit limit", 100, ""},
       {"a negative directory offset", EINVAL, ""},
+      {"a level without THINGS before the next level's", 100, ""},
+      {"an entry count that ends before the level's VERTEXES", 100, ""},
+      {"a huge entry count and no such level", 100, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,11 +239,20 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
       std::filesystem::create_symlink("/dev/zero", other.File("doom.wad"));
     } else {
       WadBuilder wad;
-      AddLevel(wad, "E1M1", kThings, kLinedefs, kVertices);
+      if (name == "a level without THINGS before the next level's") {
+        wad.Lump("E1M1", "").Lump("LINEDEFS", LinedefsLump(kLinedefs)).Lump("VERTEXES", VertexesLump(kVertices));
+        AddLevel(wad, "E1M2", kThings, kLinedefs, kVertices);
+      } else if (name == "a huge entry count and no such level") {
+        AddLevel(wad, "E1M2", kThings, kLinedefs, kVertices);
+      } else {
+        AddLevel(wad, "E1M1", kThings, kLinedefs, kVertices);
+      }
       if (name == "a directory offset beyond the end") wad.HeaderDirectoryOffset(1 << 20);
       if (name == "a directory offset at the 32-bit limit") wad.HeaderDirectoryOffset(INT32_MAX - 10);
       if (name == "a negative directory offset") wad.HeaderDirectoryOffset(INT32_MIN + 12);
       if (name != "an empty file") bytes = wad.Build();
+      if (name == "an entry count that ends before the level's VERTEXES") bytes.replace(4, 4, Le32(4));
+      if (name == "a huge entry count and no such level") bytes.replace(4, 4, Le32(INT32_MAX));
       other.Write("doom.wad", bytes);
     }
     ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});

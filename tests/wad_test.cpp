@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -115,17 +116,157 @@ TEST_F(WadTest, LocateLevelLumpsFindsTheChosenLevelsSpans) {
   EXPECT_EQ(Position(), wad.DirectoryOffset() + 16 * 12);
 }
 
-TEST_F(WadTest, ALevelWithoutLinedefsTakesTheNextLevels) {
+TEST(IsLevelMarkerTest, ExMyAndMAPxxWithDigits) {
+  struct Case {
+    const char* name;
+    bool marker;
+  } cases[] = {
+      {"E1M1", true},    {"E9M0", true},   {"MAP01", true},  {"MAP99", true},  {"e1m1", false},
+      {"E1M", false},    {"E1M10", false}, {"EXMY", false},  {"E1MX", false},  {"MAP1", false},
+      {"MAP001", false}, {"MAPXX", false}, {"THINGS", false}, {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsLevelMarker(c.name), c.marker) << c.name;
+}
+
+// The next level's lumps used to be taken for a missing one, and an edit then
+// landed in a level the user had not chosen.
+TEST_F(WadTest, ALumpMissingBeforeTheNextLevelMarkerEndsWith100) {
+  struct Case {
+    const char* what;
+    const char* missing;   // the lump left out of the chosen level
+    const char* nextMarker;
+  } cases[] = {
+      {"no THINGS", "THINGS", "E1M2"},
+      {"no LINEDEFS", "LINEDEFS", "E1M2"},
+      {"no VERTEXES", "VERTEXES", "E1M2"},
+      {"no LINEDEFS, a MAPxx level next", "LINEDEFS", "MAP01"},
+      {"no THINGS, a level of another episode next", "THINGS", "E4M1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseWadIfOpen();
+    WadBuilder wad;
+    wad.Lump("E1M1", "");
+    for (const char* name : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS"}) {
+      if (std::string(name) != c.missing) wad.Lump(name, std::string(40, 'x'));
+    }
+    AddLevel(wad, c.nextMarker, {{}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
+    wad.WriteTo(folder);
+    ConsoleCapture console;
+    OpenWad();
+    EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps("E1M1"); }), 100);
+    EXPECT_TRUE(console.Output().starts_with("Runtime error 100 at wad/wad_file.cpp:")) << console.Output();
+  }
+}
+
+TEST_F(WadTest, EntriesBetweenTheLumpsThatAreNoMarkerArePassedOver) {
   WadBuilder wad;
-  wad.Lump("E1M1", "").Lump("THINGS", std::string(50, 't')).Lump("VERTEXES", std::string(8, 'v'));
-  AddLevel(wad, "E1M2", {{}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
+  wad.Lump("E1M1", "").Lump("E1M10", "").Lump("THINGS", std::string(50, 't')).Lump("MAP1", "");
+  wad.Lump("e1m2", "").Lump("LINEDEFS", std::string(14, 'l')).Lump("EXMY", "");
+  wad.Lump("VERTEXES", std::string(8, 'v')).Lump("E1M2", "");
   wad.WriteTo(folder);
   OpenWad();
   LocateLevelLumps("E1M1");
-  // E1M2: marker 3, THINGS 4, LINEDEFS 5, SIDEDEFS 6, VERTEXES 7, SEGS 8.
-  ExpectSpan(LevelLumps.things, wad.LumpStart(1), wad.LumpStart(2), "things of E1M1");
-  ExpectSpan(LevelLumps.linedefs, wad.LumpStart(5), wad.LumpStart(6), "linedefs of E1M2");
-  ExpectSpan(LevelLumps.vertexes, wad.LumpStart(7), wad.LumpStart(8), "vertexes of E1M2");
+  ExpectSpan(LevelLumps.things, wad.LumpStart(2), wad.LumpStart(3), "things");
+  ExpectSpan(LevelLumps.linedefs, wad.LumpStart(5), wad.LumpStart(6), "linedefs");
+  ExpectSpan(LevelLumps.vertexes, wad.LumpStart(7), wad.LumpStart(8), "vertexes");
+}
+
+TEST_F(WadTest, TheWalkTakesAtMostTheHeadersEntryCountOfSteps) {
+  // E1M1: marker 0, THINGS 1, LINEDEFS 2, SIDEDEFS 3, VERTEXES 4, SEGS 5; a trailer after.
+  struct Case {
+    const char* what;
+    int32_t entryCount;
+    int code;  // of LocateLevelLumps, -1 when it returns
+  } cases[] = {
+      {"the count of the directory", 6, -1},
+      {"a count ending at VERTEXES", 5, -1},
+      {"a count ending before VERTEXES", 4, 100},
+      {"a count of one: the marker only", 1, 100},
+      {"a count of zero", 0, 100},
+      {"a negative count", -1, 100},
+      {"a count far beyond the file: the end of the file ends it", INT32_MAX, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseWadIfOpen();
+    WadBuilder wad;
+    AddLevel(wad, "E1M1", {{}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
+    wad.Trailer(Le32(777));
+    std::string bytes = wad.Build();
+    bytes.replace(4, 4, Le32(c.entryCount));
+    folder.Write("doom.wad", bytes);
+    ConsoleCapture console;
+    OpenWad();
+    EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps("E1M1"); }), c.code) << console.Output();
+    if (c.code < 0) {
+      ExpectSpan(LevelLumps.vertexes, wad.LumpStart(4), wad.LumpStart(5), "vertexes");
+    } else {
+      EXPECT_TRUE(console.Output().starts_with("Runtime error 100 at wad/wad_file.cpp:")) << console.Output();
+      // No entry past the count was read.
+      EXPECT_EQ(Position(), wad.DirectoryOffset() + 16 * std::max(c.entryCount, 0));
+    }
+  }
+}
+
+TEST_F(WadTest, AWalkPastTheCountEndsWith100EvenWhenTheNameFollows) {
+  WadBuilder wad;
+  wad.RawEntry(1000, 0, "A").RawEntry(1001, 0, "B").RawEntry(1002, 0, "C").Trailer(Le32(777));
+  std::string bytes = wad.Build();
+  bytes.replace(4, 4, Le32(2));
+  folder.Write("doom.wad", bytes);
+  OpenWad();
+  FindLump("B");
+  EXPECT_EQ(ExitCodeOf([] { FindLump("C"); }), 100);
+}
+
+TEST_F(WadTest, DirectoryHoldsLooksAtTheCountedEntriesAndLeavesTheFileAtTheFirst) {
+  struct Case {
+    const char* what;
+    std::string name;
+    int32_t entryCount;  // 0: the directory's own
+    bool held;
+  } cases[] = {
+      {"a level marker", "E1M2", 0, true},
+      {"the first entry", "E1M1", 0, true},
+      {"the last entry of a final directory", "SEGS", 0, true},
+      {"a name not there", "E4M1", 0, false},
+      {"lower case is another name", "e1m2", 0, false},
+      {"a name after the count", "E1M2", 6, false},
+      {"a count beyond the end of the file", "E4M1", 1000, false},
+      {"a negative count", "E1M1", -5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseWadIfOpen();
+    WadBuilder wad;
+    AddLevel(wad, "E1M1", {{}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
+    AddLevel(wad, "E1M2", {{}, {}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
+    wad.Lump("E1M3", "");
+    std::string bytes = wad.Build();
+    if (c.entryCount != 0) bytes.replace(4, 4, Le32(c.entryCount));
+    folder.Write("doom.wad", bytes);
+    OpenWad();
+    bool held = !c.held;
+    ASSERT_EQ(ExitCodeOf([&] { held = DirectoryHolds(c.name); }), -1);
+    EXPECT_EQ(held, c.held);
+    EXPECT_EQ(Position(), wad.DirectoryOffset());
+  }
+}
+
+TEST_F(WadTest, TheLevelIsLocatedAfterDirectoryHoldsAsWithoutIt) {
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", {{}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
+  AddLevel(wad, "E1M2", {{}, {}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
+  wad.WriteTo(folder);
+  OpenWad();
+  EXPECT_TRUE(DirectoryHolds("E1M2"));
+  LocateLevelLumps("E1M2");
+  // The walk starts again from the first entry, with the whole count before it.
+  EXPECT_FALSE(DirectoryHolds("E4M1"));
+  LocateLevelLumps("E1M2");
+  ExpectSpan(LevelLumps.things, wad.LumpStart(7), wad.LumpStart(8), "things");
+  ExpectSpan(LevelLumps.vertexes, wad.LumpStart(10), wad.LumpStart(11), "vertexes");
 }
 
 TEST_F(WadTest, ASpanEndsAtTheNextEntrysLumpWhateverTheSizeSays) {
@@ -165,6 +306,7 @@ TEST_F(WadTest, ABadDirectoryOffsetEndsWithTheReport) {
   } cases[] = {
       {"negative offset: the seek fails", -16, 22, -1},
       {"offset beyond the end: the first read fails", 1 << 20, -1, 100},
+      {"offset at the highest position", INT32_MAX, -1, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/signals.h"
+
 namespace {
 // Holds a whole THINGS lump of the most things a level can number (32,771
 // records), so the passes of the editing loop read it without a system call.
@@ -172,6 +174,8 @@ int FileFlush(BinaryFile& file) {
   const size_t from = static_cast<size_t>(file.dirtyStart - file.bufferStart);
   const size_t count = static_cast<size_t>(file.dirtyEnd - file.dirtyStart);
   file.dirtyStart = file.dirtyEnd = 0;
+  // No signal may end the process between a torn write and its undo.
+  const FatalSignalsHeld held;
   size_t written = 0;
   int result = WriteAll(file.handle, file.buffer.get() + from, count, file.bufferStart + static_cast<off_t>(from), written);
   if (result != 0) {

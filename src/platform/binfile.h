@@ -67,6 +67,7 @@ int FileWriteByte(BinaryFile& file, uint8_t value);
 int FilePosition(const BinaryFile& file, int32_t& position);
 // Hands every written byte to the operating system; on a torn write the bytes
 // already written are put back as they were, so the file holds old or new.
+// Asynchronous fatal signals wait until the write, its undo and the sync are done.
 int FileFlush(BinaryFile& file);
 int FileClose(BinaryFile& file);
 

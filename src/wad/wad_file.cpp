@@ -5,6 +5,7 @@
 
 BinaryFile WadFile;
 DirectoryWindowBytes DirectoryWindow;
+DirectoryWalkRecord DirectoryWalk;
 LevelLumpsRecord LevelLumps;
 
 int32_t FourByteValue(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
@@ -12,38 +13,61 @@ int32_t FourByteValue(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
   return static_cast<int32_t>(value);
 }
 
+bool IsLevelMarker(const std::string& entryName) {
+  auto digit = [&](size_t at) { return entryName[at] >= '0' && entryName[at] <= '9'; };
+  if (entryName.size() == 4) return entryName[0] == 'E' && digit(1) && entryName[2] == 'M' && digit(3);
+  if (entryName.size() == 5) return entryName.starts_with("MAP") && digit(3) && digit(4);
+  return false;
+}
+
 void OpenWad() {
   if (FileOpenReadWrite(WadFile, FindFileName("doom.wad")) != 0) {
     ConsoleWriteLine("DOOM.WAD NOT FOUND !!!");
     EndProgram(0);
   }
-  CheckIo(FileSeek(WadFile, 8));
+  CheckIo(FileSeek(WadFile, 4));
   // The directory offset is read whole: real game files are larger than 16 MiB.
-  for (int i = 0; i < 4; ++i) {
-    CheckIo(FileReadByte(WadFile, DirectoryWindow.bytes[i]));
+  uint8_t header[8];
+  for (uint8_t& byte : header) {
+    CheckIo(FileReadByte(WadFile, byte));
   }
-  const uint8_t* offset = DirectoryWindow.bytes;
-  CheckIo(FileSeek(WadFile, FourByteValue(offset[0], offset[1], offset[2], offset[3])));
-}
-
-void FindLump(const std::string& name) {
-  for (;;) {
-    for (uint8_t& byte : DirectoryWindow.bytes) {
-      CheckIo(FileReadByte(WadFile, byte));
-    }
-    int32_t position = 0;
-    CheckIo(FilePosition(WadFile, position));
-    CheckIo(FileSeek(WadFile, position - 4));
-
-    std::string entryName;
-    for (int i = 8; i < 16 && DirectoryWindow.bytes[i] != 0; ++i) {
-      entryName += static_cast<char>(DirectoryWindow.bytes[i]);
-    }
-    if (entryName == name) return;
-  }
+  DirectoryWalk.entryCount = FourByteValue(header[0], header[1], header[2], header[3]);
+  DirectoryWalk.start = FourByteValue(header[4], header[5], header[6], header[7]);
+  DirectoryWalk.stepsTaken = 0;
+  CheckIo(FileSeek(WadFile, DirectoryWalk.start));
 }
 
 namespace {
+// The name field up to its first NUL, at most 8 bytes, as stored.
+std::string EntryName(const uint8_t* field) {
+  std::string name;
+  for (int i = 0; i < 8 && field[i] != 0; ++i) name += static_cast<char>(field[i]);
+  return name;
+}
+
+// One entry into the window, the file left at the next entry. The header's
+// count bounds the walk, so a file with no such name ends in milliseconds.
+std::string StepDirectory() {
+  if (DirectoryWalk.stepsTaken >= DirectoryWalk.entryCount) RunError(100);
+  ++DirectoryWalk.stepsTaken;
+  for (uint8_t& byte : DirectoryWindow.bytes) {
+    CheckIo(FileReadByte(WadFile, byte));
+  }
+  int32_t position = 0;
+  CheckIo(FilePosition(WadFile, position));
+  CheckIo(FileSeek(WadFile, position - 4));
+  return EntryName(DirectoryWindow.bytes + 8);
+}
+
+// As FindLump, but the next level's marker ends the walk: its lumps are not ours to edit.
+void FindLevelLump(const std::string& name) {
+  for (;;) {
+    const std::string entryName = StepDirectory();
+    if (entryName == name) return;
+    if (IsLevelMarker(entryName)) RunError(100);
+  }
+}
+
 LumpSpan SpanOfWindow() {
   const uint8_t* window = DirectoryWindow.bytes;
   return LumpSpan{FourByteValue(window[0], window[1], window[2], window[3]),
@@ -51,14 +75,34 @@ LumpSpan SpanOfWindow() {
 }
 }  // namespace
 
+void FindLump(const std::string& name) {
+  while (StepDirectory() != name) {
+  }
+}
+
 void LocateLevelLumps(const std::string& markerName) {
   FindLump(markerName);
-  FindLump("THINGS");
+  FindLevelLump("THINGS");
   LevelLumps.things = SpanOfWindow();
-  FindLump("LINEDEFS");
+  FindLevelLump("LINEDEFS");
   LevelLumps.linedefs = SpanOfWindow();
-  FindLump("VERTEXES");
+  FindLevelLump("VERTEXES");
   LevelLumps.vertexes = SpanOfWindow();
+}
+
+bool DirectoryHolds(const std::string& name) {
+  CheckIo(FileSeek(WadFile, DirectoryWalk.start));
+  bool held = false;
+  for (int64_t step = 0; step < DirectoryWalk.entryCount && !held; ++step) {
+    uint8_t entry[16];
+    const int result = FileReadBytes(WadFile, entry, 16);
+    if (result == 100) break;
+    CheckIo(result);
+    held = EntryName(entry + 8) == name;
+  }
+  CheckIo(FileSeek(WadFile, DirectoryWalk.start));
+  DirectoryWalk.stepsTaken = 0;
+  return held;
 }
 
 void CloseWad() { CheckIo(FileClose(WadFile)); }

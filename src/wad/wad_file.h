@@ -15,6 +15,14 @@ struct DirectoryWindowBytes {
 };
 extern DirectoryWindowBytes DirectoryWindow;
 
+// The directory as the header gives it, and how far the walk has gone from its start.
+struct DirectoryWalkRecord {
+  int32_t start;
+  int32_t entryCount;
+  int64_t stepsTaken;
+};
+extern DirectoryWalkRecord DirectoryWalk;
+
 struct LumpSpan {
   int32_t start;
   int32_t end;  // the next directory entry's lump position
@@ -30,11 +38,21 @@ extern LevelLumpsRecord LevelLumps;
 // Four little-endian bytes as a 32-bit signed value (positions are read whole).
 int32_t FourByteValue(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
 
-// Opens doom.wad for reading and writing and leaves it at the first directory
-// entry; "DOOM.WAD NOT FOUND !!!" and the end when it cannot be opened.
+// "ExMy" or "MAPxx" with digits: the entry that begins a level.
+bool IsLevelMarker(const std::string& entryName);
+
+// Opens doom.wad for reading and writing, takes the entry count and the directory
+// offset from the header and leaves the file at the first directory entry;
+// "DOOM.WAD NOT FOUND !!!" and the end when it cannot be opened.
 void OpenWad();
-// Walks forward from the current position to the first entry of this name.
+// Walks forward from the current position to the first entry of this name; past
+// the header's entry count it ends with report 100, as at the end of the file.
 void FindLump(const std::string& name);
-// The marker, THINGS, LINEDEFS and VERTEXES searches, in this order.
+// The marker, THINGS, LINEDEFS and VERTEXES searches, in this order; a lump
+// searched for beyond the next level marker ends with report 100.
 void LocateLevelLumps(const std::string& markerName);
+// Whether one of the header's count of entries is named so; a directory cut
+// short by the end of the file holds only what precedes the end. Leaves the file
+// at the first directory entry, as OpenWad does.
+bool DirectoryHolds(const std::string& name);
 void CloseWad();

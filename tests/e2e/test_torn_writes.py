@@ -1,7 +1,8 @@
 """Faults during write-backs in a real window: the process killed as a write or a
-sync starts, writes failing with "no space" or an I/O error, and real short
-writes at a file-size limit. After every run each record is old or new, every
-completed edit is in the file, and no other byte differs."""
+sync starts, writes failing with "no space" or an I/O error, real short writes at
+a file-size limit, and ending signals sent between a torn write and its undo.
+After every run each record is old or new, every completed edit is in the file,
+and no other byte differs."""
 
 import os
 import re
@@ -246,17 +247,24 @@ def main(program, root):
             if run.wad()[record_at(k):record_at(k) + 10] != old[k - 1]:
                 harness.fail("%s at write %d: the failed edit reached the file" % (error, k))
 
-        # A file-size limit inside record 2: the write moves the bytes below the
-        # limit and then fails; the file layer puts them back.
+        # A file-size limit inside record 2, with SIGXFSZ at its default action as
+        # a user's shell leaves it: the write moves the bytes below the limit and
+        # then fails; the file layer puts them back.
+        def limited(limit):
+            def preexec():
+                signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            return preexec
+
+        # The calls are traced to the error pipe, which the limit does not touch.
+        traced = ["strace", "-o", "/dev/stderr", "-e", "trace=pwrite64"]
+        ignored = subprocess.run(traced[:3] + ["grep", "SigIgn", "/proc/self/status"], preexec_fn=limited(1 << 20),
+                                 capture_output=True, text=True).stdout.split()[-1]
+        if int(ignored, 16) & (1 << (signal.SIGXFSZ - 1)):
+            harness.fail("the program would start with SIGXFSZ ignored: SigIgn %s" % ignored)
         for below in range(0, 10):
             limit = record_at(2) + below
-
-            def limited(limit=limit):
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-
-            # The calls are traced to the error pipe, which the limit does not touch.
-            run = Run(session, ["strace", "-o", "/dev/stderr", "-e", "trace=pwrite64", program], preexec=limited)
+            run = Run(session, traced + [program], preexec=limited(limit))
             if not run.move_thing(1, new[0]):
                 harness.fail("limit %d: edit 1, below the limit, did not complete" % limit)
             run.move_thing(2, new[1])
@@ -277,6 +285,25 @@ def main(program, root):
             tally.check("size limit %d bytes into record 2" % below, run.wad(), 1, 2)
             if run.wad()[record_at(2):record_at(2) + 10] != old[1]:
                 harness.fail("limit %d: the failed edit reached the file" % limit)
+
+        # A signal that ends the process, sent as the rest of the torn write starts
+        # (system call 3), would act as that call returns, before the undo; it
+        # must wait until the record is put back.
+        limit = record_at(2) + 4
+        for name in ("TERM", "INT", "HUP"):
+            call = 3
+            rule = "inject=pwrite64:signal=%s:when=%d" % (name, call)
+            run = Run(session, traced + ["-e", rule, program], preexec=limited(limit))
+            if not run.move_thing(1, new[0]):
+                harness.fail("SIG%s: edit 1, below the limit, did not complete" % name)
+            run.move_thing(2, new[1])
+            code, out, err = run.finish()
+            number = getattr(signal, "SIG" + name)
+            if code not in (-number, 128 + number):
+                harness.fail("SIG%s at write %d: exit code %d, output %r" % (name, call, code, out))
+            tally.check("SIG%s as write %d starts, limit inside record 2" % (name, call), run.wad(), 1, 2)
+            if run.wad()[record_at(2):record_at(2) + 10] != old[1]:
+                harness.fail("SIG%s at write %d: the torn record was not put back" % (name, call))
 
         print("fault cases run: %d" % tally.cases)
         print("edits lost: %d" % tally.lost)

@@ -18,7 +18,8 @@ trap 'rm -rf "$work"' EXIT
 # The targets' own folders live here too, so that one left by a crash goes as well.
 export TMPDIR="$work"
 
-# Bounded inputs keep a run fast: the directory walk goes on to the end of the file.
+# Bounded inputs keep a run fast: a header count far beyond the file lets the
+# directory walk go on to the end of the file.
 declare -A maxBytes=([catalogue]=16384 [wad]=8192)
 failed=0
 for target in catalogue wad; do

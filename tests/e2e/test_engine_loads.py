@@ -1,0 +1,265 @@
+"""Edits in a real window on freedoom1.wad E1M6 and E1M5, read back by Debian's
+deutex and loaded by Chocolate Doom: the directory is as it was, each level's
+THINGS differ from the original in exactly the edited records, and the engine
+runs both levels. A record of an unknown type must make the engine check fail."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+import harness
+
+ENGINE_SECONDS = 4
+# Catalogue entries chosen in the picker.
+IMP = 9
+SHOTGUN = 29
+
+
+def tool(name):
+    for folder in os.environ.get("PATH", "").split(os.pathsep) + ["/usr/games"]:
+        path = os.path.join(folder, name)
+        if os.access(path, os.X_OK):
+            return path
+    harness.skip(name + " is not installed")
+
+
+def catalogue_type(root, index):
+    lines = open(root + "/data/EDITOR.DAT", "rb").read().split(b"\r\n")[1:]
+    low, high = lines[2 * index].split()[:2]
+    return int(low) + 256 * int(high)
+
+
+def picker_point(index):
+    """The screen point of the entry in the picker: columns of 27 names."""
+    p = index - 1
+    return 110 + 150 * (p // 27), 108 + 10 * (p % 27)
+
+
+def editable_points(data, level):
+    view = harness.VIEWS[level]
+    things = harness.things_of(data, harness.lumps_of(data, level)["THINGS"])
+    points = {}
+    for thing in things[4:]:
+        points.setdefault(harness.project(view, thing["x"], thing["y"]), thing)
+    return points
+
+
+def pick_things(points, count):
+    """Things drawn well inside the screen, each with a free point 25 pixels to
+    its right to be dropped on; no two share a row."""
+    chosen = []
+    for (sx, sy), thing in sorted(points.items(), key=lambda item: item[1]["offset"]):
+        free = all((sx + dx, sy) not in points for dx in range(15, 36))
+        if free and 20 < sx < 590 and 30 < sy < 460 and all(abs(sy - c[1][1]) > 3 for c in chosen):
+            chosen.append((thing, (sx, sy)))
+        if len(chosen) == count:
+            return chosen
+    harness.fail("not %d things to edit" % count)
+
+
+def record(level, point, thing, kind):
+    """The record an edit writes: the point's map position, the type, all skills."""
+    mx, my = harness.unproject(harness.VIEWS[level], *point)
+    return struct.pack("<hhHHH", mx, my, thing["angle"], kind, (thing["flags"] & 0xFF00) | 7)
+
+
+def right_of(point):
+    return point[0] + 25, point[1]
+
+
+class Editor:
+    """The program on the session's copy; every edit waits until its record is in the file."""
+
+    def __init__(self, session, level):
+        self.session, self.level = session, level
+        session.start("1\n%s\n" % level[-1], "Quillmap - " + level)
+        self.edits = {}
+
+    def wait_for(self, thing, expected):
+        at = thing["offset"]
+        self.edits[at] = expected
+        harness.wait_until(lambda: self.session.wad()[at:at + 10] == expected, 10,
+                           "the edit of the record at %d in doom.wad" % at)
+
+    def choose(self, index):
+        self.session.click(3)
+        time.sleep(0.3)
+        self.session.move(*picker_point(index))
+        self.session.click(1)
+
+    def move(self, thing, point):
+        s = self.session
+        s.move(*point)
+        s.click(1)
+        s.move(*right_of(point))
+        s.click(1)
+        self.wait_for(thing, record(self.level, right_of(point), thing, thing["type"]))
+
+    def retype_in_place(self, thing, point, index, kind):
+        self.session.move(*point)
+        self.choose(index)
+        self.wait_for(thing, record(self.level, point, thing, kind))
+
+    def carry_and_retype(self, thing, point, index, kind):
+        s = self.session
+        s.move(*point)
+        s.click(1)
+        self.choose(index)
+        s.move(*right_of(point))
+        s.click(1)
+        self.wait_for(thing, record(self.level, right_of(point), thing, kind))
+
+    def finish(self):
+        self.session.key("Escape")
+        code, out, _ = self.session.finish()
+        if code != 0 or "Thank you" not in out:
+            harness.fail("%s: exit code %d, output %r" % (self.level, code, out))
+        return self.edits
+
+
+def lumps(pwad):
+    """The (name, bytes) of every entry of a WAD, as stored."""
+    count, directory = struct.unpack_from("<ii", pwad, 4)
+    entries = []
+    for i in range(count):
+        position, size, name = struct.unpack_from("<ii8s", pwad, directory + 16 * i)
+        entries.append((name.split(b"\0")[0].decode("latin-1"), pwad[position:position + size]))
+    return entries
+
+
+def deutex_view(deutex, folder, data):
+    """deutex's directory listing of the file and the levels it extracts from it."""
+    os.makedirs(os.path.join(folder, "out"))
+    with open(os.path.join(folder, "doom.wad"), "wb") as f:
+        f.write(data)
+    listing = subprocess.run([deutex, "-doom", ".", "-wadir", "doom.wad"], cwd=folder, capture_output=True,
+                             text=True, timeout=60)
+    extract = subprocess.run([deutex, "-doom", ".", "-dir", "out", "-levels", "-xtract", "doom.wad"], cwd=folder,
+                             capture_output=True, text=True, timeout=60)
+    if listing.returncode != 0 or extract.returncode != 0:
+        harness.fail("deutex failed: %r %r" % (listing.stderr, extract.stderr))
+    levels = {}
+    for name in os.listdir(os.path.join(folder, "out", "levels")):
+        with open(os.path.join(folder, "out", "levels", name), "rb") as f:
+            levels[name[:-4].upper()] = f.read()
+    return listing.stdout, levels
+
+
+def check_with_deutex(deutex, work, original, edited, edits_by_level):
+    old_listing, old_levels = deutex_view(deutex, os.path.join(work, "deutex-original"), original)
+    new_listing, new_levels = deutex_view(deutex, os.path.join(work, "deutex-edited"), edited)
+    if "THINGS" not in new_listing or new_listing != old_listing:
+        harness.fail("deutex lists another directory after the edits")
+    if sorted(old_levels) != sorted(new_levels) or len(old_levels) < 9:
+        harness.fail("deutex extracts other levels: %s" % sorted(new_levels))
+    for level in old_levels:
+        old_lumps, new_lumps = lumps(old_levels[level]), lumps(new_levels[level])
+        edits = edits_by_level.get(level, {})
+        if [n for n, _ in old_lumps] != [n for n, _ in new_lumps]:
+            harness.fail("%s: deutex extracts other lumps" % level)
+        for (name, old), (_, new) in zip(old_lumps, new_lumps):
+            if name != "THINGS":
+                if old != new:
+                    harness.fail("%s: %s changed" % (level, name))
+                continue
+            start = harness.lumps_of(original, level)["THINGS"][0]
+            expected = bytearray(old)
+            for offset, bytes_ in edits.items():
+                expected[offset - start:offset - start + 10] = bytes_
+            if new != bytes(expected):
+                changed = [i for i in range(0, len(new), 10) if new[i:i + 10] != old[i:i + 10]]
+                harness.fail("%s: THINGS is not the original plus the %d edits; records changed at %s"
+                             % (level, len(edits), changed))
+        if edits:
+            print("deutex: %s THINGS equal the original plus %d edited records" % (level, len(edits)))
+
+
+def engine_problems(chocolate, env, work, wad, map_number):
+    """What went wrong when the engine ran the level for a few seconds: nothing, when it ran."""
+    home = tempfile.mkdtemp(prefix="engine-home-", dir=work)
+    env = dict(env, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home)
+    # Line-buffered, so what it wrote before it is stopped is seen.
+    command = ["stdbuf", "-oL", chocolate, "-iwad", wad, "-warp", "1", str(map_number), "-nosound"]
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=home)
+    problems = []
+    started = time.monotonic()
+    try:
+        out, err = proc.communicate(timeout=ENGINE_SECONDS)
+        problems.append("ended after %.1f s with exit code %d" % (time.monotonic() - started, proc.returncode))
+    except subprocess.TimeoutExpired:
+        proc.terminate()
+        try:
+            out, err = proc.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out, err = proc.communicate()
+    out, err = out.decode("latin-1"), err.decode("latin-1")
+    # I_Error writes its text to the error stream; the only other lines there are warnings.
+    errors = [line for line in err.splitlines() if line.strip() and "warning" not in line.lower()]
+    if errors:
+        problems.append("error text %r" % errors)
+    if "ST_Init" not in out:
+        problems.append("the game did not start: %r" % out[-300:])
+    return problems
+
+
+def main(program, root):
+    chocolate, deutex = tool("chocolate-doom"), tool("deutex")
+    if shutil.which("stdbuf") is None:
+        harness.skip("stdbuf is not installed")
+    session = harness.Session(program, root)
+    try:
+        original = session.original
+        edits = {}
+
+        editor = Editor(session, "E1M6")
+        (mover, at1), (retyped, at2), (carried, at3) = pick_things(editable_points(original, "E1M6"), 3)
+        editor.move(mover, at1)
+        editor.retype_in_place(retyped, at2, IMP, catalogue_type(root, IMP))
+        editor.carry_and_retype(carried, at3, SHOTGUN, catalogue_type(root, SHOTGUN))
+        edits["E1M6"] = editor.finish()
+
+        editor = Editor(session, "E1M5")
+        (mover, at1), = pick_things(editable_points(original, "E1M5"), 1)
+        editor.move(mover, at1)
+        edits["E1M5"] = editor.finish()
+
+        edited = session.wad()
+        all_edits = {**edits["E1M6"], **edits["E1M5"]}
+        outside = [o for o in harness.diff_regions(original, edited)
+                   if not any(at <= o < at + 10 for at in all_edits)]
+        if outside or any(edited[at:at + 10] != r for at, r in all_edits.items()):
+            harness.fail("the file is not the original plus the four edited records: %s" % outside[:20])
+        print("edits: 4 records in E1M6 and E1M5, no other byte changed")
+
+        check_with_deutex(deutex, session.work, original, edited, edits)
+
+        wad = os.path.join(session.work, "doom.wad")
+        for map_number in (6, 5):
+            problems = engine_problems(chocolate, session.env, session.work, wad, map_number)
+            if problems:
+                harness.fail("chocolate-doom -warp 1 %d on the edited file: %s" % (map_number, "; ".join(problems)))
+            print("chocolate-doom: E1M%d of the edited file runs for %d s" % (map_number, ENGINE_SECONDS))
+
+        # The check can fail: a record of a type the engine does not know.
+        scratch = bytearray(edited)
+        struct.pack_into("<H", scratch, min(edits["E1M6"]) + 6, 9999)
+        os.makedirs(os.path.join(session.work, "scratch"))
+        scratch_wad = os.path.join(session.work, "scratch", "doom.wad")
+        with open(scratch_wad, "wb") as f:
+            f.write(scratch)
+        problems = engine_problems(chocolate, session.env, session.work, scratch_wad, 6)
+        if not problems:
+            harness.fail("the engine check passed a record of type 9999")
+        print("chocolate-doom on a record of type 9999: %s" % "; ".join(problems))
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    print("PASS")
