@@ -1,7 +1,8 @@
 """CPU cost of the waiting program, and how soon a pointer move reaches the screen.
 
 Runs the built program on a copy of freedoom1.wad (E1M6) in a window under Xvfb
-and prints a table. Usage: python3 bench/idle_cost.py build/quillmap
+(or on the display QUILLMAP_TEST_DISPLAY names) and prints a table.
+Usage: python3 bench/idle_cost.py build/quillmap
 
 CPU: utime + stime of the process from /proc/<pid>/stat over 10 s in three
 states: Idle with the pointer over the map, a button held after a pick-up (the
@@ -57,7 +58,13 @@ class Display:
         x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
         x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
         x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+        for query in (x11.XDisplayWidth, x11.XDisplayHeight, x11.XDefaultDepth):
+            query.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XServerVendor.restype = ctypes.c_char_p
+        x11.XServerVendor.argtypes = [ctypes.c_void_p]
         self.x11 = x11
+        self.name = name
         self.display = x11.XOpenDisplay(name.encode())
         if not self.display:
             harness.fail("cannot open display " + name)
@@ -86,6 +93,13 @@ class Display:
             lit += sum(1 for i in range(0, len(line), step) if line[i:i + 3] != b"\0\0\0")
         self.x11.XDestroyImage(image)
         return lit
+
+    def describe(self):
+        """The screen as the server reports it, e.g. ":1 1024x768x24 (The X.Org Foundation)"."""
+        x11, screen = self.x11, self.x11.XDefaultScreen(self.display)
+        return "%s %dx%dx%d (%s)" % (self.name, x11.XDisplayWidth(self.display, screen),
+                                     x11.XDisplayHeight(self.display, screen), x11.XDefaultDepth(self.display, screen),
+                                     x11.XServerVendor(self.display).decode("latin-1"))
 
     def close(self):
         self.x11.XCloseDisplay(self.display)
@@ -180,6 +194,7 @@ def main(program):
     try:
         session.start("1\n6\n", "Quillmap - E1M6")
         display = Display(session.env["DISPLAY"])
+        screen = display.describe() + ("" if session.xvfb is None else ", an Xvfb started for this run")
         pid = session.proc.pid
         session.move(639, 479)  # park the pointer in the corner to see the empty map
         a, b = empty_spots(session.screen(), 2)
@@ -219,7 +234,7 @@ def main(program):
     cores = os.cpu_count()
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),
                  "unknown CPU")
-    print("Machine: %s, %d cores; Xvfb 1024x768x24" % (model, cores))
+    print("Machine: %s, %d cores; screen %s" % (model, cores, screen))
     print()
     print("%-36s %12s %10s" % ("state (%d s each)" % MEASURE_S, "CPU of a core", "target"))
     for name, percent in rows:

@@ -1,4 +1,7 @@
-"""Runs the built program in a real window under Xvfb and drives it with xdotool."""
+"""Runs the built program in a real window under Xvfb and drives it with xdotool.
+
+QUILLMAP_TEST_DISPLAY names an existing X display (for example :0) to use
+instead of starting an Xvfb of our own."""
 
 import ctypes
 import os
@@ -24,6 +27,32 @@ def fail(message):
 def skip(message):
     print("SKIP: " + message)
     sys.exit(0)
+
+
+def start_display():
+    """The display to run on and the Xvfb started for it (None when QUILLMAP_TEST_DISPLAY names one)."""
+    named = os.environ.get("QUILLMAP_TEST_DISPLAY", "")
+    if named:
+        probe = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=named),
+                               capture_output=True, timeout=30)
+        if probe.returncode != 0:
+            fail("no display answers at QUILLMAP_TEST_DISPLAY=" + named)
+        return named, None
+    if shutil.which("Xvfb") is None:
+        skip("Xvfb is not installed")
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            fail("Xvfb did not start")
+        number += chunk
+    os.close(read_fd)
+    return ":" + number.decode().strip(), xvfb
 
 
 def wait_until(condition, timeout_s, what):
@@ -91,14 +120,15 @@ def things_of(data, span):
 
 
 class Session:
-    """One Xvfb display, one work folder with a copy of freedoom1.wad, one program run."""
+    """One display, one work folder with a copy of freedoom1.wad, one program run."""
 
     def __init__(self, program, root):
         if not os.path.exists(FREEDOOM):
             skip(FREEDOOM + " is not installed")
-        for tool in ("Xvfb", "xdotool", "import", "convert"):
+        for tool in ("xdotool", "import", "convert"):
             if shutil.which(tool) is None:
                 skip(tool + " is not installed")
+        display, self.xvfb = start_display()
         self.program = program
         self.root = root
         self.work = tempfile.mkdtemp(prefix="quillmap-e2e-")
@@ -106,19 +136,7 @@ class Session:
         shutil.copyfile(os.path.join(root, "data", "EDITOR.DAT"), os.path.join(self.work, "EDITOR.DAT"))
         with open(os.path.join(self.work, "doom.wad"), "rb") as f:
             self.original = f.read()
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                fail("Xvfb did not start")
-            number += chunk
-        os.close(read_fd)
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), QUILLMAP_SCALE="1")
+        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE="1")
         self.proc = None
         self.window = None
         self.origin = (0, 0)
@@ -225,8 +243,9 @@ class Session:
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            self.xvfb.wait()
         shutil.rmtree(self.work, ignore_errors=True)
 
 
