@@ -64,6 +64,27 @@ TEST_F(DialogueTest, AskLevelAcceptsRefusesAndEnds) {
   }
 }
 
+TEST_F(DialogueTest, TheFourthEpisodeIsListedAndAcceptedOnlyWhenOffered) {
+  const std::string fourEpisodes =
+      "1 - Knee deep in the Dead\n2 - Shores of Hell\n3 - Inferno\n4 - Thy Flesh Consumed\n\nEnter which Zone ? ";
+  const struct {
+    bool offered;
+    const char* input;
+    int expectedCode;
+  } cases[] = {
+      {true, "4\n1\n", 41}, {true, "4\n9\n", 49}, {true, "5\n0\n4\n2\n", 42}, {true, "3\n9\n", 39},
+      {false, "4\n1\n1\n", 11}, {false, "4\n9\n3\n9\n", 39},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    ConsoleAttach(in, out);
+    EXPECT_EQ(AskLevel(c.offered), c.expectedCode);
+    EXPECT_EQ(out.str(), (c.offered ? fourEpisodes : std::string(kEpisodeList)) + "\nand which Level (1-9) ? ");
+  }
+}
+
 TEST_F(DialogueTest, PromptIsNotRepeatedAfterARefusedAnswer) {
   std::istringstream in("7\n1\n12\n1\n");
   std::ostringstream out;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
@@ -127,39 +128,63 @@ TEST_F(FreedoomTest, E1M6ShowsAWhiteCrossForEveryEditableThing) {
   }
 }
 
-TEST_F(FreedoomTest, EveryLevelIsFramedAndEveryThingInsideItIsOnScreen) {
+namespace {
+struct ScreenCount {
   int32_t things = 0, onScreen = 0;
   std::vector<std::string> off;
+};
+
+// Opens the level, chooses its view as the start-up does, checks that every
+// vertex projects into the frame, and counts the things whose cross centre does.
+void CountThingsOnScreen(const std::string& file, int16_t code, ScreenCount& count) {
+  CloseWadIfOpen();
+  OpenWad();
+  const std::string mapName = SelectLevel(code);
+  LocateLevelLumps(mapName);
+  FitViewToLevel(IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(currentView));
+  const auto byte = [&](int32_t at) { return static_cast<uint8_t>(file[static_cast<size_t>(at)]); };
+  const auto inside = [](const ScreenPoint& p) { return p.sx >= 0 && p.sx <= 639 && p.sy >= 0 && p.sy <= 479; };
+  const LumpSpan vertexes = LevelLumps.vertexes;
+  for (int32_t at = vertexes.start; at + 4 <= vertexes.end; at += 4) {
+    ASSERT_TRUE(inside(ProjectPoint(byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) << "vertex at " << at;
+  }
+  const LumpSpan span = LevelLumps.things;
+  for (int32_t at = span.start + 40; at + 10 <= span.end; at += 10) {
+    ++count.things;
+    if (inside(ProjectPoint(byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) {
+      ++count.onScreen;
+    } else {
+      count.off.push_back(mapName + " (" + std::to_string(WordOf(byte(at), byte(at + 1))) + ", " +
+                          std::to_string(WordOf(byte(at + 2), byte(at + 3))) + ")");
+    }
+  }
+}
+}  // namespace
+
+TEST_F(FreedoomTest, EveryLevelIsFramedAndEveryThingInsideItIsOnScreen) {
+  ScreenCount count;
   for (const LevelTableRow& row : LevelTable) {
     SCOPED_TRACE(row.mapName);
-    CloseWadIfOpen();
-    OpenWad();
-    LocateLevelLumps(SelectLevel(row.levelCode));
-    FitViewToLevel(currentView);
-    const auto byte = [&](int32_t at) { return static_cast<uint8_t>((*file)[static_cast<size_t>(at)]); };
-    const auto inside = [](const ScreenPoint& p) { return p.sx >= 0 && p.sx <= 639 && p.sy >= 0 && p.sy <= 479; };
-    const LumpSpan vertexes = LevelLumps.vertexes;
-    for (int32_t at = vertexes.start; at + 4 <= vertexes.end; at += 4) {
-      ASSERT_TRUE(inside(ProjectPoint(byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) << "vertex at " << at;
-    }
-    const LumpSpan span = LevelLumps.things;
-    for (int32_t at = span.start + 40; at + 10 <= span.end; at += 10) {
-      ++things;
-      if (inside(ProjectPoint(byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) {
-        ++onScreen;
-      } else {
-        off.push_back(std::string(row.mapName) + " (" + std::to_string(WordOf(byte(at), byte(at + 1))) + ", " +
-                      std::to_string(WordOf(byte(at + 2), byte(at + 3))) + ")");
-      }
-    }
+    CountThingsOnScreen(*file, row.levelCode, count);
     const bool tableKept = std::string(row.mapName) == "E1M6" || std::string(row.mapName) == "E2M8";
     EXPECT_EQ(currentView.scale == row.view.scale && currentView.xOffset == row.view.xOffset &&
                   currentView.yOffset == row.view.yOffset,
               tableKept);
   }
-  EXPECT_EQ(things, 9306);
-  EXPECT_EQ(onScreen, 9305);
-  EXPECT_EQ(off, std::vector<std::string>{"E3M7 (10880, 24608)"}) << "only the thing outside its level";
+  EXPECT_EQ(count.things, 9306);
+  EXPECT_EQ(count.onScreen, 9305);
+  EXPECT_EQ(count.off, std::vector<std::string>{"E3M7 (10880, 24608)"}) << "only the thing outside its level";
+}
+
+TEST_F(FreedoomTest, EveryThingOfTheFourthEpisodeIsOnScreen) {
+  ScreenCount count;
+  for (int16_t code = 41; code <= 49; ++code) {
+    SCOPED_TRACE(code);
+    CountThingsOnScreen(*file, code, count);
+  }
+  EXPECT_EQ(count.things, 6015);
+  EXPECT_EQ(count.onScreen, count.things);
+  EXPECT_EQ(count.off, std::vector<std::string>{});
 }
 
 TEST_F(FreedoomTest, E1M1IsFittedToTheWindow) {

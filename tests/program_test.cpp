@@ -342,3 +342,66 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   EXPECT_FALSE(CrossAt(422, 208, 15));
 }
 }  // namespace
+
+namespace {
+TEST_F(ProgramTest, TheFourthEpisodeIsOfferedOnlyWhenTheDirectoryHoldsE4M1) {
+  const std::string list = "1 - Knee deep in the Dead\n2 - Shores of Hell\n3 - Inferno\n";
+  const struct {
+    const char* what;
+    bool withE4M1;
+    const char* answers;
+    const char* title;
+  } cases[] = {
+      {"without E4M1, 4 is refused", false, "4\n1\n1\n", "Quillmap - E1M1"},
+      {"with E4M1, 4 opens it", true, "4\n1\n", "Quillmap - E4M1"},
+      {"with E4M1, the other episodes stay", true, "1\n1\n", "Quillmap - E1M1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WadBuilder wad;
+    AddLevel(wad, "E1M1", kThings, {{0, 1, 4}}, {{-500, -3500}, {1500, -3500}});
+    if (c.withE4M1) AddLevel(wad, "E4M1", kThings, {{0, 1, 4}}, {{-500, -3500}, {1500, -3500}});
+    const std::string bytes = wad.WriteTo(folder);
+    ProgramResult result = RunProgram(c.answers, {KeyAt(1000, 27)});
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(ScriptWindowTitle(), c.title);
+    const std::string fourth = "3 - Inferno\n4 - Thy Flesh Consumed\n\nEnter which Zone ? ";
+    EXPECT_NE(result.console.find(c.withE4M1 ? fourth : list + "\nEnter which Zone ? "), std::string::npos)
+        << result.console;
+    EXPECT_EQ(folder.Read("doom.wad"), bytes);
+    ResetSystem();
+  }
+}
+
+TEST_F(ProgramTest, OnFreedoomE4M1AThingIsMovedWithItsExactRecord) {
+  if (!std::filesystem::exists(QUILLMAP_FREEDOOM_WAD)) GTEST_SKIP() << QUILLMAP_FREEDOOM_WAD << " is not installed";
+  std::ifstream wadIn(QUILLMAP_FREEDOOM_WAD, std::ios::binary);
+  original.assign(std::istreambuf_iterator<char>(wadIn), std::istreambuf_iterator<char>());
+  std::ifstream catalogueIn(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT", std::ios::binary);
+  folder.Write("editor.dat",
+               std::string(std::istreambuf_iterator<char>(catalogueIn), std::istreambuf_iterator<char>()));
+  folder.Write("doom.wad", original);
+
+  ProgramResult look = RunProgram("4\n1\n", {KeyAt(1000, 27)});
+  ASSERT_EQ(look.exitCode, 0) << look.console;
+  EXPECT_EQ(ScriptWindowTitle(), "Quillmap - E4M1");
+  thingsStart = LevelLumps.things.start;
+  const std::string record = OriginalRecord(1);
+  const auto byte = [&](int i) { return static_cast<uint8_t>(record[static_cast<size_t>(i)]); };
+  const ScreenPoint at = ProjectPoint(byte(0), byte(1), byte(2), byte(3));
+  // Thing 1, an imp at (1760, -224), angle 135, flags 7; E4M1 has no table row, so it is fitted.
+  ASSERT_EQ(record, RecordBytes(1760, -224, 135, 3001, 7));
+  EXPECT_EQ(currentView.scale, 12);
+  ResetSystem();
+
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, at.sx, at.sy, 0);   // pick it up
+  ClickOn(script, 1500, 300, 200, 0);      // drop it on empty map
+  script.push_back(KeyAt(2500, 27));
+  ProgramResult edit = RunProgram("4\n1\n", script);
+  ASSERT_EQ(edit.exitCode, 0) << edit.console;
+  // (300, 200) unprojects to (3600 - 316 - 2560, 6128 - 2400 - 2560).
+  EXPECT_EQ(Record(1), std::string("\xD4\x02\x90\x04\x87\x00\xB9\x0B\x07\x00", 10));
+  ExpectOnlyRecordsChanged({1});
+}
+}  // namespace

@@ -48,8 +48,22 @@ TEST(LevelTableTest, RowsInOrderWithTheirViews) {
   }
 }
 
+TEST(LevelTableTest, TheFourthEpisodeHasNoRowAndLeavesTheViewToTheFit) {
+  const struct {
+    int16_t code;
+    const char* mapName;
+  } cases[] = {{41, "E4M1"}, {45, "E4M5"}, {49, "E4M9"}};
+  for (const auto& c : cases) {
+    currentView = {8, 1, 2};
+    EXPECT_TRUE(IsFourthEpisodeLevel(c.code));
+    EXPECT_EQ(SelectLevel(c.code), c.mapName);
+    EXPECT_EQ(currentView.xOffset, 1) << "no table view is set";
+  }
+  for (const LevelTableRow& row : LevelTable) EXPECT_FALSE(IsFourthEpisodeLevel(row.levelCode));
+}
+
 TEST(LevelTableTest, ACodeWithoutARowEndsWithError1) {
-  for (int16_t code : {10, 20, 30, 40, 0, 41, -11}) {
+  for (int16_t code : {10, 20, 30, 40, 50, 0, 51, -11}) {
     ConsoleCapture console("", true);
     currentView = {8, 1, 2};
     EXPECT_EQ(ExitCodeOf([&] { SelectLevel(code); }), 0) << code;

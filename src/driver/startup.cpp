@@ -1,5 +1,7 @@
 #include "driver/startup.h"
 
+#include <optional>
+
 #include "catalogue/catalogue.h"
 #include "driver/edit_loop.h"
 #include "mapview/draw.h"
@@ -47,13 +49,14 @@ int32_t ReadAnswer(int32_t lowest, int32_t highest) {
 }
 }  // namespace
 
-int16_t AskLevel() {
+int16_t AskLevel(bool offerFourthEpisode) {
   ConsoleWriteLine("1 - Knee deep in the Dead");
   ConsoleWriteLine("2 - Shores of Hell");
   ConsoleWriteLine("3 - Inferno");
+  if (offerFourthEpisode) ConsoleWriteLine("4 - Thy Flesh Consumed");
   ConsoleWriteLine();
   ConsoleWrite("Enter which Zone ? ");
-  int32_t episode = ReadAnswer(1, 3);
+  int32_t episode = ReadAnswer(1, offerFourthEpisode ? 4 : 3);
   ConsoleWriteLine();
   ConsoleWrite("and which Level (1-9) ? ");
   int32_t level = ReadAnswer(1, 9);
@@ -91,10 +94,10 @@ void StartUp() {
   if (ArgumentCount() > 0) {
     ShowUsage();
   }
-  levelCode = AskLevel();
+  levelCode = AskLevel(DirectoryHolds("E4M1"));
   mapName = SelectLevel(levelCode);
   LocateLevelLumps(mapName);
-  FitViewToLevel(currentView);
+  FitViewToLevel(IsFourthEpisodeLevel(levelCode) ? std::nullopt : std::optional(currentView));
   FillCursorMasks();
   StartGraphics();
   DrawLevel();

@@ -32,6 +32,8 @@ int16_t BiasedCoordinate(uint8_t low, uint8_t high) {
   return WordOf(low, static_cast<uint8_t>((high + kHighByteBias) & 0xFF));
 }
 
+bool IsFourthEpisodeLevel(int16_t levelCode) { return levelCode >= 41 && levelCode <= 49; }
+
 std::string SelectLevel(int16_t levelCode) {
   for (const LevelTableRow& row : LevelTable) {
     if (row.levelCode == levelCode) {
@@ -39,6 +41,7 @@ std::string SelectLevel(int16_t levelCode) {
       return row.mapName;
     }
   }
+  if (IsFourthEpisodeLevel(levelCode)) return "E4M" + std::to_string(levelCode % 10);
   ConsoleClearScreen();
   ConsoleWriteLine("ERROR 1 !!! Please report !!!");
   EndProgram(0);

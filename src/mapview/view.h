@@ -19,9 +19,12 @@ struct LevelTableRow {
 };
 extern const LevelTableRow LevelTable[27];
 
-// Makes the row of levelCode current and gives its map name;
-// "ERROR 1 !!! Please report !!!" and the end when there is none.
+// Makes the row of levelCode current and gives its map name; a level of the
+// fourth episode (41 to 49) has no row and leaves currentView to the fit.
+// "ERROR 1 !!! Please report !!!" and the end for any other code without a row.
 std::string SelectLevel(int16_t levelCode);
+// E4M1 to E4M9, offered only when the game file holds them; always fitted to the window.
+bool IsFourthEpisodeLevel(int16_t levelCode);
 
 struct ScreenPoint {
   int32_t sx, sy;

@@ -110,6 +110,32 @@ def lumps_of(data, marker):
     return spans
 
 
+def fitted_view(data, spans):
+    """The view fitted to the level's vertices, worked out here from the file."""
+    start, end = spans["VERTEXES"]
+    xs, ys = [], []
+    for at in range(start, end - 3, 4):
+        x, y = struct.unpack_from("<hh", data, at)
+        xs.append(int16(x + 2560))
+        ys.append(int16(y + 2560))
+    scale = min(51, max((max(xs) - min(xs)) // 624, (max(ys) - min(ys)) // 448) + 1)
+    return (scale, 320 * scale - trunc_div(min(xs) + max(xs), 2),
+            248 * scale + trunc_div(min(ys) + max(ys), 2))
+
+
+def level_view(data, marker):
+    """The view the program shows the level in: the table's when it frames every
+    vertex, else the fitted one."""
+    spans = lumps_of(data, marker)
+    view = VIEWS.get(marker)
+    if view is not None:
+        start, end = spans["VERTEXES"]
+        points = (project(view, *struct.unpack_from("<hh", data, at)) for at in range(start, end - 3, 4))
+        if all(0 <= px < 640 and 0 <= py < 480 for px, py in points):
+            return view
+    return fitted_view(data, spans)
+
+
 def things_of(data, span):
     start, end = span
     records = []

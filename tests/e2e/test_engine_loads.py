@@ -40,7 +40,7 @@ def picker_point(index):
 
 
 def editable_points(data, level):
-    view = harness.VIEWS[level]
+    view = harness.level_view(data, level)
     things = harness.things_of(data, harness.lumps_of(data, level)["THINGS"])
     points = {}
     for thing in things[4:]:
@@ -61,9 +61,9 @@ def pick_things(points, count):
     harness.fail("not %d things to edit" % count)
 
 
-def record(level, point, thing, kind):
+def record(view, point, thing, kind):
     """The record an edit writes: the point's map position, the type, all skills."""
-    mx, my = harness.unproject(harness.VIEWS[level], *point)
+    mx, my = harness.unproject(view, *point)
     return struct.pack("<hhHHH", mx, my, thing["angle"], kind, (thing["flags"] & 0xFF00) | 7)
 
 
@@ -76,6 +76,7 @@ class Editor:
 
     def __init__(self, session, level):
         self.session, self.level = session, level
+        self.view = harness.level_view(session.original, level)
         session.start("1\n%s\n" % level[-1], "Quillmap - " + level)
         self.edits = {}
 
@@ -97,12 +98,12 @@ class Editor:
         s.click(1)
         s.move(*right_of(point))
         s.click(1)
-        self.wait_for(thing, record(self.level, right_of(point), thing, thing["type"]))
+        self.wait_for(thing, record(self.view, right_of(point), thing, thing["type"]))
 
     def retype_in_place(self, thing, point, index, kind):
         self.session.move(*point)
         self.choose(index)
-        self.wait_for(thing, record(self.level, point, thing, kind))
+        self.wait_for(thing, record(self.view, point, thing, kind))
 
     def carry_and_retype(self, thing, point, index, kind):
         s = self.session
@@ -111,7 +112,7 @@ class Editor:
         self.choose(index)
         s.move(*right_of(point))
         s.click(1)
-        self.wait_for(thing, record(self.level, right_of(point), thing, kind))
+        self.wait_for(thing, record(self.view, right_of(point), thing, kind))
 
     def finish(self):
         self.session.key("Escape")

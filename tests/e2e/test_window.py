@@ -8,19 +8,6 @@ import sys
 import harness
 
 
-def fitted_view(data, spans):
-    """The view fitted to the level's vertices, worked out here from the file."""
-    start, end = spans["VERTEXES"]
-    xs, ys = [], []
-    for at in range(start, end - 3, 4):
-        x, y = struct.unpack_from("<hh", data, at)
-        xs.append(harness.int16(x + 2560))
-        ys.append(harness.int16(y + 2560))
-    scale = min(51, max((max(xs) - min(xs)) // 624, (max(ys) - min(ys)) // 448) + 1)
-    return (scale, 320 * scale - harness.trunc_div(min(xs) + max(xs), 2),
-            248 * scale + harness.trunc_div(min(ys) + max(ys), 2))
-
-
 def check_level(program, root, level, fitted):
     session = harness.Session(program, root)
     try:
@@ -29,7 +16,9 @@ def check_level(program, root, level, fitted):
         data = session.original
         spans = harness.lumps_of(data, name)
         things = harness.things_of(data, spans["THINGS"])
-        view = fitted_view(data, spans) if fitted else harness.VIEWS[name]
+        view = harness.level_view(data, name)
+        if (view != harness.VIEWS[name]) != fitted:
+            harness.fail("%s: expected the %s view" % (name, "fitted" if fitted else "table's"))
         px, py = harness.project(view, things[0]["x"], things[0]["y"])
         if not (0 <= px < 640 and 0 <= py < 480):
             harness.fail("%s: the first THINGS record is off the screen at (%d, %d)" % (name, px, py))
