@@ -194,7 +194,7 @@ def cpu_share(pid, run):
 
 
 def measure(screen, env, argv, cwd, stdin_text, title, box):
-    """Starts one editor, measures it, ends it. box: the part of the window over the map, as fractions."""
+    """Starts one editor, measures it, ends it. box: the area of the window over the map, as fractions."""
     blank = screen.rows()
     started = time.monotonic()
     proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
