@@ -4,8 +4,9 @@ Runs the built program on a copy of freedoom1.wad (E1M6) in a window under Xvfb
 (or on the display QUILLMAP_TEST_DISPLAY names) and prints a table.
 Usage: python3 bench/idle_cost.py build/quillmap
 
-CPU: utime + stime of the process from /proc/<pid>/stat over 10 s in three
-states: Idle with the pointer over the map, a button held after a pick-up (the
+CPU: over 10 s, the time on a CPU of the process's threads from
+/proc/<pid>/task/*/schedstat and the clock ticks (utime + stime) from
+/proc/<pid>/stat, in three states: Idle with the pointer over the map, a button held after a pick-up (the
 release wait), and the type picker open.
 
 Latency: the pointer is moved with xdotool between two empty spots of the map.
@@ -28,8 +29,9 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import harness  # noqa: E402
 
 MEASURE_S = 10.0
-CPU_TARGET_PERCENT = 2.0
+CPU_TARGET_TICKS = 1
 LATENCY_TARGET_MS = 16.0
+LATENCY_MEDIAN_TARGET_MS = 2.0
 MOVES = 100
 BOX_HALF = 10  # the crosshair's arms reach 7 pixels from its centre
 VIEW = harness.VIEWS["E1M6"]
@@ -105,19 +107,30 @@ class Display:
         self.x11.XCloseDisplay(self.display)
 
 
-def cpu_seconds(pid):
+def cpu_ticks(pid):
     with open("/proc/%d/stat" % pid) as f:
         stat = f.read()
     fields = stat[stat.rindex(")") + 2:].split()  # fields from the third (state) on
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return int(fields[11]) + int(fields[12])
 
 
-def cpu_percent(pid):
-    """Share of one core the process used over MEASURE_S seconds."""
-    c0, t0 = cpu_seconds(pid), time.monotonic()
+def cpu_ns(pid):
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
+def cpu_use(pid):
+    """Share of one core the process used over MEASURE_S seconds (by schedstat), and its clock ticks."""
+    n0, k0, t0 = cpu_ns(pid), cpu_ticks(pid), time.monotonic()
     time.sleep(MEASURE_S)
-    c1, t1 = cpu_seconds(pid), time.monotonic()
-    return 100.0 * (c1 - c0) / (t1 - t0)
+    n1, k1, t1 = cpu_ns(pid), cpu_ticks(pid), time.monotonic()
+    return 100.0 * (n1 - n0) / 1e9 / (t1 - t0), k1 - k0
 
 
 def empty_spots(shot, count):
@@ -202,7 +215,7 @@ def main(program):
 
         session.move(*a)
         time.sleep(1.0)
-        rows.append(("Idle, pointer over the map", cpu_percent(pid)))
+        rows.append(("Idle, pointer over the map", *cpu_use(pid)))
 
         samples, reads = measure_latency(session, display, a, b)
 
@@ -211,7 +224,7 @@ def main(program):
         time.sleep(0.5)
         session.xdotool("mousedown", "1")
         time.sleep(1.0)
-        rows.append(("left button held (release wait)", cpu_percent(pid)))
+        rows.append(("left button held (release wait)", *cpu_use(pid)))
         session.xdotool("mouseup", "1")
         time.sleep(0.3)
         session.click(1)  # the drop, back where the thing was
@@ -225,7 +238,7 @@ def main(program):
         border = sum(1 for x in range(110, 530) if session.pixel(shot, x, 100) != (0, 0, 0))
         if border < 400:
             harness.fail("the picker did not open (%d lit pixels on its top edge)" % border)
-        rows.append(("picker open", cpu_percent(pid)))
+        rows.append(("picker open", *cpu_use(pid)))
     finally:
         if display is not None:
             display.close()
@@ -237,19 +250,20 @@ def main(program):
     print("Machine: %s, %d cores; screen %s" % (model, cores, screen))
     print()
     print("%-36s %12s %10s" % ("state (%d s each)" % MEASURE_S, "CPU of a core", "target"))
-    for name, percent in rows:
-        verdict = "met" if percent <= CPU_TARGET_PERCENT else "NOT MET"
-        print("%-36s %11.2f%% %7s%% %s" % (name, percent, "<= %g" % CPU_TARGET_PERCENT, verdict))
+    for name, percent, ticks in rows:
+        verdict = "met" if ticks <= CPU_TARGET_TICKS else "NOT MET"
+        print("%-36s %11.3f%% %2d ticks, <= %d %s" % (name, percent, ticks, CPU_TARGET_TICKS, verdict))
     tick_percent = 100.0 / os.sysconf("SC_CLK_TCK") / MEASURE_S
     print("(CPU resolution: one clock tick, %.2f%% over %g s)" % (tick_percent, MEASURE_S))
     print()
     read_ms = 1000 * statistics.median(reads)
     print("pointer move to crosshair on screen, %d moves:" % len(samples))
-    print("  median %.1f ms, 90th %.1f ms, max %.1f ms, min %.1f ms (target: every move <= %g ms, %s)" % (
-        statistics.median(samples), percentile(samples, 0.9), max(samples), min(samples), LATENCY_TARGET_MS,
-        "met" if max(samples) <= LATENCY_TARGET_MS else "NOT MET"))
+    latency_met = max(samples) <= LATENCY_TARGET_MS and statistics.median(samples) <= LATENCY_MEDIAN_TARGET_MS
+    print("  median %.1f ms, 90th %.1f ms, max %.1f ms, min %.1f ms (target: median <= %g ms, every move <= %g ms, %s)"
+          % (statistics.median(samples), percentile(samples, 0.9), max(samples), min(samples),
+             LATENCY_MEDIAN_TARGET_MS, LATENCY_TARGET_MS, "met" if latency_met else "NOT MET"))
     print("  resolution: one pixel read takes %.2f ms (median), one pointer query less" % read_ms)
-    failed = any(percent > CPU_TARGET_PERCENT for _, percent in rows) or max(samples) > LATENCY_TARGET_MS
+    failed = any(ticks > CPU_TARGET_TICKS for _, _, ticks in rows) or not latency_met
     return 1 if failed else 0
 
 

@@ -229,6 +229,30 @@ TEST_F(ProgramTest, HoverPausesOnlyWhenTheNameChanges) {
   EXPECT_GE(newName, 1100u);
 }
 
+TEST_F(ProgramTest, AQuickClickIsPickedUpUnderTheWindowsReleaseRule) {
+  // The pointer comes onto the imp at 500: its name is shown after a 100 ms pause.
+  struct Case {
+    const char* what;
+    uint32_t pressMs, releaseMs;
+    bool windowReleases;
+    bool pickedUp;
+  } cases[] = {
+      {"press and release in the hover pause", 520, 540, true, true},
+      {"the same, released at once as no window does", 520, 540, false, false},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Press and release in one poll, at each of the eight polls of a pass.
+  for (uint32_t ms = 1000; ms < 1008; ++ms) all.push_back({"press and release together", ms, ms, true, true});
+  for (const Case& c : all) {
+    SCOPED_TRACE(testing::Message() << c.what << " at " << c.pressMs);
+    std::vector<ScriptEvent> script = {MoveAt(500, 260, kRow), PressAt(c.pressMs, 0), ReleaseAt(c.releaseMs, 0),
+                                       KeyAt(2000, 27)};
+    ProgramResult result = RunProgram("1\n1\n", script, {}, ScriptOptions{.windowReleases = c.windowReleases});
+    EXPECT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(CarryLabel, c.pickedUp ? "Imp" : "");
+  }
+}
+
 TEST_F(ProgramTest, ClosingTheWindowActsAsEscape) {
   ProgramResult result = RunProgram("1\n1\n", {CloseAt(1000)});
   EXPECT_EQ(result.exitCode, 0);

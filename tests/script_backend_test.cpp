@@ -68,6 +68,26 @@ TEST_F(ScriptBackendTest, AUsedUpScriptEndsTheRunAfterSixtySeconds) {
   EXPECT_THROW(Delay(60001), ScriptExhausted);
 }
 
+TEST_F(ScriptBackendTest, WindowReleasesHoldAQuickClickForItsReports) {
+  const uint32_t held = WindowReportsBeforeRelease();
+  const struct {
+    bool windowReleases;
+    uint32_t reportsDown;
+  } cases[] = {{false, 0}, {true, held}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.windowReleases);
+    UseScriptBackend({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}}, {.windowReleases = c.windowReleases});
+    while (VirtualNowMs() < 4) MouseX();
+    uint32_t down = 0;
+    while (MouseButtonDown(1)) ++down;
+    EXPECT_EQ(down, c.reportsDown);
+    EXPECT_FALSE(ReleasePending());
+    while (!MouseButtonDown(1)) {
+    }
+    EXPECT_EQ(VirtualNowMs(), 20u) << "a later press counts at once";
+  }
+}
+
 TEST_F(ScriptBackendTest, PresentsFollowChangesAtMostSixtyTimesASecond) {
   std::vector<ScriptEvent> script;
   for (uint32_t ms = 100; ms < 1100; ++ms) script.push_back({ms, Kind::Move, static_cast<int16_t>(ms % 600), 100});

@@ -140,6 +140,7 @@ void ReadOneKey() {
   QuitEditor();
 }
 
+// Seven position queries a pass (and one key check): sdl_backend.cpp's kReportsBeforeRelease (8) relies on it.
 void InnerPass() {
   ReadPointer();
   UpdateHover();

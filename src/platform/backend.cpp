@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/mouse_driver.h"
+
 namespace {
 constexpr uint64_t kFrameUs = 1000000 / 60 + 1;
 
@@ -9,6 +11,9 @@ const Backend* current = nullptr;
 bool screenChanged = true;
 bool presentedOnce = false;
 uint64_t lastPresentUs = 0;
+constexpr uint8_t kButtons = 3;
+uint32_t pressedAtReport[kButtons];
+bool releaseHeld[kButtons];
 }  // namespace
 
 void UseBackend(const Backend& backend) { current = &backend; }
@@ -36,4 +41,32 @@ void ResetPresentPacing() {
   screenChanged = true;
   presentedOnce = false;
   lastPresentUs = 0;
+}
+
+void PressButton(uint8_t button) {
+  if (button >= kButtons) return;
+  releaseHeld[button] = false;
+  pressedAtReport[button] = MouseDriver.reports;
+  SetButton(MouseDriver, button, true);
+}
+
+void ReleaseButton(uint8_t button, uint32_t reportsBeforeRelease) {
+  if (button >= kButtons) return;
+  releaseHeld[button] = true;
+  ApplyDueReleases(reportsBeforeRelease);
+}
+
+void ApplyDueReleases(uint32_t reportsBeforeRelease) {
+  for (uint8_t button = 0; button < kButtons; ++button) {
+    if (releaseHeld[button] && MouseDriver.reports - pressedAtReport[button] >= reportsBeforeRelease) {
+      releaseHeld[button] = false;
+      SetButton(MouseDriver, button, false);
+    }
+  }
+}
+
+bool ReleasePending() { return releaseHeld[0] || releaseHeld[1] || releaseHeld[2]; }
+
+void ClearPendingReleases() {
+  for (bool& held : releaseHeld) held = false;
 }

@@ -12,8 +12,8 @@ struct Backend {
   bool (*openWindow)(const std::string& title, std::string& failure);
   void (*closeWindow)();
   // Takes in waiting input and presents the picture when it changed. With
-  // mayWait, a poll that finds no new input first waits a few milliseconds at
-  // most for the next event, so that polling loops cost almost nothing.
+  // mayWait, a poll may wait for the next event once the program has had time
+  // to see all input so far, so that polling loops cost nothing while idle.
   void (*poll)(bool mayWait);
   // Waits the milliseconds, keeping the window live.
   void (*delay)(uint32_t milliseconds);
@@ -25,6 +25,8 @@ struct Backend {
 const Backend& WindowBackend();
 void UseBackend(const Backend& backend);
 const Backend& CurrentBackend();
+// Position queries the window backend lets a press be reported by before its release counts.
+uint32_t WindowReportsBeforeRelease();
 
 // The frame or the pointer changed since the picture was last presented.
 void MarkScreenChanged();
@@ -38,6 +40,17 @@ uint64_t MicrosecondsUntilPresent(uint64_t nowUs);
 // Clears the changed mark and starts the next frame time.
 void NotePresented(uint64_t nowUs);
 void ResetPresentPacing();
+
+// Buttons as a backend feeds them to the driver. A press counts at once; a
+// release is held until the press has been reported by reportsBeforeRelease
+// position queries (function 3), so that a quick click is not lost between
+// two looks at the buttons (0: at once). A new press drops a held release.
+void PressButton(uint8_t button);
+void ReleaseButton(uint8_t button, uint32_t reportsBeforeRelease);
+// Lets go of the held releases whose press has now been reported often enough.
+void ApplyDueReleases(uint32_t reportsBeforeRelease);
+bool ReleasePending();
+void ClearPendingReleases();
 
 // The keyboard queue that KeyPressed and ReadKey read.
 void QueueKey(char key);

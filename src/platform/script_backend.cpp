@@ -22,14 +22,15 @@ struct ScriptState {
   int presents = 0;
   bool refuse = false;
   std::string refusal;
+  uint32_t reportsBeforeRelease = 0;
 };
 ScriptState script;
 
 void Apply(const ScriptEvent& event) {
   switch (event.kind) {
     case ScriptEvent::Kind::Move: MovePointer(MouseDriver, event.x, event.y); break;
-    case ScriptEvent::Kind::Press: SetButton(MouseDriver, event.button, true); break;
-    case ScriptEvent::Kind::Release: SetButton(MouseDriver, event.button, false); break;
+    case ScriptEvent::Kind::Press: PressButton(event.button); break;
+    case ScriptEvent::Kind::Release: ReleaseButton(event.button, script.reportsBeforeRelease); break;
     case ScriptEvent::Kind::Key: QueueKey(event.key); break;
     case ScriptEvent::Kind::Close: QueueKey(27); break;
   }
@@ -63,7 +64,10 @@ bool OpenWindow(const std::string& title, std::string& failure) {
 }
 
 void CloseWindow() { script.open = false; }
-void Poll(bool) { AdvanceTo(script.nowMs + 1); }
+void Poll(bool) {
+  ApplyDueReleases(script.reportsBeforeRelease);
+  AdvanceTo(script.nowMs + 1);
+}
 void DelayMs(uint32_t milliseconds) { AdvanceTo(script.nowMs + milliseconds); }
 void WarpPointer(int16_t, int16_t) {}
 
@@ -72,9 +76,11 @@ const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer}
 uint8_t composed[kScreenHeight][kScreenWidth];
 }  // namespace
 
-void UseScriptBackend(std::vector<ScriptEvent> events) {
+void UseScriptBackend(std::vector<ScriptEvent> events, ScriptOptions options) {
   ResetGraphics();
   script = ScriptState{};
+  script.reportsBeforeRelease = options.windowReleases ? WindowReportsBeforeRelease() : 0;
+  ClearPendingReleases();
   std::stable_sort(events.begin(), events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.atMs < b.atMs; });
   script.events = std::move(events);

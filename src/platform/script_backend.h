@@ -19,11 +19,17 @@ struct ScriptEvent {
 // the last event (or after 0 for an empty script), so that no test can hang.
 struct ScriptExhausted {};
 
+struct ScriptOptions {
+  // Releases held as the window backend holds them (until the press has been
+  // reported WindowReportsBeforeRelease times); otherwise a release counts at once.
+  bool windowReleases = false;
+};
+
 // Installs the scripted backend: graphics reset (ResetGraphics), the clock at
 // 0, a fresh mouse driver, an empty key queue, no present made yet. Events are
 // applied in order of atMs: each poll advances the clock by 1 ms and applies
 // every event whose time has come; Delay advances it by its milliseconds.
-void UseScriptBackend(std::vector<ScriptEvent> script);
+void UseScriptBackend(std::vector<ScriptEvent> script, ScriptOptions options = {});
 
 uint32_t VirtualNowMs();
 // Presents made since UseScriptBackend (at most one a frame of 1000/60 ms).

@@ -15,30 +15,29 @@
 #include "platform/palette.h"
 
 namespace {
-// A poll that finds nothing new sleeps at most this long, and longer once
-// nothing at all has come in for a while; any event ends the sleep at once.
-constexpr uint64_t kIdleWaitUs = 4000;
-constexpr uint64_t kLongIdleWaitUs = 16000;
-constexpr uint64_t kLongIdleAfterUs = 100000;
+// Without a window, or when waiting for an event fails, a poll sleeps this long.
+constexpr uint32_t kNoWindowWaitMs = 4;
 constexpr int kMaxScale = 16;
 constexpr int kDisplayAttempts = 5;
 constexpr uint32_t kDisplayRetryMs = 200;
-// A press is reported by this many position queries before its release counts,
-// so that a quick click is not lost between two looks at the buttons (the
-// editing loop asks seven times a pass).
+// Right only while one pass of the editing loop (edit_loop.cpp) makes seven position queries.
 constexpr uint32_t kReportsBeforeRelease = 8;
+// After input, polls that may wait go on without waiting this many times, so
+// that every query of a loop's pass has seen it before the backend sleeps (the
+// editing loop polls eight times a pass: seven position queries, one key check).
+constexpr uint32_t kPollsBeforeSleep = 16;
 // Room left for the window's title bar when the scale is fitted to the desktop.
 constexpr int kDecorationAllowance = 48;
 
 SDL_Window* window = nullptr;
 bool windowShown = false;
-uint64_t lastInputUs = 0;
+uint32_t quietPolls = 0;  // polls that may wait since the last input, up to kPollsBeforeSleep
+uint32_t reportsAtLastPoll = 0;
+uint32_t pollsSinceReport = 0;  // up to kPollsBeforeSleep
 int scale = 1;
 int originX = 0;
 int originY = 0;
 uint8_t picture[kScreenHeight][kScreenWidth];
-uint32_t pressedAtReport[3];
-bool releasePending[3];
 
 uint64_t NowUs() {
   using namespace std::chrono;
@@ -138,17 +137,6 @@ int ButtonIndex(uint8_t sdlButton) {
   }
 }
 
-void ApplyDueReleases() {
-  for (uint8_t index = 0; index < 3; ++index) {
-    if (releasePending[index] && MouseDriver.reports - pressedAtReport[index] >= kReportsBeforeRelease) {
-      releasePending[index] = false;
-      SetButton(MouseDriver, index, false);
-    }
-  }
-}
-
-bool ReleasePending() { return releasePending[0] || releasePending[1] || releasePending[2]; }
-
 // Feeds one event to the driver or the key queue; true when it was input.
 bool Take(const SDL_Event& event) {
   switch (event.type) {
@@ -156,16 +144,11 @@ bool Take(const SDL_Event& event) {
       PointerAt(event.motion.x, event.motion.y);
       return true;
     case SDL_MOUSEBUTTONDOWN:
-      if (int index = ButtonIndex(event.button.button); index >= 0) {
-        releasePending[index] = false;
-        pressedAtReport[index] = MouseDriver.reports;
-        SetButton(MouseDriver, static_cast<uint8_t>(index), true);
-      }
+      if (int index = ButtonIndex(event.button.button); index >= 0) PressButton(static_cast<uint8_t>(index));
       return true;
     case SDL_MOUSEBUTTONUP:
       if (int index = ButtonIndex(event.button.button); index >= 0) {
-        releasePending[index] = true;
-        ApplyDueReleases();
+        ReleaseButton(static_cast<uint8_t>(index), kReportsBeforeRelease);
       }
       return true;
     case SDL_KEYDOWN:
@@ -189,10 +172,12 @@ bool Take(const SDL_Event& event) {
   }
 }
 
+// Takes every waiting event; true when one was input.
 bool TakeWaiting() {
   bool input = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) input = Take(event) || input;
+  if (input) quietPolls = 0;
   return input;
 }
 
@@ -256,26 +241,45 @@ void CloseWindow() {
   windowShown = false;
 }
 
+// The program has seen all input so far, and no release it is counting out
+// by its own position queries is held (a loop that makes none is not waited for).
+bool MaySleep() {
+  if (quietPolls < kPollsBeforeSleep) return false;
+  return !ReleasePending() || pollsSinceReport >= kPollsBeforeSleep;
+}
+
+// Blocks until the next event; only a changed picture still to be presented sets a limit.
+void SleepUntilEvent() {
+  SDL_Event event;
+  uint64_t untilPresentUs = MicrosecondsUntilPresent(NowUs());
+  int woken = 0;
+  if (untilPresentUs == UINT64_MAX) {
+    woken = SDL_WaitEvent(&event);
+    if (woken == 0) SDL_Delay(kNoWindowWaitMs);  // no busy loop if the event queue fails
+  } else {
+    woken = SDL_WaitEventTimeout(&event, static_cast<int>(std::max<uint64_t>(1, (untilPresentUs + 999) / 1000)));
+  }
+  if (woken != 0 && Take(event)) quietPolls = 0;
+  TakeWaiting();
+}
+
 void Poll(bool mayWait) {
   if (!windowShown) {
-    if (mayWait) std::this_thread::sleep_for(std::chrono::microseconds(kIdleWaitUs));
+    if (mayWait) std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
     return;
   }
-  ApplyDueReleases();
-  SDL_Event event;
-  if (mayWait && !ReleasePending()) {
-    // Sleeps until the next event, or until a changed picture falls due.
-    uint64_t now = NowUs();
-    uint64_t waitUs = now - lastInputUs < kLongIdleAfterUs ? kIdleWaitUs : kLongIdleWaitUs;
-    waitUs = std::min(waitUs, MicrosecondsUntilPresent(now));
-    if (SDL_WaitEventTimeout(&event, static_cast<int>((waitUs + 999) / 1000))) {
-      if (Take(event)) lastInputUs = NowUs();
-      if (TakeWaiting()) lastInputUs = NowUs();
-    }
-  } else if (TakeWaiting()) {
-    lastInputUs = NowUs();
+  ApplyDueReleases(kReportsBeforeRelease);
+  bool input = TakeWaiting();
+  if (mayWait) {
+    pollsSinceReport = MouseDriver.reports != reportsAtLastPoll ? 0 : std::min(pollsSinceReport + 1, kPollsBeforeSleep);
+    reportsAtLastPoll = MouseDriver.reports;
+    if (!input) quietPolls = std::min(quietPolls + 1, kPollsBeforeSleep);
   }
   PresentWhenDue();
+  if (mayWait && !input && MaySleep()) {
+    SleepUntilEvent();
+    PresentWhenDue();
+  }
 }
 
 void DelayMs(uint32_t milliseconds) {
@@ -291,7 +295,10 @@ void DelayMs(uint32_t milliseconds) {
     if (now >= deadline) return;
     uint64_t waitUs = std::min(deadline - now, MicrosecondsUntilPresent(now));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<uint64_t>(1, (waitUs + 999) / 1000)))) Take(event);
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<uint64_t>(1, (waitUs + 999) / 1000))) &&
+        Take(event)) {
+      quietPolls = 0;
+    }
   }
 }
 
@@ -307,3 +314,5 @@ const Backend windowBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer}
 }  // namespace
 
 const Backend& WindowBackend() { return windowBackend; }
+
+uint32_t WindowReportsBeforeRelease() { return kReportsBeforeRelease; }

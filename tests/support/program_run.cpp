@@ -18,9 +18,9 @@
 #include "wad/wad_file.h"
 
 ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEvent> script,
-                         std::vector<std::string> arguments) {
+                         std::vector<std::string> arguments, ScriptOptions options) {
   ResetSystem();
-  UseScriptBackend(std::move(script));
+  UseScriptBackend(std::move(script), options);
   SetArguments(std::move(arguments));
   std::istringstream in(consoleInput);
   std::ostringstream out;

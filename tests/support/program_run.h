@@ -18,7 +18,7 @@ struct ProgramResult {
 // script, in the current directory; the scripted backend stays installed so
 // the test can look at the screen afterwards.
 ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEvent> script,
-                         std::vector<std::string> arguments = {});
+                         std::vector<std::string> arguments = {}, ScriptOptions options = {});
 
 // Script helpers: a move, a click of a button (0 left, 1 right) held for heldMs, a key.
 ScriptEvent MoveAt(uint32_t atMs, int x, int y);
