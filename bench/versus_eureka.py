@@ -40,7 +40,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 import harness  # noqa: E402
-from idle_cost import XImage  # noqa: E402
+from idle_cost import Display, cpu_ns, cpu_ticks  # noqa: E402
 
 LEVELS = ("E1M6", "E1M5")
 SCREEN = (1024, 768)
@@ -61,28 +61,15 @@ def find_eureka():
     return found
 
 
-class Screen:
+class Screen(Display):
     """Our own connection to the X server: whole-screen captures as row checksums, and pointer moves."""
 
     def __init__(self, name):
-        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x11.XGetImage.restype = ctypes.POINTER(XImage)
-        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        super().__init__(name)
+        x11 = self.x11
         x11.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_int]
         x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.x11 = x11
-        self.display = x11.XOpenDisplay(name.encode())
-        if not self.display:
-            harness.fail("cannot open display " + name)
-        self.root = x11.XDefaultRootWindow(self.display)
 
     def rows(self):
         """One checksum per row of the screen."""
@@ -99,44 +86,6 @@ class Screen:
     def warp(self, x, y):
         self.x11.XWarpPointer(self.display, 0, self.root, 0, 0, 0, 0, x, y)
         self.x11.XFlush(self.display)
-
-    def close(self):
-        self.x11.XCloseDisplay(self.display)
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN, "-br",
-                             "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            harness.fail("Xvfb did not start")
-        number += chunk
-    os.close(read_fd)
-    return xvfb, ":" + number.decode().strip()
-
-
-def cpu_ns(pid):
-    """Nanoseconds the process's threads have run, from their schedstat."""
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        try:
-            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                total += int(f.read().split()[0])
-        except FileNotFoundError:
-            pass  # a thread that ended meanwhile
-    return total
-
-
-def cpu_ticks(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        stat = f.read()
-    fields = stat[stat.rindex(")") + 2:].split()
-    return int(fields[11]) + int(fields[12])
 
 
 def peak_rss_mb(pid):
@@ -279,7 +228,7 @@ def main(program):
             guard = "the copy is read-only (mode 0444) to this user, who runs both editors"
         original = sha256(harness.FREEDOOM)
 
-        xvfb, display = start_xvfb()
+        display, xvfb = harness.start_xvfb("-br")
         screen = Screen(display)
         base_env = dict(os.environ, DISPLAY=display)
         base_env.pop("WAYLAND_DISPLAY", None)

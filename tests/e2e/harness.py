@@ -38,11 +38,16 @@ def start_display():
         if probe.returncode != 0:
             fail("no display answers at QUILLMAP_TEST_DISPLAY=" + named)
         return named, None
+    return start_xvfb()
+
+
+def start_xvfb(*options):
+    """A new Xvfb with a 1024x768 screen: its display name and its process."""
     if shutil.which("Xvfb") is None:
         skip("Xvfb is not installed")
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", *options],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -178,6 +183,17 @@ class Session:
         self.origin = (int(values["X"]), int(values["Y"]))
         # The first presented frame shows the map: wait for lit pixels.
         wait_until(lambda: self.lit_pixels() > 500, 30, "the first frame")
+        marker = title.split(" - ")[-1]
+        first = things_of(self.original, lumps_of(self.original, marker)["THINGS"])[0]
+        self.wait_for_pointer_at(*project(level_view(self.original, marker), first["x"], first["y"]))
+
+    def wait_for_pointer_at(self, x, y):
+        """Until the program has placed the pointer on (x, y): a move made before
+        that would be undone by the program's own placing."""
+        def placed():
+            values = dict(line.split("=") for line in self.xdotool("getmouselocation", "--shell").split())
+            return (int(values["X"]) - self.origin[0], int(values["Y"]) - self.origin[1]) == (x, y)
+        wait_until(placed, 30, "the pointer on the first THINGS record at (%d, %d)" % (x, y))
 
     def find_window(self, title):
         result = subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], env=self.env,

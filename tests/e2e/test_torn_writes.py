@@ -111,6 +111,7 @@ class Run:
         # The map is shown once the cross of the last thing is lit.
         sx, sy = source(3)
         harness.wait_until(lambda: session.pixel(session.screen(), sx + 1, sy) != (0, 0, 0), 30, "the crosses")
+        session.wait_for_pointer_at(250, ROW)  # record 1, at column 0
 
     def ended(self):
         return self.proc.poll() is not None
