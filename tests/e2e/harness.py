@@ -42,12 +42,15 @@ def start_display():
 
 
 def start_xvfb(*options):
-    """A new Xvfb with a 1024x768 screen: its display name and its process."""
+    """A new Xvfb with a 1024x768 screen: its display name and its process.
+
+    -noreset: by default the server resets when its last client leaves, and a
+    program that connects during the reset has its connection closed under it."""
     if shutil.which("Xvfb") is None:
         skip("Xvfb is not installed")
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", *options],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", *options],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
