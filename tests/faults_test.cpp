@@ -213,7 +213,9 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
     } else {
       WadBuilder wad;
       if (name == "a level without THINGS before the next level's") {
-        wad.Lump("E1M1", "").Lump("LINEDEFS", LinedefsLump(kSceneLinedefs)).Lump("VERTEXES", VertexesLump(kSceneVertices));
+        wad.Lump("E1M1", "")
+            .Lump("LINEDEFS", LinedefsLump(kSceneLinedefs))
+            .Lump("VERTEXES", VertexesLump(kSceneVertices));
         AddLevel(wad, "E1M2", kSceneThings, kSceneLinedefs, kSceneVertices);
       } else if (name == "a huge entry count and no such level") {
         AddLevel(wad, "E1M2", kSceneThings, kSceneLinedefs, kSceneVertices);

@@ -17,7 +17,8 @@ CatalogueEntry SealEntry(const std::vector<CatalogueEntry>& before, const std::v
 std::string CatalogueText(const std::vector<CatalogueEntry>& entries) {
   std::string text = "V1.2\r\n";
   for (const CatalogueEntry& entry : entries) {
-    text += std::to_string(entry.typeLowValue) + " " + std::to_string(entry.typeHighValue) + "\r\n" + entry.name + "\r\n";
+    text += std::to_string(entry.typeLowValue) + " " + std::to_string(entry.typeHighValue) + "\r\n";
+    text += entry.name + "\r\n";
   }
   return text;
 }

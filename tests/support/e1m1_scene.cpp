@@ -44,7 +44,9 @@ std::string E1M1SceneTest::OriginalRecord(int n) const {
 
 std::string E1M1SceneTest::OriginalWith(std::initializer_list<std::pair<int, std::string>> records) const {
   std::string bytes = original;
-  for (const auto& [n, record] : records) bytes.replace(static_cast<size_t>(ThingRecordOffset(thingsStart, n)), 10, record);
+  for (const auto& [n, record] : records) {
+    bytes.replace(static_cast<size_t>(ThingRecordOffset(thingsStart, n)), 10, record);
+  }
   return bytes;
 }
 
