@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/catalogue_file.h"
 #include "platform/binfile.h"
 #include "platform/graph.h"
 #include "support/catalogue_file.h"
