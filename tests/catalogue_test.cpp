@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue_file.h"
-#include "platform/console.h"
-#include "platform/process.h"
+#include "support/capture.h"
+#include "support/catalogue_file.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -30,12 +28,9 @@ struct Outcome {
 // A first entry chosen so that the sum comes out right when the file then
 // holds exactly the entries given, in this order.
 CatalogueEntry Seal(const std::vector<CatalogueEntry>& following) {
-  uint16_t rest = 0;
-  for (const CatalogueEntry& entry : following) rest = NextIntegrityValue(rest, entry);
-  // Each entry negates the running value before adding its own part.
-  uint16_t afterSeal = static_cast<uint16_t>(kIntegrityExpected - rest);
-  if (following.size() % 2 == 1) afterSeal = static_cast<uint16_t>(-afterSeal);
-  return {static_cast<int16_t>(static_cast<uint16_t>(afterSeal + kIntegrityInitial)), 0, "Seal"};
+  CatalogueEntry seal = SealEntry({}, following);
+  seal.name = "Seal";
+  return seal;
 }
 
 std::string Sealed(const std::vector<CatalogueEntry>& following, const std::string& body) {
@@ -52,35 +47,23 @@ void ExpectEntry(int index, const CatalogueEntry& expected) {
 
 class CatalogueTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetCatalogue();
-    ConsoleAttach(input_, output_);
-  }
-  void TearDown() override {
-    ConsoleAttachStandard();
-    ResetCatalogue();
-  }
+  void SetUp() override { ResetCatalogue(); }
+  void TearDown() override { ResetCatalogue(); }
 
   Outcome Load(const std::string& bytes, const std::string& name = "editor.dat") {
     folder_.Write(name, bytes);
     return LoadPresent();
   }
   Outcome LoadPresent() {
-    output_.str("");
+    ConsoleCapture console;
     Outcome outcome;
-    try {
-      LoadCatalogue();
-    } catch (const ProgramEnd& end) {
-      outcome.ended = true;
-      outcome.exitCode = end.exitCode;
-    }
-    outcome.output = output_.str();
+    outcome.exitCode = ExitCodeOf([] { LoadCatalogue(); });
+    outcome.ended = outcome.exitCode != -1;
+    outcome.output = console.Output();
     return outcome;
   }
 
   TempFolder folder_;
-  std::istringstream input_;
-  std::ostringstream output_;
 };
 
 TEST_F(CatalogueTest, EntriesAreReadByTheTextRules) {
@@ -278,10 +261,7 @@ TEST_F(CatalogueLookupTest, LookupsStayInsideTheTable) {
 
 // The delivered file.
 
-std::string DeliveredBytes() {
-  std::ifstream in(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string DeliveredBytes() { return ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT"); }
 
 // DOOM's thing types for entries 1 to 81, in the picker's order.
 const int kDeliveredTypes[81] = {

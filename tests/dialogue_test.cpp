@@ -1,11 +1,9 @@
 // The level prompt and the console's integer reader.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "driver/startup.h"
 #include "platform/console.h"
-#include "platform/process.h"
+#include "support/capture.h"
 
 namespace {
 const char* const kEpisodeList =
@@ -17,12 +15,7 @@ struct AskCase {
   const char* expectedOutputTail;
 };
 
-class DialogueTest : public ::testing::Test {
- protected:
-  void TearDown() override { ConsoleAttachStandard(); }
-};
-
-TEST_F(DialogueTest, AskLevelAcceptsRefusesAndEnds) {
+TEST(DialogueTest, AskLevelAcceptsRefusesAndEnds) {
   const AskCase cases[] = {
       {"2\n5\n", 25, "\nand which Level (1-9) ? "},
       {"3\n9\n", 39, "\nand which Level (1-9) ? "},
@@ -44,17 +37,12 @@ TEST_F(DialogueTest, AskLevelAcceptsRefusesAndEnds) {
   };
   for (const AskCase& c : cases) {
     SCOPED_TRACE(c.input);
-    std::istringstream in(c.input);
-    std::ostringstream out;
-    ConsoleAttach(in, out);
-    int result;
-    try {
-      result = AskLevel();
-    } catch (const ProgramEnd& end) {
-      result = -end.exitCode;
-    }
+    ConsoleCapture console(c.input);
+    int result = 0;
+    const int exitCode = ExitCodeOf([&] { result = AskLevel(); });
+    if (exitCode != -1) result = -exitCode;
     EXPECT_EQ(result, c.expectedCode);
-    const std::string text = out.str();
+    const std::string text = console.Output();
     ASSERT_TRUE(text.starts_with(kEpisodeList)) << text;
     EXPECT_NE(text.find(c.expectedOutputTail), std::string::npos) << text;
     if (c.expectedCode < 0) {
@@ -64,7 +52,7 @@ TEST_F(DialogueTest, AskLevelAcceptsRefusesAndEnds) {
   }
 }
 
-TEST_F(DialogueTest, TheFourthEpisodeIsListedAndAcceptedOnlyWhenOffered) {
+TEST(DialogueTest, TheFourthEpisodeIsListedAndAcceptedOnlyWhenOffered) {
   const std::string fourEpisodes =
       "1 - Knee deep in the Dead\n2 - Shores of Hell\n3 - Inferno\n4 - Thy Flesh Consumed\n\nEnter which Zone ? ";
   const struct {
@@ -77,23 +65,19 @@ TEST_F(DialogueTest, TheFourthEpisodeIsListedAndAcceptedOnlyWhenOffered) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    std::istringstream in(c.input);
-    std::ostringstream out;
-    ConsoleAttach(in, out);
+    ConsoleCapture console(c.input);
     EXPECT_EQ(AskLevel(c.offered), c.expectedCode);
-    EXPECT_EQ(out.str(), (c.offered ? fourEpisodes : std::string(kEpisodeList)) + "\nand which Level (1-9) ? ");
+    EXPECT_EQ(console.Output(), (c.offered ? fourEpisodes : std::string(kEpisodeList)) + "\nand which Level (1-9) ? ");
   }
 }
 
-TEST_F(DialogueTest, PromptIsNotRepeatedAfterARefusedAnswer) {
-  std::istringstream in("7\n1\n12\n1\n");
-  std::ostringstream out;
-  ConsoleAttach(in, out);
+TEST(DialogueTest, PromptIsNotRepeatedAfterARefusedAnswer) {
+  ConsoleCapture console("7\n1\n12\n1\n");
   EXPECT_EQ(AskLevel(), 11);
-  EXPECT_EQ(out.str(), std::string(kEpisodeList) + "\nand which Level (1-9) ? ");
+  EXPECT_EQ(console.Output(), std::string(kEpisodeList) + "\nand which Level (1-9) ? ");
 }
 
-TEST_F(DialogueTest, ArgumentsOfBlanksOnlyDoNotCount) {
+TEST(DialogueTest, ArgumentsOfBlanksOnlyDoNotCount) {
   struct Case {
     std::vector<std::string> arguments;
     int count;

@@ -185,5 +185,5 @@ TEST_F(DrawTest, WithoutEditableThingsTheFourRecordsAreStillRead) {
   ASSERT_EQ(thingCount, 0);
   DrawThings();
   EXPECT_EQ(SetPixels(), 0);
-  EXPECT_EQ(Position(), LevelLumps.things.start + 40);
+  EXPECT_EQ(Position(), ThingRecordOffset(LevelLumps.things.start, 1));
 }

@@ -7,33 +7,18 @@
 #include <filesystem>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/catalogue_file.h"
 #include "platform/binfile.h"
 #include "platform/graph.h"
 #include "support/catalogue_file.h"
+#include "support/e1m1_scene.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 
 namespace {
-// In the E1M1 view, map (1000 + 8i, -3000) is drawn at (250 + i, 178), and a
-// screen point (x, y) unprojects to (8x - 1004, -1576 - 8y).
-int16_t MapX(int column) { return static_cast<int16_t>(1000 + 8 * column); }
-constexpr int kRow = 178;
-
-const std::vector<CatalogueEntry> kEntries = {{0, 0, "Trash"}, {185, 11, "Imp"}, {243, 7, "Barrel"}};
-
-// Records 1 to 4 are never edited; thing 1 at column 10, thing 2 at column 20.
-const std::vector<ThingSpec> kThings = {
-    {MapX(0), -3000, 0, 1, 7},         {MapX(1), -3000, 0, 2, 7},          {MapX(2), -3000, 0, 3, 7},
-    {MapX(3), -3000, 0, 4, 7},         {MapX(10), -3000, 90, 3001, 0x0C04}, {MapX(20), -3000, 180, 2035, 0x0102},
-};
-const std::vector<LinedefSpec> kLinedefs = {{0, 1, 4}, {1, 2, 1}};
-const std::vector<VertexSpec> kVertices = {{-500, -3500}, {1500, -3500}, {1500, -2500}};
-
 // Thing 1 dropped at (300, 200), thing 2 at (320, 220).
 const std::string kMovedThing1 = ThingBytes({1396, -3176, 90, 3001, 0x0C07});
-const std::string kMovedThing2 = ThingBytes({1556, -3336, 180, 2035, 0x0107});
+const std::string kMovedThing2 = ThingBytes({1556, -3336, 180, 3004, 0x0107});
 
 // Moves thing 1, then thing 2, then ESC.
 std::vector<ScriptEvent> TwoMoves() {
@@ -52,26 +37,13 @@ bool EndsWithReport(const std::string& console, int code) {
   return at != std::string::npos && console.ends_with(".\n") && console.find('\n', at) == console.size() - 1;
 }
 
-class FaultsTest : public ::testing::Test {
+class FaultsTest : public E1M1SceneTest {
  protected:
-  void SetUp() override {
-    WadBuilder wad;
-    AddLevel(wad, "E1M1", kThings, kLinedefs, kVertices);
-    original = wad.WriteTo(folder);
-    thingsStart = wad.LumpStart(1);
-    folder.Write("editor.dat", SealedCatalogue(kEntries));
-  }
   void TearDown() override {
     InjectWriteFault(0, 0);
-    ResetSystem();
+    E1M1SceneTest::TearDown();
   }
 
-  // The original file with these records replaced: thing number, its ten bytes.
-  std::string With(std::initializer_list<std::pair<int, std::string>> records) const {
-    std::string bytes = original;
-    for (const auto& [n, record] : records) bytes.replace(thingsStart + 10 * (n + 3), 10, record);
-    return bytes;
-  }
   // The program ended with the report of this code after leaving graphics mode.
   void ExpectReportAfterGraphics(const ProgramResult& result, int code) const {
     EXPECT_EQ(result.exitCode, code) << result.console;
@@ -82,10 +54,6 @@ class FaultsTest : public ::testing::Test {
     EXPECT_FALSE(GraphicsActive());
     EXPECT_FALSE(ScriptWindowOpen()) << "the window is closed before the report";
   }
-
-  TempFolder folder;
-  std::string original;
-  int32_t thingsStart = 0;
 };
 
 TEST_F(FaultsTest, AFailedWriteBackEndsWithTheReportAndLeavesOldOrNewRecords) {
@@ -115,7 +83,7 @@ TEST_F(FaultsTest, AFailedWriteBackEndsWithTheReportAndLeavesOldOrNewRecords) {
     ExpectReportAfterGraphics(result, c.exitCode);
     EXPECT_NE(result.console.find(" at wad/records.cpp:"), std::string::npos) << result.console;
     // Every completed edit is kept; the failed one leaves its record as it was.
-    const std::string expected = c.countdown == 1 ? original : With({{1, kMovedThing1}});
+    const std::string expected = c.countdown == 1 ? original : OriginalWith({{1, kMovedThing1}});
     EXPECT_TRUE(folder.Read("doom.wad") == expected) << "the file is not old records plus completed edits";
   }
 }
@@ -124,7 +92,7 @@ TEST_F(FaultsTest, WithoutAFaultBothEditsReachTheFile) {
   // The baseline of the table above: the same script, no fault.
   ProgramResult result = RunProgram("1\n1\n", TwoMoves());
   ASSERT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_TRUE(folder.Read("doom.wad") == With({{1, kMovedThing1}, {2, kMovedThing2}}));
+  EXPECT_TRUE(folder.Read("doom.wad") == OriginalWith({{1, kMovedThing1}, {2, kMovedThing2}}));
 }
 
 // A level whose directory comes before its lumps, and whose lumps are stored in
@@ -136,9 +104,9 @@ struct CutLevel {
 };
 
 CutLevel DirectoryFirstLevel() {
-  const std::string vertexes = VertexesLump(kVertices);
-  const std::string linedefs = LinedefsLump(kLinedefs);
-  const std::string things = ThingsLump(kThings);
+  const std::string vertexes = VertexesLump(kSceneVertices);
+  const std::string linedefs = LinedefsLump(kSceneLinedefs);
+  const std::string things = ThingsLump(kSceneThings);
   constexpr int32_t kEntries = 7;
   CutLevel level;
   level.directory = 12;
@@ -167,27 +135,30 @@ TEST_F(FaultsTest, ACutGameFileEndsWithReport100AndStaysAsItWas) {
     ASSERT_EQ(whole.exitCode, 0) << whole.console;
     ASSERT_EQ(Frame[kRow][261], 15) << "thing 1 is drawn";
   }
+  // The view's fit reads VERTEXES before graphics start; the drawing reads LINEDEFS and THINGS after.
   struct Case {
     const char* name;
     int32_t length;
     bool inGraphics;  // the cut is met after graphics start
+    const char* where;
   } cases[] = {
-      {"inside the identification", 3, false},
-      {"inside the directory offset", 10, false},
-      {"after the directory offset's third byte", 11, false},
-      {"inside the marker's entry", level.directory + 5, false},
-      {"inside the THINGS entry", level.directory + 16 + 9, false},
-      {"inside the LINEDEFS entry's name", level.directory + 3 * 16 + 12, false},
-      {"inside the lump position after VERTEXES", level.directory + 6 * 16 + 2, false},
-      {"inside the last entry's name: the lumps are cut off", level.directory + 7 * 16 - 1, true},
-      {"inside the first vertex", level.vertexes + 2, true},
-      {"inside the last vertex", level.linedefs - 1, true},
-      {"inside the first linedef", level.linedefs + 7, true},
-      {"at the second linedef", level.linedefs + 14, true},
-      {"inside THINGS record 1", level.things + 5, true},
-      {"inside THINGS record 4", level.things + 35, true},
-      {"inside thing 1", level.things + 45, true},
-      {"inside the last thing", static_cast<int32_t>(level.bytes.size()) - 1, true},
+      {"inside the identification", 3, false, "wad/wad_file.cpp"},
+      {"inside the directory offset", 10, false, "wad/wad_file.cpp"},
+      {"after the directory offset's third byte", 11, false, "wad/wad_file.cpp"},
+      {"inside the marker's entry", level.directory + 5, false, "wad/wad_file.cpp"},
+      {"inside the THINGS entry", level.directory + 16 + 9, false, "wad/wad_file.cpp"},
+      {"inside the LINEDEFS entry's name", level.directory + 3 * 16 + 12, false, "wad/wad_file.cpp"},
+      {"inside the lump position after VERTEXES", level.directory + 6 * 16 + 2, false, "wad/wad_file.cpp"},
+      {"inside the last entry's name: the fit finds the lumps cut off", level.directory + 7 * 16 - 1, false,
+       "wad/records.cpp"},
+      {"inside the first vertex, met by the fit", level.vertexes + 2, false, "wad/records.cpp"},
+      {"inside the last vertex, met by the fit", level.linedefs - 1, false, "wad/records.cpp"},
+      {"inside the first linedef", level.linedefs + 7, true, "wad/records.cpp"},
+      {"at the second linedef", level.linedefs + 14, true, "wad/records.cpp"},
+      {"inside THINGS record 1", level.things + 5, true, "wad/records.cpp"},
+      {"inside THINGS record 4", level.things + 35, true, "wad/records.cpp"},
+      {"inside thing 1", level.things + 45, true, "wad/records.cpp"},
+      {"inside the last thing", static_cast<int32_t>(level.bytes.size()) - 1, true, "wad/records.cpp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,12 +169,13 @@ TEST_F(FaultsTest, ACutGameFileEndsWithReport100AndStaysAsItWas) {
     ClickOn(script, 1500, 300, 200, 0);
     script.push_back(KeyAt(3000, 27));
     ProgramResult result = RunProgram("1\n1\n", script);
+    EXPECT_NE(result.console.find(std::string(" at ") + c.where + ":"), std::string::npos) << result.console;
     if (c.inGraphics) {
       ExpectReportAfterGraphics(result, 100);
+      EXPECT_EQ(ScriptWindowTitle(), "Quillmap - E1M1") << "the window was opened";
     } else {
       EXPECT_EQ(result.exitCode, 100) << result.console;
       EXPECT_TRUE(EndsWithReport(result.console, 100)) << result.console;
-      EXPECT_NE(result.console.find(" at wad/wad_file.cpp:"), std::string::npos) << result.console;
       EXPECT_EQ(ScriptWindowTitle(), "") << "no window was opened";
     }
     EXPECT_TRUE(folder.Read("doom.wad") == cut) << "the cut file was changed";
@@ -229,7 +201,7 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder other;
-    other.Write("editor.dat", SealedCatalogue(kEntries));
+    other.Write("editor.dat", SealedCatalogue(kSceneEntries));
     const std::string name = c.name;
     std::string bytes;
     if (name == "a directory") {
@@ -240,12 +212,14 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
     } else {
       WadBuilder wad;
       if (name == "a level without THINGS before the next level's") {
-        wad.Lump("E1M1", "").Lump("LINEDEFS", LinedefsLump(kLinedefs)).Lump("VERTEXES", VertexesLump(kVertices));
-        AddLevel(wad, "E1M2", kThings, kLinedefs, kVertices);
+        wad.Lump("E1M1", "")
+            .Lump("LINEDEFS", LinedefsLump(kSceneLinedefs))
+            .Lump("VERTEXES", VertexesLump(kSceneVertices));
+        AddLevel(wad, "E1M2", kSceneThings, kSceneLinedefs, kSceneVertices);
       } else if (name == "a huge entry count and no such level") {
-        AddLevel(wad, "E1M2", kThings, kLinedefs, kVertices);
+        AddLevel(wad, "E1M2", kSceneThings, kSceneLinedefs, kSceneVertices);
       } else {
-        AddLevel(wad, "E1M1", kThings, kLinedefs, kVertices);
+        AddLevel(wad, "E1M1", kSceneThings, kSceneLinedefs, kSceneVertices);
       }
       if (name == "a directory offset beyond the end") wad.HeaderDirectoryOffset(1 << 20);
       if (name == "a directory offset at the 32-bit limit") wad.HeaderDirectoryOffset(INT32_MAX - 10);
@@ -268,15 +242,6 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
   }
 }
 
-// A catalogue made of raw entry text; the values are what the text reads as,
-// so that a sealing entry can be added after it.
-std::string SealedText(const std::string& body, const std::vector<std::pair<int16_t, int16_t>>& values) {
-  uint16_t running = kIntegrityInitial;
-  for (const auto& [low, high] : values) running = NextIntegrityValue(running, CatalogueEntry{low, high, ""});
-  const auto seal = static_cast<int16_t>(static_cast<uint16_t>(kIntegrityExpected + running));
-  return "V1.2\r\n" + body + std::to_string(seal) + " 0\r\n\r\n";
-}
-
 // Deterministic bytes of every value, 26 (the text end) left out.
 std::string NoiseBytes(size_t count) {
   std::string bytes;
@@ -294,9 +259,9 @@ TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
   for (int i = 0; i < 5000; ++i) {
     thousands.push_back({static_cast<int16_t>(i % 256), static_cast<int16_t>(i / 256), "Entry " + std::to_string(i)});
   }
-  std::vector<CatalogueEntry> longName = kEntries;
+  std::vector<CatalogueEntry> longName = kSceneEntries;
   longName[1].name = std::string(1 << 20, 'N');
-  std::vector<CatalogueEntry> binaryNames = kEntries;
+  std::vector<CatalogueEntry> binaryNames = kSceneEntries;
   binaryNames[1].name = std::string("\0\x01\x7f\x80\xff\x1b", 6) + NoiseBytes(200);
   for (char& c : binaryNames[1].name) {
     if (c == '\r') c = 'r';
@@ -311,7 +276,7 @@ TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
   } cases[] = {
       {"a name line of a mebibyte", SealedCatalogue(longName), kLoaded},
       {"a mebibyte of blanks before a number",
-       SealedText(std::string(1 << 20, ' ') + "185 11\r\nImp\r\n", {{185, 11}}), kLoaded},
+       SealedCatalogueText(std::string(1 << 20, ' ') + "185 11\r\nImp\r\n", {{185, 11, "Imp"}}), kLoaded},
       {"no line end at all", "V1.2" + std::string(1 << 20, 'A'), kMessage, "WRONG EDITOR.DAT VERSION !!!\n"},
       {"line feeds only", "V1.2\n185 11\nImp\n", kMessage, "WRONG EDITOR.DAT VERSION !!!\n"},
       {"no line end after the version", "V1.2\r\n185 11 " + std::string(1 << 20, 'x'), kMessage,
@@ -319,12 +284,12 @@ TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
       {"more than 16 MiB", std::string(17 << 20, 'A'), kMessage, "EDITOR.DAT NOT FOUND !!!\n"},
       {"five thousand entries", SealedCatalogue(thousands), kLoaded},
       {"numbers at the 32-bit limits",
-       SealedText("185 11\r\nImp\r\n2147483647 -2147483648\r\nEdge\r\n$7FFFFFFF -$80000000\r\nHex edge\r\n",
-                  {{185, 11}, {-1, 0}, {-1, 0}}),
+       SealedCatalogueText("185 11\r\nImp\r\n2147483647 -2147483648\r\nEdge\r\n$7FFFFFFF -$80000000\r\nHex edge\r\n",
+                  {{185, 11, "Imp"}, {-1, 0, "Edge"}, {-1, 0, "Hex edge"}}),
        kLoaded},
-      {"one above the limit", SealedText("2147483648 0\r\nOver\r\n", {}), kReport106},
-      {"one below the limit", SealedText("0 -2147483649\r\nUnder\r\n", {}), kReport106},
-      {"a hexadecimal number beyond 32 bits", SealedText("$100000000 0\r\nOver\r\n", {}), kReport106},
+      {"one above the limit", SealedCatalogueText("2147483648 0\r\nOver\r\n", {}), kReport106},
+      {"one below the limit", SealedCatalogueText("0 -2147483649\r\nUnder\r\n", {}), kReport106},
+      {"a hexadecimal number beyond 32 bits", SealedCatalogueText("$100000000 0\r\nOver\r\n", {}), kReport106},
       {"binary bytes in names", SealedCatalogue(binaryNames), kLoaded},
       {"binary bytes after the version", "V1.2\r\n" + NoiseBytes(4096), kReport106},
       {"binary bytes from the start", NoiseBytes(4096), kMessage, "WRONG EDITOR.DAT VERSION !!!\n"},
@@ -348,8 +313,7 @@ TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
         EXPECT_LE(Catalogue.lastIndex, 100);
         for (int i = 0; i <= Catalogue.lastIndex; ++i) EXPECT_LE(Catalogue.entries[i].name.size(), 255u);
         // The retype wrote entry 1's type into thing 1 and nothing else changed.
-        EXPECT_TRUE(folder.Read("doom.wad").substr(0, thingsStart + 40) == original.substr(0, thingsStart + 40));
-        EXPECT_TRUE(folder.Read("doom.wad").substr(thingsStart + 50) == original.substr(thingsStart + 50));
+        ExpectOnlyRecordsChanged({1});
         break;
       case kMessage:
         EXPECT_EQ(result.exitCode, 0);

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -10,6 +8,7 @@
 #include "mapview/fit_view.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "wad/records.h"
@@ -46,8 +45,7 @@ class FreedoomTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!std::filesystem::exists(QUILLMAP_FREEDOOM_WAD)) return;
-    std::ifstream in(QUILLMAP_FREEDOOM_WAD, std::ios::binary);
-    file = new std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    file = new std::string(ReadFileBytes(QUILLMAP_FREEDOOM_WAD));
     folder = new TempFolder;
     folder->Write("doom.wad", *file);
     directory = new std::vector<DirectoryEntry>(ParseDirectory(*file));

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_inputs.h"
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 
@@ -28,11 +27,6 @@ std::vector<std::filesystem::path> InputsOf(const std::string& target) {
   return inputs;
 }
 
-std::string Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 using Run = InputOutcome (*)(const uint8_t*, size_t);
 
 void ReplayAll(const std::string& target, Run run) {
@@ -42,7 +36,7 @@ void ReplayAll(const std::string& target, Run run) {
     SCOPED_TRACE(input.string());
     ResetSystem();
     TempFolder folder;
-    const std::string bytes = Bytes(input);
+    const std::string bytes = ReadFileBytes(input.string());
     const InputOutcome outcome = run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     EXPECT_EQ(outcome.fault, "");
   }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "catalogue/catalogue.h"
 #include "driver/edit_loop.h"
@@ -12,58 +10,15 @@
 #include "platform/graph.h"
 #include "platform/memory.h"
 #include "support/catalogue_file.h"
+#include "support/e1m1_scene.h"
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "wad/wad_file.h"
 
 namespace {
-// In the E1M1 view, map (1000 + 8i, -3000) is drawn at (250 + i, 178).
-int16_t MapX(int column) { return static_cast<int16_t>(1000 + 8 * column); }
-constexpr int kRow = 178;
-
-const std::vector<CatalogueEntry> kEntries = {
-    {0, 0, "Trash"}, {185, 11, "Imp"}, {188, 11, "Former human"}, {243, 7, "Barrel"},
-};
-
-// Records 1 to 4 at columns 0 to 3 (record 1 is the pointer's first place);
-// thing 1 an imp at column 10, thing 2 a former human at 20, thing 3 of an
-// unlisted type at 30.
-const std::vector<ThingSpec> kThings = {
-    {MapX(0), -3000, 0, 1, 7},      {MapX(1), -3000, 0, 2, 7},     {MapX(2), -3000, 0, 3, 7},
-    {MapX(3), -3000, 0, 4, 7},      {MapX(10), -3000, 90, 3001, 0x0C04}, {MapX(20), -3000, 180, 3004, 0x0102},
-    {MapX(30), -3000, 270, 9999, 0x0010},
-};
-
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WadBuilder wad;
-    AddLevel(wad, "E1M1", kThings, {{0, 1, 4}}, {{-500, -3500}, {1500, -3500}});
-    original = wad.WriteTo(folder);
-    thingsStart = wad.LumpStart(1);
-    folder.Write("editor.dat", SealedCatalogue(kEntries));
-  }
-  void TearDown() override { ResetSystem(); }
-
-  // The ten bytes of thing n as the file now holds them.
-  std::string Record(int n) const { return folder.Read("doom.wad").substr(thingsStart + 10 * (n + 3), 10); }
-  std::string OriginalRecord(int n) const { return original.substr(thingsStart + 10 * (n + 3), 10); }
-  // The file differs from the original only inside the records of these things.
-  void ExpectOnlyRecordsChanged(std::initializer_list<int> things) const {
-    std::string now = folder.Read("doom.wad");
-    ASSERT_EQ(now.size(), original.size());
-    for (int n : things) now.replace(thingsStart + 10 * (n + 3), 10, OriginalRecord(n));
-    EXPECT_TRUE(now == original) << "bytes outside the edited records changed";
-  }
-  bool CrossAt(int x, int y, uint8_t color) const {
-    return Frame[y][x - 1] == color && Frame[y][x + 1] == color && Frame[y + 1][x] == color && Frame[y - 1][x] == color;
-  }
-
-  TempFolder folder;
-  std::string original;
-  int32_t thingsStart = 0;
-};
+using ProgramTest = E1M1SceneTest;
 
 std::string RecordBytes(int16_t x, int16_t y, int16_t angle, int16_t type, int16_t flags) {
   return ThingBytes({x, y, angle, type, flags});
@@ -213,10 +168,10 @@ TEST_F(ProgramTest, HoverLabelShowsNamesAndErasesExactly) {
 
 TEST_F(ProgramTest, HoverPausesOnlyWhenTheNameChanges) {
   // From one imp to another imp: no pause; onto empty map: a 100 ms pause.
-  std::vector<ThingSpec> things = kThings;
+  std::vector<ThingSpec> things = kSceneThings;
   things.push_back({MapX(40), -3000, 0, 3001, 7});
   WadBuilder wad;
-  AddLevel(wad, "E1M1", things, {{0, 1, 4}}, {{-500, -3500}, {1500, -3500}});
+  AddLevel(wad, "E1M1", things, kSceneLinedefs, kSceneVertices);
   wad.WriteTo(folder);
   ProgramResult first = RunProgram("1\n1\n", {MoveAt(500, 260, kRow), MoveAt(1000, 290, kRow), KeyAt(1050, 27)});
   uint32_t sameName = VirtualNowMs();
@@ -300,7 +255,7 @@ TEST_F(ProgramTest, StartUpMessagesAndOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder other;
-    if (c.catalogue) other.Write("EDITOR.DAT", SealedCatalogue(kEntries));
+    if (c.catalogue) other.Write("EDITOR.DAT", SealedCatalogue(kSceneEntries));
     if (c.wad) other.Write("DOOM.WAD", original);
     ProgramResult result = RunProgram("", {}, c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode);
@@ -328,11 +283,8 @@ TEST_F(ProgramTest, AFailureInGraphicsModeLeavesGraphicsThenReports) {
 }
 TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped) {
   if (!std::filesystem::exists(QUILLMAP_FREEDOOM_WAD)) GTEST_SKIP() << QUILLMAP_FREEDOOM_WAD << " is not installed";
-  std::ifstream wadIn(QUILLMAP_FREEDOOM_WAD, std::ios::binary);
-  original.assign(std::istreambuf_iterator<char>(wadIn), std::istreambuf_iterator<char>());
-  std::ifstream catalogueIn(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT", std::ios::binary);
-  folder.Write("editor.dat",
-               std::string(std::istreambuf_iterator<char>(catalogueIn), std::istreambuf_iterator<char>()));
+  original = ReadFileBytes(QUILLMAP_FREEDOOM_WAD);
+  folder.Write("editor.dat", ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT"));
   folder.Write("doom.wad", original);
   thingsStart = 12;  // E1M1's THINGS lump in freedoom1.wad
   // Thing 4, a box of bullets at (2240, 1056), angle 315, flags 23: far above the table's view of
@@ -383,8 +335,8 @@ TEST_F(ProgramTest, TheFourthEpisodeIsOfferedOnlyWhenTheDirectoryHoldsE4M1) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WadBuilder wad;
-    AddLevel(wad, "E1M1", kThings, {{0, 1, 4}}, {{-500, -3500}, {1500, -3500}});
-    if (c.withE4M1) AddLevel(wad, "E4M1", kThings, {{0, 1, 4}}, {{-500, -3500}, {1500, -3500}});
+    AddLevel(wad, "E1M1", kSceneThings, kSceneLinedefs, kSceneVertices);
+    if (c.withE4M1) AddLevel(wad, "E4M1", kSceneThings, kSceneLinedefs, kSceneVertices);
     const std::string bytes = wad.WriteTo(folder);
     ProgramResult result = RunProgram(c.answers, {KeyAt(1000, 27)});
     ASSERT_EQ(result.exitCode, 0) << result.console;
@@ -399,11 +351,8 @@ TEST_F(ProgramTest, TheFourthEpisodeIsOfferedOnlyWhenTheDirectoryHoldsE4M1) {
 
 TEST_F(ProgramTest, OnFreedoomE4M1AThingIsMovedWithItsExactRecord) {
   if (!std::filesystem::exists(QUILLMAP_FREEDOOM_WAD)) GTEST_SKIP() << QUILLMAP_FREEDOOM_WAD << " is not installed";
-  std::ifstream wadIn(QUILLMAP_FREEDOOM_WAD, std::ios::binary);
-  original.assign(std::istreambuf_iterator<char>(wadIn), std::istreambuf_iterator<char>());
-  std::ifstream catalogueIn(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT", std::ios::binary);
-  folder.Write("editor.dat",
-               std::string(std::istreambuf_iterator<char>(catalogueIn), std::istreambuf_iterator<char>()));
+  original = ReadFileBytes(QUILLMAP_FREEDOOM_WAD);
+  folder.Write("editor.dat", ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT"));
   folder.Write("doom.wad", original);
 
   ProgramResult look = RunProgram("4\n1\n", {KeyAt(1000, 27)});

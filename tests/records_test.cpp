@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/binfile.h"
 #include "support/capture.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "wad/records.h"
@@ -28,10 +26,7 @@ class RecordsTest : public ::testing::Test {
   }
 
   // The file as it stands on disk, read apart from the program's own file access.
-  std::string OnDisk() const {
-    std::ifstream in(folder.File("doom.wad"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string OnDisk() const { return ReadFileBytes(folder.File("doom.wad")); }
 
   TempFolder folder;
   std::string original;
@@ -153,7 +148,7 @@ TEST_F(RecordsTest, WriteBackChangesExactlyTheTenBytesOfTheRecord) {
     OpenLevel(NumberedThings(12));
     ASSERT_EQ(thingCount, 8);
     WriteBackThing(c.n, c.mapX, c.mapY, c.typeLowValue, c.typeHighValue);
-    const int32_t at = LevelLumps.things.start + 10 * (c.n + 3);
+    const int32_t at = ThingRecordOffset(LevelLumps.things.start, c.n);
     const std::string after = OnDisk();
     const std::vector<size_t> changed = Differences(original, after);
     ASSERT_FALSE(changed.empty());
@@ -170,7 +165,7 @@ TEST_F(RecordsTest, TwoWriteBacksInARowLeaveTheSecondAndAReadSeesIt) {
   OpenLevel(NumberedThings(8));
   WriteBackThing(2, 11, 22, 1, 0);
   WriteBackThing(2, -33, -44, 2, 0);
-  const int32_t at = LevelLumps.things.start + 50;
+  const int32_t at = ThingRecordOffset(LevelLumps.things.start, 2);
   const std::string after = OnDisk();
   EXPECT_EQ(Record(after, at), std::string("\xDF\xFF\xD4\xFF\xC2\x01\x02\x00\x07\x05", 10));
   EXPECT_EQ(after.substr(0, static_cast<size_t>(at)), original.substr(0, static_cast<size_t>(at)));

@@ -15,7 +15,7 @@ import time
 
 FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
 
-# scale, xOffset, yOffset of the levels the tests open
+# scale, xOffset, yOffset of the levels the tests open; python_tables_test checks them against the level table
 VIEWS = {"E1M6": (11, 432, 5224), "E1M1": (8, -1556, 984), "E1M5": (7, -176, 5176)}
 
 

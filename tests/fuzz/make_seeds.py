@@ -13,7 +13,8 @@ import struct
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 
-# The loader's integrity constants (src/catalogue/catalogue.cpp).
+# The loader's integrity constants (src/catalogue/catalogue.cpp); tests/python_tables_test.cpp
+# checks these and ROWS against the program's own.
 INTEGRITY_INITIAL = 0x4D51
 INTEGRITY_EXPECTED = 0xB412
 

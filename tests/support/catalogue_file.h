@@ -6,6 +6,13 @@
 
 #include "catalogue/catalogue.h"
 
-// "V1.2", the entries, and one last entry (type low value chosen, high 0, empty
-// name) that brings the integrity sum to the expected value. CR LF line ends.
+// The entry (type low value chosen, high value 0, empty name) that, standing
+// between the entries before and after it, brings the integrity sum to the
+// expected value.
+CatalogueEntry SealEntry(const std::vector<CatalogueEntry>& before, const std::vector<CatalogueEntry>& after = {});
+// "V1.2" and each entry as a numbers line and a name line, CR LF line ends; no seal.
+std::string CatalogueText(const std::vector<CatalogueEntry>& entries);
+// The entries and, as the last entry, their seal.
 std::string SealedCatalogue(const std::vector<CatalogueEntry>& entries);
+// "V1.2", the raw body, then the seal of the entries the body reads as.
+std::string SealedCatalogueText(const std::string& body, const std::vector<CatalogueEntry>& bodyEntries);

@@ -2,8 +2,6 @@
 
 #include "support/system_reset.h"
 
-#include <sstream>
-
 #include "catalogue/catalogue.h"
 #include "driver/edit_loop.h"
 #include "driver/startup.h"
@@ -14,6 +12,7 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
+#include "support/capture.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -22,9 +21,7 @@ ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEven
   ResetSystem();
   UseScriptBackend(std::move(script), options);
   SetArguments(std::move(arguments));
-  std::istringstream in(consoleInput);
-  std::ostringstream out;
-  ConsoleAttach(in, out);
+  ConsoleCapture console(consoleInput);
   ProgramResult result;
   try {
     StartUp();
@@ -33,8 +30,7 @@ ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEven
   } catch (const ScriptExhausted&) {
     result.scriptExhausted = true;
   }
-  ConsoleAttachStandard();
-  result.console = out.str();
+  result.console = console.Output();
   return result;
 }
 

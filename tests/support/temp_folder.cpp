@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "support/file_bytes.h"
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quillmap-test-XXXXXX").string();
@@ -25,7 +26,4 @@ void TempFolder::Write(const std::string& name, const std::string& bytes) const 
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string TempFolder::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string TempFolder::Read(const std::string& name) const { return ReadFileBytes(File(name)); }

@@ -28,6 +28,9 @@ std::string ThingBytes(const ThingSpec& thing);
 std::string ThingsLump(const std::vector<ThingSpec>& things);
 std::string VertexesLump(const std::vector<VertexSpec>& vertices);
 std::string LinedefsLump(const std::vector<LinedefSpec>& linedefs);
+// Where thing n (1 on) is stored in a THINGS lump that starts at thingsStart:
+// after the four records that are not editable.
+int32_t ThingRecordOffset(int32_t thingsStart, int n);
 // Little-endian bytes of a 32-bit value.
 std::string Le32(int32_t value);
 

@@ -1,0 +1,191 @@
+// The editing loop's less travelled roads on the E1M1 scene: carrying over
+// other things, drops in odd places, the last catalogue entry, and keys that
+// wait while the picker is open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/edit_loop.h"
+#include "support/catalogue_file.h"
+#include "support/e1m1_scene.h"
+#include "support/program_run.h"
+#include "support/wad_builder.h"
+
+namespace {
+using EditLoopTest = E1M1SceneTest;
+
+// Thing 1 (an imp at 260) and thing 2 (a former human at 270) after a write-back at (x, y).
+std::string Thing1At(int x, int y, int16_t type = 3001) {
+  return ThingBytes({UnprojectedX(x), UnprojectedY(y), 90, type, 0x0C07});
+}
+std::string Thing2At(int x, int y) { return ThingBytes({UnprojectedX(x), UnprojectedY(y), 180, 3004, 0x0107}); }
+
+// The thing at (x, kRow) picked up at 1000 ms, then the pointer moved through the points, 500 ms apart.
+std::vector<ScriptEvent> CarriedThrough(int x, const std::vector<std::pair<int, int>>& points) {
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, x, kRow, 0);
+  uint32_t atMs = 1500;
+  for (const auto& [px, py] : points) {
+    script.push_back(MoveAt(atMs, px, py));
+    atMs += 500;
+  }
+  return script;
+}
+
+TEST_F(EditLoopTest, WhileCarryingTheHoverNamesWhatTheFileHolds) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> points;
+    const char* hover;
+  } cases[] = {
+      {"over thing 2", {{270, kRow}}, "Former human"},
+      {"over thing 2 and on to thing 3", {{270, kRow}, {280, kRow}}, "Trash"},
+      {"back at its old place, where its cross was erased", {{300, 200}, {260, kRow}}, "Imp"},
+      {"on empty map", {{270, kRow}, {400, 400}}, "nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ScriptEvent> script = CarriedThrough(260, c.points);
+    script.push_back(KeyAt(4000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(HoverLabel, c.hover);
+    EXPECT_EQ(CarryLabel, "Imp");
+    EXPECT_EQ(EditState.selectedThing, 1) << "the hover never changes the carried thing";
+    EXPECT_TRUE(CrossAt(260, kRow, 0)) << "the carried thing's cross stays erased";
+    EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the crosses passed over stay";
+    EXPECT_TRUE(folder.Read("doom.wad") == original) << "ESC while carrying writes nothing";
+  }
+}
+
+TEST_F(EditLoopTest, ADropAnywhereWritesTheCarriedThing) {
+  struct Case {
+    const char* what;
+    int carriedX;
+    std::vector<std::pair<int, int>> points;  // the last is the drop point
+    int thing;
+    std::string record;
+    const char* hover;  // on the pass after the write-back
+  } cases[] = {
+      {"past thing 2, on empty map", 260, {{270, kRow}, {300, 200}}, 1, Thing1At(300, 200), "Imp"},
+      // The two then share a point, and the hit test finds the lower-numbered thing.
+      {"thing 1 on thing 2's centre", 260, {{270, kRow}}, 1, Thing1At(270, kRow), "Imp"},
+      {"thing 2 on thing 1's centre", 270, {{260, kRow}}, 2, Thing2At(260, kRow), "Imp"},
+      {"over the hover label", 260, {{4, 12}}, 1, Thing1At(4, 12), "Imp"},
+      {"at the top-left corner, over the carry label", 260, {{0, 0}}, 1, Thing1At(0, 0), "Imp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    std::vector<ScriptEvent> script = CarriedThrough(c.carriedX, c.points);
+    ClickAt(script, 3000, 0);
+    script.push_back(KeyAt(4000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(Record(c.thing), c.record);
+    ExpectOnlyRecordsChanged({c.thing});
+    EXPECT_EQ(HoverLabel, c.hover);
+    EXPECT_EQ(CarryLabel, "");
+  }
+}
+
+TEST_F(EditLoopTest, TheLastCatalogueEntryIsListedButNeverNamedByTheLookups) {
+  // The seal is entry 0, so that the last entry, 4, is a medikit (type 2012) of its own.
+  const std::vector<CatalogueEntry> listed = {
+      {185, 11, "Imp"}, {188, 11, "Former human"}, {243, 7, "Barrel"}, {220, 7, "Medikit"}};
+  std::vector<CatalogueEntry> entries = {SealEntry({}, listed)};
+  entries.insert(entries.end(), listed.begin(), listed.end());
+  folder.Write("editor.dat", CatalogueText(entries));
+  const int medikitX = 110, medikitY = 136;  // position 3
+
+  struct Case {
+    const char* what;
+    std::vector<ScriptEvent> script;
+    const char* hover;
+    const char* carry;
+    std::string record1;  // empty: the file stays as it was
+  } cases[] = {
+      {"retyped in place: HoverLabel asks CatalogueNameOf",
+       [&] {
+         std::vector<ScriptEvent> script;
+         ClickOn(script, 500, 260, kRow, 1);
+         ClickOn(script, 1500, medikitX, medikitY, 0);
+         return script;
+       }(),
+       "Trash", "", Thing1At(260, kRow, 2012)},
+      {"retyped while carried: CarryLabel takes the entry's own name",
+       [&] {
+         std::vector<ScriptEvent> script = CarriedThrough(260, {});
+         ClickAt(script, 1500, 1);
+         ClickOn(script, 2000, medikitX, medikitY, 0);
+         return script;
+       }(),
+       "Imp", "Medikit", ""},
+      {"retyped while carried, then dropped",
+       [&] {
+         std::vector<ScriptEvent> script = CarriedThrough(260, {});
+         ClickAt(script, 1500, 1);
+         ClickOn(script, 2000, medikitX, medikitY, 0);
+         ClickOn(script, 3000, 300, 200, 0);
+         return script;
+       }(),
+       "Trash", "", Thing1At(300, 200, 2012)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    c.script.push_back(KeyAt(5000, 27));
+    ProgramResult result = RunProgram("1\n1\n", c.script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(HoverLabel, c.hover);
+    EXPECT_EQ(CarryLabel, c.carry);
+    if (c.record1.empty()) {
+      EXPECT_TRUE(folder.Read("doom.wad") == original);
+    } else {
+      EXPECT_EQ(Record(1), c.record1);
+      ExpectOnlyRecordsChanged({1});
+    }
+  }
+}
+
+TEST_F(EditLoopTest, KeysPressedWhileThePickerIsOpenWaitForTheLoop) {
+  // Keys queued while the picker is open: "x" and then ESC, before the barrel is chosen.
+  struct Case {
+    const char* what;
+    bool carrying;
+    std::string record1;  // empty: the file stays as it was
+  } cases[] = {
+      {"retyped in place: ESC ends after the retype is written", false, Thing1At(260, kRow, 2035)},
+      {"retyped while carried: ESC ends before any drop", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    std::vector<ScriptEvent> script;
+    if (c.carrying) {
+      script = CarriedThrough(260, {});
+      ClickAt(script, 1500, 1);
+    } else {
+      ClickOn(script, 1000, 260, kRow, 1);
+    }
+    script.push_back(KeyAt(1700, 'x'));
+    script.push_back(KeyAt(1800, 27));
+    ClickOn(script, 2000, 110, 126, 0);  // "Barrel"
+    ClickOn(script, 3000, 300, 200, 0);  // a drop, had the loop still run
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_FALSE(result.scriptExhausted);
+    EXPECT_GE(VirtualNowMs(), 2500u) << "the keys wait until the picker has closed";
+    EXPECT_LT(VirtualNowMs(), 3000u) << "ended by the queued ESC";
+    EXPECT_TRUE(result.console.ends_with("Quillmap was written by the Quillmap developers.\n\n")) << result.console;
+    EXPECT_EQ(CarryLabel, c.carrying ? "Barrel" : "");
+    if (c.record1.empty()) {
+      EXPECT_TRUE(folder.Read("doom.wad") == original);
+    } else {
+      EXPECT_EQ(Record(1), c.record1);
+      ExpectOnlyRecordsChanged({1});
+    }
+  }
+}
+}  // namespace

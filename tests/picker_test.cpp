@@ -1,0 +1,144 @@
+// The type picker's hit areas, its opening and its return, seen through the
+// whole program: thing 1 of the E1M1 scene retyped in place with the right button.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/mouse_driver.h"
+#include "support/catalogue_file.h"
+#include "support/e1m1_scene.h"
+#include "support/program_run.h"
+#include "support/wad_builder.h"
+
+namespace {
+using PickerTest = E1M1SceneTest;
+
+constexpr int16_t kListedTypeHigh = 20;
+
+// Entry k (1 to names) is "Name k" of type low k, high 20; the seal is entry 0,
+// which the picker never lists, so lastIndex is names.
+std::string ListedCatalogue(int names) {
+  std::vector<CatalogueEntry> listed;
+  for (int k = 1; k <= names; ++k) {
+    listed.push_back({static_cast<int16_t>(k), kListedTypeHigh, "Name " + std::to_string(k)});
+  }
+  std::vector<CatalogueEntry> entries = {SealEntry({}, listed)};
+  entries.insert(entries.end(), listed.begin(), listed.end());
+  return CatalogueText(entries);
+}
+
+// Thing 1 after a retype in place at its cross, (260, 178), to entry k.
+std::string RetypedThing1(int k) {
+  return ThingBytes({UnprojectedX(260), UnprojectedY(kRow), 90, static_cast<int16_t>(k + 256 * kListedTypeHigh),
+                     0x0C07});
+}
+
+// The right button on thing 1 at 1000 ms opens the picker; events from 1500 ms act in it.
+std::vector<ScriptEvent> InPicker(const std::vector<ScriptEvent>& events) {
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, 260, kRow, 1);
+  script.insert(script.end(), events.begin(), events.end());
+  return script;
+}
+
+// The pointer moved to (x, y) at atMs and the left button clicked there 500 ms later.
+std::vector<ScriptEvent> LeftClickOn(uint32_t atMs, int x, int y) {
+  std::vector<ScriptEvent> script;
+  ClickOn(script, atMs, x, y, 0);
+  return script;
+}
+
+TEST_F(PickerTest, WhereTheLeftButtonChooses) {
+  struct Case {
+    const char* what;
+    int names;
+    std::vector<ScriptEvent> events;
+    int chosen;
+  } cases[] = {
+      {"(105, 106) is position 0", 100, LeftClickOn(1500, 105, 106), 1},
+      {"(535, 374) is position 80", 100, LeftClickOn(1500, 535, 374), 81},
+      {"x 239 is column 0", 100, LeftClickOn(1500, 239, 116), 2},
+      {"x 240 is column 1", 100, LeftClickOn(1500, 240, 116), 29},
+      {"the last row ends at y 374", 100, LeftClickOn(1500, 105, 374), 27},
+      {"82 names or more: the fourth column is out of reach", 100, LeftClickOn(1500, 639, 479), 81},
+      {"lastIndex 30: position 29 is the last name", 30, LeftClickOn(1500, 240, 126), 30},
+      {"lastIndex 30: position 32 holds no name and does not close",
+       30,
+       [] {
+         std::vector<ScriptEvent> events = LeftClickOn(1500, 240, 156);
+         const std::vector<ScriptEvent> then = LeftClickOn(2500, 105, 106);
+         events.insert(events.end(), then.begin(), then.end());
+         return events;
+       }(),
+       1},
+      {"a press held while the pointer moves keeps its choice",
+       100,
+       {MoveAt(1500, 105, 106), PressAt(2000, 0), MoveAt(2100, 240, 116), MoveAt(2200, 535, 374),
+        ReleaseAt(2300, 0)},
+       1},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    folder.Write("editor.dat", ListedCatalogue(c.names));
+    std::vector<ScriptEvent> script = InPicker(c.events);
+    script.push_back(KeyAt(5000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(Record(1), RetypedThing1(c.chosen));
+    ExpectOnlyRecordsChanged({1});
+    // On return the pointer stands where the loop last read it, free over the whole screen.
+    EXPECT_EQ(MouseDriver.x, 260);
+    EXPECT_EQ(MouseDriver.y, kRow);
+    EXPECT_EQ(MouseDriver.xMin, 0);
+    EXPECT_EQ(MouseDriver.xMax, 639);
+    EXPECT_EQ(MouseDriver.yMin, 0);
+    EXPECT_EQ(MouseDriver.yMax, 479);
+  }
+}
+
+TEST_F(PickerTest, OpeningAt320By240HighlightsPosition40WhenItHoldsAName) {
+  struct Case {
+    const char* what;
+    int names;
+    bool highlighted;
+  } cases[] = {
+      {"40 names: position 40 is empty", 40, false},
+      {"41 names: entry 41", 41, true},
+      {"100 names: entry 41, and entries 82 on right of the panel", 100, true},
+  };
+  // Position 40 is column 1, row 13: its text stands at (255, 236), "Name 41" 56 pixels wide.
+  const int textX = 255, textY = 236, textWidth = 56;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("editor.dat", ListedCatalogue(c.names));
+    // The run ends with the picker open.
+    ProgramResult result = RunProgram("1\n1\n", InPicker({}));
+    ASSERT_TRUE(result.scriptExhausted) << result.console;
+    EXPECT_EQ(MouseDriver.x, 320);
+    EXPECT_EQ(MouseDriver.y, 240);
+    EXPECT_EQ(MouseDriver.xMin, 105);
+    EXPECT_EQ(MouseDriver.xMax, 535);
+    EXPECT_EQ(MouseDriver.yMin, 106);
+    EXPECT_EQ(MouseDriver.yMax, 374);
+    int highlight = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (Frame[y][x] != 3) continue;
+        ++highlight;
+        EXPECT_TRUE(x >= textX && x < textX + textWidth && y >= textY && y < textY + 8)
+            << "colour 3 outside position 40 at " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(highlight > 0, c.highlighted);
+    // Entry 82 would stand at (555, 106), past the border at x 540.
+    int fourthColumn = 0;
+    for (int y = 106; y < 114; ++y) {
+      for (int x = 541; x < kScreenWidth; ++x) fourthColumn += Frame[y][x] == 15;
+    }
+    EXPECT_EQ(fourthColumn > 0, c.names >= 82);
+  }
+}
+}  // namespace
