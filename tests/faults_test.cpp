@@ -69,7 +69,7 @@ class FaultsTest : public ::testing::Test {
   // The original file with these records replaced: thing number, its ten bytes.
   std::string With(std::initializer_list<std::pair<int, std::string>> records) const {
     std::string bytes = original;
-    for (const auto& [n, record] : records) bytes.replace(thingsStart + 10 * (n + 3), 10, record);
+    for (const auto& [n, record] : records) bytes.replace(thingsStart + ThingOffset(n), 10, record);
     return bytes;
   }
   // The program ended with the report of this code after leaving graphics mode.

@@ -47,13 +47,13 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override { ResetSystem(); }
 
   // The ten bytes of thing n as the file now holds them.
-  std::string Record(int n) const { return folder.Read("doom.wad").substr(thingsStart + 10 * (n + 3), 10); }
-  std::string OriginalRecord(int n) const { return original.substr(thingsStart + 10 * (n + 3), 10); }
+  std::string Record(int n) const { return folder.Read("doom.wad").substr(thingsStart + ThingOffset(n), 10); }
+  std::string OriginalRecord(int n) const { return original.substr(thingsStart + ThingOffset(n), 10); }
   // The file differs from the original only inside the records of these things.
   void ExpectOnlyRecordsChanged(std::initializer_list<int> things) const {
     std::string now = folder.Read("doom.wad");
     ASSERT_EQ(now.size(), original.size());
-    for (int n : things) now.replace(thingsStart + 10 * (n + 3), 10, OriginalRecord(n));
+    for (int n : things) now.replace(thingsStart + ThingOffset(n), 10, OriginalRecord(n));
     EXPECT_TRUE(now == original) << "bytes outside the edited records changed";
   }
   bool CrossAt(int x, int y, uint8_t color) const {

@@ -153,7 +153,7 @@ TEST_F(RecordsTest, WriteBackChangesExactlyTheTenBytesOfTheRecord) {
     OpenLevel(NumberedThings(12));
     ASSERT_EQ(thingCount, 8);
     WriteBackThing(c.n, c.mapX, c.mapY, c.typeLowValue, c.typeHighValue);
-    const int32_t at = LevelLumps.things.start + 10 * (c.n + 3);
+    const int32_t at = LevelLumps.things.start + ThingOffset(c.n);
     const std::string after = OnDisk();
     const std::vector<size_t> changed = Differences(original, after);
     ASSERT_FALSE(changed.empty());

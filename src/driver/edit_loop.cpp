@@ -66,14 +66,12 @@ void ChangeHoverLabel(const std::string& name) {
 }
 
 void UpdateHover() {
-  int16_t kept = EditState.selectedThing;
   if (FindThingAt(EditState.pointerX, EditState.pointerY) != -1) {
     std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
     if (name != HoverLabel) ChangeHoverLabel(name);
   } else if (HoverLabel != "nothing") {
     ChangeHoverLabel("nothing");
   }
-  EditState.selectedThing = kept;
 }
 
 void PickUp() {

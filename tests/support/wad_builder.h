@@ -30,6 +30,8 @@ std::string VertexesLump(const std::vector<VertexSpec>& vertices);
 std::string LinedefsLump(const std::vector<LinedefSpec>& linedefs);
 // Little-endian bytes of a 32-bit value.
 std::string Le32(int32_t value);
+// Where editable thing n (from 1) starts in its THINGS lump: after the four records that are never edited.
+inline int32_t ThingOffset(int n) { return 10 * (n + 3); }
 
 class WadBuilder {
  public:
