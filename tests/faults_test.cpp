@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_file.h"
 #include "platform/binfile.h"
+#include "platform/testing/faults.h"
 #include "platform/graph.h"
 #include "support/catalogue_file.h"
 #include "support/program_run.h"

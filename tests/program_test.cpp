@@ -10,7 +10,7 @@
 #include "driver/edit_loop.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
-#include "platform/memory.h"
+#include "platform/testing/faults.h"
 #include "support/catalogue_file.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script_backend.h"
+#include "platform/testing/script_backend.h"
 #include "support/system_reset.h"
 
 struct ProgramResult {

@@ -1,4 +1,4 @@
-#include "platform/script_backend.h"
+#include "platform/testing/script_backend.h"
 
 #include <png.h>
 
