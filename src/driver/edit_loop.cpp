@@ -138,8 +138,8 @@ void ReadOneKey() {
   QuitEditor();
 }
 
-// Seven position queries a pass (and one key check): sdl_backend.cpp's kReportsBeforeRelease (8) relies on it,
-// and its kPollsBeforeSleep (16) on the eight polls that makes.
+// Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
+// its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
 void InnerPass() {
   ReadPointer();
   UpdateHover();
