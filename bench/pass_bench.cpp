@@ -14,7 +14,7 @@
 #include "mapview/hit_test.h"
 #include "mapview/view.h"
 #include "platform/process.h"
-#include "platform/script_backend.h"
+#include "platform/testing/script_backend.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"

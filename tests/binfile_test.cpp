@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/binfile.h"
+#include "platform/testing/faults.h"
 #include "platform/signals.h"
 #include "support/temp_folder.h"
 

@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/binfile.h"
+#include "platform/testing/faults.h"
 #include "platform/graph.h"
 #include "support/catalogue_file.h"
 #include "support/e1m1_scene.h"

@@ -9,7 +9,7 @@
 
 #include "platform/graph.h"
 #include "platform/process.h"
-#include "platform/script_backend.h"
+#include "platform/testing/script_backend.h"
 #include "support/capture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/graph.h"
 #include "platform/intr.h"
 #include "platform/mouse_driver.h"
-#include "platform/script_backend.h"
+#include "platform/testing/script_backend.h"
 #include "pointer/mouse.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "driver/edit_loop.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
-#include "platform/memory.h"
+#include "platform/testing/faults.h"
 #include "support/catalogue_file.h"
 #include "support/e1m1_scene.h"
 #include "support/file_bytes.h"

@@ -8,7 +8,7 @@
 #include "platform/backend.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
-#include "platform/script_backend.h"
+#include "platform/testing/script_backend.h"
 #include "pointer/mouse.h"
 #include "support/temp_folder.h"
 

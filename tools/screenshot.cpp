@@ -10,7 +10,7 @@
 #include "driver/startup.h"
 #include "platform/console.h"
 #include "platform/process.h"
-#include "platform/script_backend.h"
+#include "platform/testing/script_backend.h"
 
 int main(int argc, char** argv) {
   if (argc != 4 && argc != 6) {

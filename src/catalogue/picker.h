@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// The modal list of catalogue names; returns the chosen entry's index (1 to
-// lastIndex, at most 81) after the choosing press has been released, with the
-// screen, the pointer's range and its place (pointerX, pointerY) put back.
-int16_t PickType();
+// The modal list of catalogue names, drawn in nameColor; returns the chosen
+// entry's index (1 to lastIndex, at most 81) after the choosing press has been
+// released, with the screen and the pointer's range put back, the pointer at
+// (returnX, returnY) and nameColor the drawing colour.
+int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor);

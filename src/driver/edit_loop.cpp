@@ -25,7 +25,7 @@ void ShowLabel(int32_t y, const std::string& label) {
 
 // Drawing the same text in colour 0 clears exactly the pixels showing it set.
 void EraseLabel(int32_t y, const std::string& label) {
-  SetColor(0);
+  SetColor(Black);
   OutTextXY(0, y, label);
 }
 
@@ -54,7 +54,7 @@ void ReadPointer() {
 }
 
 void WaitForLeftRelease() {
-  while (MouseButtonDown(1)) {
+  while (MouseButtonDown(kLeftButton)) {
   }
 }
 
@@ -66,14 +66,12 @@ void ChangeHoverLabel(const std::string& name) {
 }
 
 void UpdateHover() {
-  int16_t kept = EditState.selectedThing;
   if (FindThingAt(EditState.pointerX, EditState.pointerY) != -1) {
     std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
     if (name != HoverLabel) ChangeHoverLabel(name);
   } else if (HoverLabel != "nothing") {
     ChangeHoverLabel("nothing");
   }
-  EditState.selectedThing = kept;
 }
 
 void PickUp() {
@@ -84,7 +82,7 @@ void PickUp() {
   EditState.carriedTypeHigh = ThingBuffer.typeHigh;
   ReplaceLabel(0, CarryLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
   EditState.carrying = true;
-  DrawCrossAtPointer(0);
+  DrawCrossAtPointer(Black);
   WaitForLeftRelease();
 }
 
@@ -93,7 +91,7 @@ void Drop() {
   EditState.commitPending = true;
   EraseLabel(0, CarryLabel);
   CarryLabel.clear();
-  DrawCrossAtPointer(15);
+  DrawCrossAtPointer(White);
   WaitForLeftRelease();
 }
 
@@ -105,7 +103,7 @@ void TakeChosenType() {
 }
 
 void RetypeCarried() {
-  EditState.chosenIndex = PickType();
+  EditState.chosenIndex = PickType(EditState.pointerX, EditState.pointerY, maxColor);
   TakeChosenType();
   ReplaceLabel(0, CarryLabel, Catalogue.entries[EditState.chosenIndex].name);
 }
@@ -113,7 +111,7 @@ void RetypeCarried() {
 void RetypeInPlace() {
   EditState.selectedThing = FindThingAt(EditState.pointerX, EditState.pointerY);
   if (EditState.selectedThing == -1) return;
-  EditState.chosenIndex = PickType();
+  EditState.chosenIndex = PickType(EditState.pointerX, EditState.pointerY, maxColor);
   TakeChosenType();
   TakePointerAsPending();
   ReplaceLabel(10, HoverLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
@@ -134,18 +132,19 @@ void CommitEdit() {
 
 void ReadOneKey() {
   if (!KeyPressed()) return;
-  if (ReadKey() != 27) return;
+  if (ReadKey() != kEscapeKey) return;
   // A completed edit is written before leaving.
   if (EditState.commitPending) CommitEdit();
   QuitEditor();
 }
 
-// Seven position queries a pass (and one key check): sdl_backend.cpp's kReportsBeforeRelease (8) relies on it.
+// Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
+// its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
 void InnerPass() {
   ReadPointer();
   UpdateHover();
   ReadPointer();
-  if (MouseButtonDown(1)) {
+  if (MouseButtonDown(kLeftButton)) {
     if (!EditState.carrying) {
       PickUp();
     } else {
@@ -155,10 +154,10 @@ void InnerPass() {
   ReadOneKey();
   // With no name to choose, the picker could never close.
   bool canPick = Catalogue.lastIndex >= 1;
-  if (MouseButtonDown(2) && EditState.carrying && canPick) {
+  if (MouseButtonDown(kRightButton) && EditState.carrying && canPick) {
     RetypeCarried();
   }
-  if (MouseButtonDown(2) && !EditState.carrying && canPick) {
+  if (MouseButtonDown(kRightButton) && !EditState.carrying && canPick) {
     RetypeInPlace();
   }
 }
@@ -166,7 +165,7 @@ void InnerPass() {
 
 void EditLoop() {
   for (;;) {
-    SetColor(15);
+    SetColor(White);
     EditState.carrying = false;
     EditState.commitPending = false;
     EditState.typeChosen = false;

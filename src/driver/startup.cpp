@@ -81,7 +81,8 @@ void PlacePointer() {
   ReadThing();
   ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
   MouseMoveTo(static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
-  for (int record = 2; record <= 4; ++record) {
+  // Read on through the reserved records: a lump too short for them ends here with report 100.
+  for (int record = 2; record <= kReservedThings; ++record) {
     ReadThing();
   }
 }

@@ -61,10 +61,7 @@ void DrawCross(int32_t x, int32_t y, int16_t color) {
 }
 
 void DrawThings() {
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
-  for (int record = 1; record <= 4; ++record) {
-    ReadThing();
-  }
+  ReadThingsBefore(1);
   for (int32_t i = 1; i <= thingCount; ++i) {
     ReadThing();
     const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);

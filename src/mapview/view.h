@@ -17,7 +17,18 @@ struct LevelTableRow {
   const char* mapName;
   LevelView view;
 };
-extern const LevelTableRow LevelTable[27];
+// E1M1 to E3M9; std::size(LevelTable) is the number of levels with a row.
+inline constexpr LevelTableRow LevelTable[] = {
+    {11, "E1M1", {8, -1556, 984}},  {12, "E1M2", {9, 232, 5360}},    {13, "E1M3", {7, 872, 2456}},
+    {14, "E1M4", {7, -632, 5120}},  {15, "E1M5", {7, -176, 5176}},   {16, "E1M6", {11, 432, 5224}},
+    {17, "E1M7", {8, -224, 3328}},  {18, "E1M8", {11, 528, 7176}},   {19, "E1M9", {7, -1296, 4328}},
+    {21, "E2M1", {5, -2000, 3448}}, {22, "E2M2", {12, -176, 7264}},  {23, "E2M3", {6, -1016, 4736}},
+    {24, "E2M4", {8, -32, 3358}},   {25, "E2M5", {8, 1680, 5184}},   {26, "E2M6", {11, 608, 6200}},
+    {27, "E2M7", {7, -2104, 5048}}, {28, "E2M8", {11, 896, 4264}},   {29, "E2M9", {6, -1528, 3616}},
+    {31, "E3M1", {10, 512, 5032}},  {32, "E3M2", {10, -376, 6112}},  {33, "E3M3", {7, -440, 4552}},
+    {34, "E3M4", {9, 184, 4104}},   {35, "E3M5", {10, 824, 5328}},   {36, "E3M6", {13, 588, 5708}},
+    {37, "E3M7", {9, 32, 5008}},    {38, "E3M8", {9, 224, 5112}},    {39, "E3M9", {13, 584, 6432}},
+};
 
 // Makes the row of levelCode current and gives its map name; a level of the
 // fourth episode (41 to 49) has no row and leaves currentView to the fit.

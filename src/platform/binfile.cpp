@@ -10,15 +10,12 @@
 #include <cerrno>
 
 #include "platform/signals.h"
+#include "platform/system_calls.h"
 
 namespace {
 // Holds a whole THINGS lump of the most things a level can number (32,771
 // records), so the passes of the editing loop read it without a system call.
 constexpr int64_t kBufferBytes = 512 * 1024;
-
-int writeFaultCountdown = 0;
-int writeFaultError = 0;
-int writeFaultShortBytes = 0;
 
 // Write-side errors that mean fewer bytes were moved than asked.
 int WriteFailureCode(int error) {
@@ -26,26 +23,12 @@ int WriteFailureCode(int error) {
   return error == 0 ? 101 : error;
 }
 
-ssize_t SystemWrite(int handle, const uint8_t* bytes, size_t count, off_t offset) {
-  if (writeFaultCountdown > 0 && --writeFaultCountdown == 0) {
-    if (writeFaultShortBytes > 0 && static_cast<size_t>(writeFaultShortBytes) < count) {
-      // A short write: some bytes move, and the next call meets the error.
-      size_t moved = static_cast<size_t>(writeFaultShortBytes);
-      writeFaultShortBytes = 0;
-      writeFaultCountdown = 1;
-      return pwrite(handle, bytes, moved, offset);
-    }
-    errno = writeFaultError;
-    return -1;
-  }
-  return pwrite(handle, bytes, count, offset);
-}
-
 // Writes all bytes or reports how many went out.
 int WriteAll(int handle, const uint8_t* bytes, size_t count, off_t offset, size_t& written) {
   written = 0;
   while (written < count) {
-    ssize_t moved = SystemWrite(handle, bytes + written, count - written, offset + static_cast<off_t>(written));
+    const int64_t moved =
+        CurrentSystemCalls().write(handle, bytes + written, count - written, offset + static_cast<off_t>(written));
     if (moved < 0) {
       if (errno == EINTR) continue;
       return WriteFailureCode(errno);
@@ -84,12 +67,6 @@ bool InWindow(const BinaryFile& file, int64_t at) {
   return at >= file.bufferStart && at < file.bufferStart + file.bufferLength;
 }
 }  // namespace
-
-void InjectWriteFault(int countdown, int error, int shortBytes) {
-  writeFaultCountdown = countdown;
-  writeFaultError = error;
-  writeFaultShortBytes = shortBytes;
-}
 
 int FileOpenReadWrite(BinaryFile& file, const std::string& name) {
   int handle = open(name.c_str(), O_RDWR | O_CLOEXEC);

@@ -74,7 +74,3 @@ int FileClose(BinaryFile& file);
 // The file of this name in the current directory: the exact name first,
 // else one that differs only in case; the name itself when neither exists.
 std::string FindFileName(const std::string& name);
-
-// Fault injection for tests: the next write calls to the system fail with errno
-// (after moving shortBytes bytes, when shortBytes > 0). countdown 0 disarms.
-void InjectWriteFault(int countdown, int error, int shortBytes = 0);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+constexpr char kEscapeKey = 27;
+
 bool KeyPressed();
-char ReadKey();  // waits for a key; ESC is 27
+char ReadKey();  // waits for a key
 void Delay(uint16_t milliseconds);

@@ -10,6 +10,11 @@ constexpr int16_t VGA = 9;
 constexpr int16_t VGAHi = 2;
 constexpr int16_t CopyPut = 0;
 constexpr int16_t SolidFill = 1;
+// Colours of the default palette the program names.
+constexpr int16_t Black = 0;
+constexpr int16_t Blue = 1;
+constexpr int16_t Cyan = 3;
+constexpr int16_t White = 15;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 

@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/mouse_driver.h"
+#include "platform/mouse_interrupt.h"
 
 namespace {
 // Far addresses: a segment is an index into this table (0 is no address), the
@@ -25,18 +26,19 @@ void SetPosition(MouseDriverState& d, const Registers& r) {
 }
 
 void MouseInterrupt(Registers& r) {
+  const auto function = static_cast<MouseFunction>(r.ax);
   // Function 3 is the one polling loops repeat; the others only keep the window live.
-  CurrentBackend().poll(r.ax == 3);
+  CurrentBackend().poll(function == MouseFunction::Report);
   MouseDriverState& d = MouseDriver;
-  switch (r.ax) {
-    case 0x00: ResetDriver(d); r.ax = 0xFFFF; r.bx = 3; break;                       // reset driver
-    case 0x01: ShowPointer(d); break;                                                 // show pointer
-    case 0x02: HidePointer(d); break;                                                 // hide pointer
-    case 0x03: ReportState(d, r); break;                                              // position and buttons
-    case 0x04: SetPosition(d, r); break;                                              // set position
-    case 0x07: SetHorizontalRange(d, Signed(r.cx), Signed(r.dx)); break;              // horizontal range
-    case 0x08: SetVerticalRange(d, Signed(r.cx), Signed(r.dx)); break;                // vertical range
-    case 0x09: SetPointerShape(d, Signed(r.bx), Signed(r.cx), FarAddress(r.es, r.dx)); break;  // cursor shape
+  switch (function) {
+    case MouseFunction::Reset: ResetDriver(d); r.ax = 0xFFFF; r.bx = 3; break;
+    case MouseFunction::Show: ShowPointer(d); break;
+    case MouseFunction::Hide: HidePointer(d); break;
+    case MouseFunction::Report: ReportState(d, r); break;
+    case MouseFunction::SetPosition: SetPosition(d, r); break;
+    case MouseFunction::HorizontalRange: SetHorizontalRange(d, Signed(r.cx), Signed(r.dx)); break;
+    case MouseFunction::VerticalRange: SetVerticalRange(d, Signed(r.cx), Signed(r.dx)); break;
+    case MouseFunction::PointerShape: SetPointerShape(d, Signed(r.bx), Signed(r.cx), FarAddress(r.es, r.dx)); break;
     default: break;
   }
 }
@@ -44,7 +46,7 @@ void MouseInterrupt(Registers& r) {
 
 void Intr(uint8_t interrupt, Registers& registers) {
   Registers r = registers;
-  if (interrupt == 0x33) MouseInterrupt(r);
+  if (interrupt == kMouseInterrupt) MouseInterrupt(r);
   registers = r;
 }
 

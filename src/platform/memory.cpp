@@ -3,18 +3,10 @@
 #include <cstdlib>
 
 #include "platform/process.h"
-
-namespace {
-int memoryFaultCountdown = 0;
-}
-
-void InjectMemoryFault(int countdown) { memoryFaultCountdown = countdown; }
+#include "platform/system_calls.h"
 
 void* GetMem(uint16_t sizeBytes, CodePlace where) {
-  void* block = nullptr;
-  if (!(memoryFaultCountdown > 0 && --memoryFaultCountdown == 0)) {
-    block = std::malloc(sizeBytes == 0 ? 1 : sizeBytes);
-  }
+  void* block = CurrentSystemCalls().allocate(sizeBytes == 0 ? 1 : sizeBytes);
   if (block == nullptr) {
     RunError(203, where);
   }

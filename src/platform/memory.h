@@ -8,5 +8,3 @@
 // Ends the program with the run time's error report 203 when no block can be had.
 void* GetMem(uint16_t sizeBytes, CodePlace where = CodePlace::Here());
 void FreeMem(void* block, uint16_t sizeBytes);
-// Tests: the countdown-th block asked for from now on is refused (0 disarms).
-void InjectMemoryFault(int countdown);

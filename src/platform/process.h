@@ -28,7 +28,7 @@ struct ProgramEnd {
 // A platform result of 0 passes; any other ends the program with RunError.
 void CheckIo(int ioResult, CodePlace where = CodePlace::Here());
 
-// "wad/directory.cpp:31": the source file relative to src/ and the line.
+// "wad/wad_file.cpp:31": the source file relative to src/ and the line.
 std::string CodeLocation(const CodePlace& where);
 
 // Called by RunError before the report is written, so that it reaches the terminal.

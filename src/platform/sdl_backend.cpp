@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
@@ -155,11 +156,11 @@ bool Take(const SDL_Event& event) {
       if (event.key.keysym.sym > 0 && event.key.keysym.sym < 128) QueueKey(static_cast<char>(event.key.keysym.sym));
       return true;
     case SDL_QUIT:
-      QueueKey(27);
+      QueueKey(kEscapeKey);
       return true;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        QueueKey(27);  // closing the window leaves as ESC does
+        QueueKey(kEscapeKey);  // closing the window leaves as ESC does
         return true;
       }
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/intr.h"
+#include "platform/mouse_interrupt.h"
 
 extern Registers MouseRegisters;
 
@@ -16,6 +17,7 @@ extern CursorMaskWords CursorMasks;
 void MouseReset();
 void MouseShow();
 void MouseHide();
+// Whether every button of the mask (kLeftButton, kRightButton) is down.
 bool MouseButtonDown(uint8_t mask);
 int16_t MouseX();
 int16_t MouseY();

@@ -18,8 +18,8 @@ uint8_t HighByte(int32_t value) { return static_cast<uint8_t>((value >> 8) & 0xF
 
 // Every byte is attempted; the first failure is the one reported.
 void ReadThing() {
-  uint8_t b[10]{};
-  const int result = FileReadBytes(WadFile, b, 10);
+  uint8_t b[kThingBytes]{};
+  const int result = FileReadBytes(WadFile, b, kThingBytes);
   ThingBuffer = ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]};
   CheckIo(result);
 }
@@ -55,24 +55,33 @@ void ReadLinedef() {
 void CountThings() {
   const auto spanBytes = static_cast<int32_t>(static_cast<uint32_t>(LevelLumps.things.end) -
                                               static_cast<uint32_t>(LevelLumps.things.start));
-  const int32_t records = spanBytes / 10;
-  thingCount = static_cast<int16_t>(static_cast<int16_t>(records) - 4);
+  const int32_t records = spanBytes / kThingBytes;
+  // Deliberate: the count wraps at 16 bits (pinned by the 32,768-record case).
+  thingCount = static_cast<int16_t>(static_cast<int16_t>(records) - kReservedThings);
+}
+
+void ReadThingsBefore(int32_t n, CodePlace where) {
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start), where);
+  // Read, not skipped: a lump too short for the reserved records ends with report 100.
+  for (int32_t record = 1; record < n + kReservedThings; ++record) {
+    ReadThing();
+  }
 }
 
 void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue) {
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
-  for (int32_t record = 1; record <= int32_t{n} + 4; ++record) {
-    ReadThing();
-  }
+  ReadThingsBefore(n);
+  ReadThing();
   ThingBuffer.xLow = LowByte(mapX);
   ThingBuffer.xHigh = HighByte(mapX);
   ThingBuffer.yLow = LowByte(mapY);
   ThingBuffer.yHigh = HighByte(mapY);
+  // The three skill bits and no ambush or multiplayer-only bit: the thing is at every skill level.
   ThingBuffer.flagsLow = 7;
   int32_t position = 0;
   CheckIo(FilePosition(WadFile, position));
-  CheckIo(FileSeek(WadFile, position - 10));
+  CheckIo(FileSeek(WadFile, position - kThingBytes));
   ThingBuffer.typeLow = LowByte(typeLowValue);
+  // Each catalogue value holds one byte of the type; a value above 255 gives only its low byte.
   ThingBuffer.typeHigh = LowByte(typeHighValue);
   WriteThing();
   // Handed to the system now, so a completed edit survives whatever ends the process.

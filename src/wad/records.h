@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/process.h"
+
 struct ThingRecord {
   uint8_t xLow, xHigh, yLow, yHigh;
   uint8_t angleLow, angleHigh;
@@ -14,9 +16,14 @@ struct LinedefRecord {
   uint8_t bytes[14];  // 0-1 start vertex, 2-3 end vertex, 4 flagsLow
 };
 
+constexpr int32_t kThingBytes = 10;
+// The first records of the THINGS lump are never drawn, hit or rewritten:
+// editable thing n (from 1) is record n + kReservedThings.
+constexpr int kReservedThings = 4;
+
 extern ThingRecord ThingBuffer;
 extern LinedefRecord LinedefBuffer;
-// Editable things: every record of the THINGS lump after the first four.
+// Editable things: every record of the THINGS lump after the reserved ones.
 extern int16_t thingCount;
 
 // 16-bit signed value of a low and a high byte.
@@ -28,5 +35,8 @@ void WriteThing();
 void ReadVertex();  // fills xLow to yHigh of ThingBuffer only
 void ReadLinedef();
 void CountThings();
-// Rewrites record n + 4 of the THINGS lump in place and hands it to the system.
+// Seeks to the THINGS lump (a failed seek is reported at where) and reads every
+// record before editable thing n, so that the next ReadThing reads thing n.
+void ReadThingsBefore(int32_t n, CodePlace where = CodePlace::Here());
+// Rewrites editable thing n in place and hands it to the system.
 void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue);

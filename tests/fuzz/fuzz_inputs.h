@@ -94,7 +94,7 @@ constexpr size_t kWadInputPrefixBytes = 5;
 inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   InputOutcome outcome;
   if (size < kWadInputPrefixBytes) return outcome;
-  const LevelTableRow& row = LevelTable[data[0] % 27];
+  const LevelTableRow& row = LevelTable[data[0] % std::size(LevelTable)];
   const auto px = static_cast<int16_t>((data[1] | data[2] << 8) % kScreenWidth);
   const auto py = static_cast<int16_t>((data[3] | data[4] << 8) % kScreenHeight);
   const uint8_t* file = data + kWadInputPrefixBytes;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script_backend.h"
+#include "platform/testing/script_backend.h"
 #include "support/system_reset.h"
 
 struct ProgramResult {
@@ -20,7 +20,7 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEvent> script,
                          std::vector<std::string> arguments = {}, ScriptOptions options = {});
 
-// Script helpers: a move, a click of a button (0 left, 1 right) held for heldMs, a key.
+// Script helpers: a move, a press or a release of a button (0 left, 1 right), a key, the window closed.
 ScriptEvent MoveAt(uint32_t atMs, int x, int y);
 ScriptEvent PressAt(uint32_t atMs, int button);
 ScriptEvent ReleaseAt(uint32_t atMs, int button);

@@ -1,4 +1,5 @@
 // Every global of the system back to how a process starts, for runs in one process.
+// scripts/check-seams.sh fails when a global declared in a src/ header is not reset here.
 // Header-only, so the fuzz targets, which build without the test framework, share it.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "platform/binfile.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/mouse_driver.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
 #include "wad/records.h"
@@ -25,6 +27,7 @@ inline void CloseWadIfOpen() {
 inline void ResetLevelState() {
   CloseWadIfOpen();
   DirectoryWindow = {};
+  DirectoryWalk = {};
   LevelLumps = {};
   ThingBuffer = {};
   LinedefBuffer = {};
@@ -43,6 +46,7 @@ inline void ResetSystem() {
   HoverLabel.clear();
   CarryLabel.clear();
   MouseRegisters = {};
+  MouseDriver = FreshMouseDriver();
   CursorMasks = {};
   levelCode = 0;
   SetArguments({});

@@ -29,7 +29,9 @@ std::string Le32(int32_t value) {
           static_cast<char>((bits >> 16) & 0xFF), static_cast<char>((bits >> 24) & 0xFF)};
 }
 
-int32_t ThingRecordOffset(int32_t thingsStart, int n) { return thingsStart + 10 * (n + 3); }
+int32_t ThingRecordOffset(int32_t thingsStart, int n) {
+  return thingsStart + kThingBytes * (n + kReservedThings - 1);
+}
 
 std::string ThingBytes(const ThingSpec& thing) {
   return Le16(thing.x) + Le16(thing.y) + Le16(thing.angle) + Le16(thing.type) + Le16(thing.flags);

@@ -1,4 +1,4 @@
-#include "platform/script_backend.h"
+#include "platform/testing/script_backend.h"
 
 #include <png.h>
 
@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
@@ -32,7 +33,7 @@ void Apply(const ScriptEvent& event) {
     case ScriptEvent::Kind::Press: PressButton(event.button); break;
     case ScriptEvent::Kind::Release: ReleaseButton(event.button, script.reportsBeforeRelease); break;
     case ScriptEvent::Kind::Key: QueueKey(event.key); break;
-    case ScriptEvent::Kind::Close: QueueKey(27); break;
+    case ScriptEvent::Kind::Close: QueueKey(kEscapeKey); break;
   }
 }
 

@@ -1,0 +1,21 @@
+// What the mouse driver and its callers agree on: interrupt 33h, the function
+// numbers in AX and the button bits that function 3 reports in BX.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint8_t kMouseInterrupt = 0x33;
+
+enum class MouseFunction : uint16_t {
+  Reset = 0x00,            // hides the pointer
+  Show = 0x01,
+  Hide = 0x02,
+  Report = 0x03,           // position and buttons
+  SetPosition = 0x04,
+  HorizontalRange = 0x07,
+  VerticalRange = 0x08,
+  PointerShape = 0x09,     // graphics cursor masks
+};
+
+constexpr uint8_t kLeftButton = 1;
+constexpr uint8_t kRightButton = 2;

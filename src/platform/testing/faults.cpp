@@ -1,0 +1,46 @@
+#include "platform/testing/faults.h"
+
+#include <cerrno>
+
+#include "platform/system_calls.h"
+
+namespace {
+int writeFaultCountdown = 0;
+int writeFaultError = 0;
+int writeFaultShortBytes = 0;
+int memoryFaultCountdown = 0;
+
+int64_t FaultyWrite(int handle, const uint8_t* bytes, size_t count, int64_t offset) {
+  if (writeFaultCountdown > 0 && --writeFaultCountdown == 0) {
+    if (writeFaultShortBytes > 0 && static_cast<size_t>(writeFaultShortBytes) < count) {
+      // A short write: some bytes move, and the next call meets the error.
+      const auto moved = static_cast<size_t>(writeFaultShortBytes);
+      writeFaultShortBytes = 0;
+      writeFaultCountdown = 1;
+      return PlainSystemCalls().write(handle, bytes, moved, offset);
+    }
+    errno = writeFaultError;
+    return -1;
+  }
+  return PlainSystemCalls().write(handle, bytes, count, offset);
+}
+
+void* FaultyAllocate(size_t sizeBytes) {
+  if (memoryFaultCountdown > 0 && --memoryFaultCountdown == 0) return nullptr;
+  return PlainSystemCalls().allocate(sizeBytes);
+}
+
+const SystemCalls faultyCalls{FaultyWrite, FaultyAllocate};
+}  // namespace
+
+void InjectWriteFault(int countdown, int error, int shortBytes) {
+  writeFaultCountdown = countdown;
+  writeFaultError = error;
+  writeFaultShortBytes = shortBytes;
+  UseSystemCalls(faultyCalls);
+}
+
+void InjectMemoryFault(int countdown) {
+  memoryFaultCountdown = countdown;
+  UseSystemCalls(faultyCalls);
+}
