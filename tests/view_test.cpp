@@ -23,6 +23,19 @@ ScreenPoint Project(int32_t x, int32_t y) {
   const Stored s = BytesOf(x, y);
   return ProjectPoint(s.xLow, s.xHigh, s.yLow, s.yHigh);
 }
+
+// Pointer positions of the whole screen that do not come back to their own pixel.
+int RoundTripMisses() {
+  int misses = 0;
+  for (int16_t py = 0; py < 480; ++py) {
+    for (int16_t px = 0; px < 640; ++px) {
+      const MapPoint m = UnprojectPoint(px, py);
+      const ScreenPoint p = Project(m.x, m.y);
+      if (p.sx != px || p.sy != py) ++misses;
+    }
+  }
+  return misses;
+}
 }  // namespace
 
 TEST(LevelTableTest, RowsInOrderWithTheirViews) {
@@ -119,15 +132,7 @@ TEST(UnprojectPointTest, WorkedExamplesOfE1M1) {
 TEST(TransformTest, UnprojectThenProjectGivesThePixelBackOnEveryLevel) {
   for (const LevelTableRow& row : LevelTable) {
     SelectLevel(row.levelCode);
-    int misses = 0;
-    for (int16_t py = 0; py < 480; ++py) {
-      for (int16_t px = 0; px < 640; ++px) {
-        const MapPoint m = UnprojectPoint(px, py);
-        const ScreenPoint p = Project(m.x, m.y);
-        if (p.sx != px || p.sy != py) ++misses;
-      }
-    }
-    EXPECT_EQ(misses, 0) << row.mapName;
+    EXPECT_EQ(RoundTripMisses(), 0) << row.mapName;
   }
 }
 
@@ -175,18 +180,6 @@ LevelView ViewFor(const std::vector<VertexSpec>& vertices, std::optional<LevelVi
   return currentView;
 }
 
-// Pointer positions of the whole screen that do not come back to their own pixel.
-int RoundTripMisses() {
-  int misses = 0;
-  for (int16_t py = 0; py < 480; ++py) {
-    for (int16_t px = 0; px < 640; ++px) {
-      const MapPoint m = UnprojectPoint(px, py);
-      const ScreenPoint p = Project(m.x, m.y);
-      if (p.sx != px || p.sy != py) ++misses;
-    }
-  }
-  return misses;
-}
 
 std::vector<VertexSpec> Box(int16_t left, int16_t bottom, int32_t width, int32_t height) {
   return {{left, bottom}, {static_cast<int16_t>(left + width), static_cast<int16_t>(bottom + height)}};
