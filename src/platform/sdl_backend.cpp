@@ -163,7 +163,16 @@ bool Take(const SDL_Event& event) {
         QueueKey(kEscapeKey);  // closing the window leaves as ESC does
         return true;
       }
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        UpdateLayout();
+        // The picture moved under the system pointer: the driver follows it now, not at the next motion.
+        int x = 0;
+        int y = 0;
+        if (SDL_GetMouseFocus() == window) {
+          SDL_GetMouseState(&x, &y);
+          PointerAt(x, y);
+        }
+      }
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
         MarkScreenChanged();
       }
