@@ -63,14 +63,44 @@ TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
   EXPECT_EQ(CarryLabel, "");
 }
 
-TEST_F(ProgramTest, MovingAnUnlistedTypeKeepsItsType) {
-  std::vector<ScriptEvent> script = CarriedTo(280, 300, 200);
-  ClickAt(script, 2000, 0);
-  script.push_back(KeyAt(3000, 27));
-  ProgramResult result = RunProgram("1\n1\n", script);
-  ASSERT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_EQ(Record(3), RecordBytes(1396, -3176, 270, 9999, 0x0007));
-  ExpectOnlyRecordsChanged({3});
+TEST_F(ProgramTest, CompletedEditsWriteExactlyTheirRecord) {
+  struct Case {
+    const char* what;
+    std::vector<ScriptEvent> script;
+    int thing;
+    std::string record;
+  };
+  std::vector<Case> cases;
+  {
+    std::vector<ScriptEvent> script = CarriedTo(280, 300, 200);
+    ClickAt(script, 2000, 0);
+    script.push_back(KeyAt(3000, 27));
+    cases.push_back({"moving an unlisted type keeps its type", script, 3, RecordBytes(1396, -3176, 270, 9999, 0x0007)});
+  }
+  {
+    std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
+    ClickAt(script, 2000, 1);
+    ClickOn(script, 2500, 110, 116, 0);  // "Former human"
+    ClickOn(script, 3500, 310, 210, 0);  // the pointer is back at (300, 200) first
+    script.push_back(KeyAt(5000, 27));
+    cases.push_back({"a retype while carrying, then the drop", script, 1, RecordBytes(1476, -3256, 90, 3004, 0x0C07)});
+  }
+  {
+    std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
+    script.push_back(PressAt(2000, 0));
+    script.push_back(KeyAt(2000, 27));
+    script.push_back(ReleaseAt(2020, 0));
+    cases.push_back({"ESC in the pass of a drop still writes the drop", script, 1,
+                     RecordBytes(1396, -3176, 90, 3001, 0x0C07)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    ProgramResult result = RunProgram("1\n1\n", c.script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(Record(c.thing), c.record);
+    ExpectOnlyRecordsChanged({c.thing});
+  }
 }
 
 TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
@@ -86,18 +116,6 @@ TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
   EXPECT_EQ(HoverLabel, "Barrel");
   EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the screen is put back after the picker";
   EXPECT_EQ(Frame[150][320], 0) << "the panel is gone";
-}
-
-TEST_F(ProgramTest, RetypeWhileCarryingThenDrop) {
-  std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
-  ClickAt(script, 2000, 1);
-  ClickOn(script, 2500, 110, 116, 0);  // "Former human"
-  ClickOn(script, 3500, 310, 210, 0);  // the pointer is back at (300, 200) first
-  script.push_back(KeyAt(5000, 27));
-  ProgramResult result = RunProgram("1\n1\n", script);
-  ASSERT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_EQ(Record(1), RecordBytes(1476, -3256, 90, 3004, 0x0C07));
-  ExpectOnlyRecordsChanged({1});
 }
 
 TEST_F(ProgramTest, BothButtonsAtADropDrawThePickerBorderInColourZero) {
@@ -126,17 +144,6 @@ TEST_F(ProgramTest, EscapeWhileCarryingLeavesTheFileAsItWas) {
   ProgramResult result = RunProgram("1\n1\n", script);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(folder.Read("doom.wad"), original);
-}
-
-TEST_F(ProgramTest, EscapeInThePassOfADropStillWritesTheDrop) {
-  std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
-  script.push_back(PressAt(2000, 0));
-  script.push_back(KeyAt(2000, 27));
-  script.push_back(ReleaseAt(2020, 0));
-  ProgramResult result = RunProgram("1\n1\n", script);
-  ASSERT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 3001, 0x0C07));
-  ExpectOnlyRecordsChanged({1});
 }
 
 TEST_F(ProgramTest, ClicksOnEmptyMapWriteNothing) {

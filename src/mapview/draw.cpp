@@ -46,7 +46,6 @@ void DrawLinedefs() {
 }  // namespace
 
 void DrawLevel() {
-  CheckIo(FileSeek(WadFile, LevelLumps.vertexes.start));
   maxColor = GetMaxColor();
   LoadVertices();
   DrawLinedefs();

@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "mapview/vertex_pass.h"
-#include "platform/binfile.h"
-#include "platform/process.h"
 #include "wad/records.h"
-#include "wad/wad_file.h"
 
 namespace {
 constexpr int32_t kScreenWidth = 640;
@@ -51,7 +48,6 @@ void FitViewToLevel(std::optional<LevelView> tableView) {
   if (tableView) currentView = *tableView;
   bool framed = tableView.has_value();
   Bounds bounds;
-  CheckIo(FileSeek(WadFile, LevelLumps.vertexes.start));
   ForEachLevelVertex([&](int32_t) {
     const ThingRecord& v = ThingBuffer;
     if (framed) framed = OnScreen(ProjectPoint(v.xLow, v.xHigh, v.yLow, v.yHigh));

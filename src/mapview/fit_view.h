@@ -7,5 +7,5 @@
 
 // Sets currentView: tableView when every vertex projects into 0..639 x 0..479
 // under it, else a view fitted to the vertices (std::nullopt: always fitted).
-// Seeks to vertexes.start and reads the vertices DrawLevel reads.
+// Reads the vertices DrawLevel reads, by the same walk.
 void FitViewToLevel(std::optional<LevelView> tableView);

@@ -139,7 +139,7 @@ int ButtonIndex(uint8_t sdlButton) {
 }
 
 // Feeds one event to the driver or the key queue; true when it was input.
-bool Take(const SDL_Event& event) {
+bool Feed(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION:
       PointerAt(event.motion.x, event.motion.y);
@@ -163,18 +163,18 @@ bool Take(const SDL_Event& event) {
         QueueKey(kEscapeKey);  // closing the window leaves as ESC does
         return true;
       }
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) MarkScreenChanged();
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         UpdateLayout();
+        MarkScreenChanged();
         // The picture moved under the system pointer: the driver follows it now, not at the next motion.
-        int x = 0;
-        int y = 0;
         if (SDL_GetMouseFocus() == window) {
+          int x = 0;
+          int y = 0;
           SDL_GetMouseState(&x, &y);
           PointerAt(x, y);
+          return true;
         }
-      }
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        MarkScreenChanged();
       }
       return false;
     default:
@@ -182,13 +182,24 @@ bool Take(const SDL_Event& event) {
   }
 }
 
+// Feeds the event; input starts the count of quiet polls again.
+bool Take(const SDL_Event& event) {
+  const bool input = Feed(event);
+  if (input) quietPolls = 0;
+  return input;
+}
+
 // Takes every waiting event; true when one was input.
 bool TakeWaiting() {
   bool input = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) input = Take(event) || input;
-  if (input) quietPolls = 0;
   return input;
+}
+
+// Waits at most waitUs (at least 1 ms) for an event; true when one came.
+bool WaitEventFor(uint64_t waitUs, SDL_Event& event) {
+  return SDL_WaitEventTimeout(&event, static_cast<int>(std::max<uint64_t>(1, (waitUs + 999) / 1000))) != 0;
 }
 
 bool StartVideo(std::string& failure) {
@@ -262,14 +273,14 @@ bool MaySleep() {
 void SleepUntilEvent() {
   SDL_Event event;
   uint64_t untilPresentUs = MicrosecondsUntilPresent(NowUs());
-  int woken = 0;
+  bool woken = false;
   if (untilPresentUs == UINT64_MAX) {
-    woken = SDL_WaitEvent(&event);
-    if (woken == 0) SDL_Delay(kNoWindowWaitMs);  // no busy loop if the event queue fails
+    woken = SDL_WaitEvent(&event) != 0;
+    if (!woken) SDL_Delay(kNoWindowWaitMs);  // no busy loop if the event queue fails
   } else {
-    woken = SDL_WaitEventTimeout(&event, static_cast<int>(std::max<uint64_t>(1, (untilPresentUs + 999) / 1000)));
+    woken = WaitEventFor(untilPresentUs, event);
   }
-  if (woken != 0 && Take(event)) quietPolls = 0;
+  if (woken) Take(event);
   TakeWaiting();
 }
 
@@ -305,10 +316,7 @@ void DelayMs(uint32_t milliseconds) {
     if (now >= deadline) return;
     uint64_t waitUs = std::min(deadline - now, MicrosecondsUntilPresent(now));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<uint64_t>(1, (waitUs + 999) / 1000))) &&
-        Take(event)) {
-      quietPolls = 0;
-    }
+    if (WaitEventFor(waitUs, event)) Take(event);
   }
 }
 

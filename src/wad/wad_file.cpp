@@ -33,7 +33,6 @@ void OpenWad() {
   }
   DirectoryWalk.entryCount = FourByteValue(header[0], header[1], header[2], header[3]);
   DirectoryWalk.start = FourByteValue(header[4], header[5], header[6], header[7]);
-  DirectoryWalk.stepsTaken = 0;
   CheckIo(FileSeek(WadFile, DirectoryWalk.start));
 }
 
@@ -45,15 +44,16 @@ std::string EntryName(const uint8_t* field) {
   return name;
 }
 
-// One entry into the window, the file left at the next entry. The header's
-// count bounds the walk, so a file with no such name ends in milliseconds.
+// One entry into the window, the file left at the next entry. Every walk starts
+// at the directory and steps 16 bytes, so the position tells how many entries it
+// has taken; the header's count bounds it, and a file with no such name ends in milliseconds.
 std::string StepDirectory() {
-  if (DirectoryWalk.stepsTaken >= DirectoryWalk.entryCount) RunError(100);
-  ++DirectoryWalk.stepsTaken;
+  int32_t position = 0;
+  CheckIo(FilePosition(WadFile, position));
+  if ((int64_t{position} - DirectoryWalk.start) / 16 >= DirectoryWalk.entryCount) RunError(100);
   for (uint8_t& byte : DirectoryWindow.bytes) {
     CheckIo(FileReadByte(WadFile, byte));
   }
-  int32_t position = 0;
   CheckIo(FilePosition(WadFile, position));
   CheckIo(FileSeek(WadFile, position - 4));
   return EntryName(DirectoryWindow.bytes + 8);
@@ -93,7 +93,7 @@ void LocateLevelLumps(const std::string& markerName) {
 bool DirectoryHolds(const std::string& name) {
   CheckIo(FileSeek(WadFile, DirectoryWalk.start));
   bool held = false;
-  for (int64_t step = 0; step < DirectoryWalk.entryCount && !held; ++step) {
+  for (int32_t step = 0; step < DirectoryWalk.entryCount && !held; ++step) {
     uint8_t entry[16];
     const int result = FileReadBytes(WadFile, entry, 16);
     if (result == 100) break;
@@ -101,7 +101,6 @@ bool DirectoryHolds(const std::string& name) {
     held = EntryName(entry + 8) == name;
   }
   CheckIo(FileSeek(WadFile, DirectoryWalk.start));
-  DirectoryWalk.stepsTaken = 0;
   return held;
 }
 

@@ -15,11 +15,10 @@ struct DirectoryWindowBytes {
 };
 extern DirectoryWindowBytes DirectoryWindow;
 
-// The directory as the header gives it, and how far the walk has gone from its start.
+// The directory as the header gives it.
 struct DirectoryWalkRecord {
   int32_t start;
   int32_t entryCount;
-  int64_t stepsTaken;
 };
 extern DirectoryWalkRecord DirectoryWalk;
 
