@@ -51,6 +51,10 @@ std::vector<size_t> Differences(const std::string& before, const std::string& af
 }
 
 std::string Record(const std::string& file, int32_t start) { return file.substr(static_cast<size_t>(start), 10); }
+
+ThingChange Retype(int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue) {
+  return {.position = MapPosition{mapX, mapY}, .type = ThingType{typeLowValue, typeHighValue}};
+}
 }  // namespace
 
 TEST(WordOfTest, LowByteFirstSigned) {
@@ -128,7 +132,7 @@ TEST_F(RecordsTest, AReadPastTheEndOfTheFileEndsWith100) {
   EXPECT_NE(console.Output().find("Runtime error 100 at wad/records.cpp:"), std::string::npos) << console.Output();
 }
 
-TEST_F(RecordsTest, WriteBackChangesExactlyTheTenBytesOfTheRecord) {
+TEST_F(RecordsTest, ARetypeChangesExactlyTheTenBytesOfTheRecord) {
   struct Case {
     int16_t n;
     int32_t mapX, mapY;
@@ -147,7 +151,7 @@ TEST_F(RecordsTest, WriteBackChangesExactlyTheTenBytesOfTheRecord) {
     CloseWadIfOpen();
     OpenLevel(NumberedThings(12));
     ASSERT_EQ(thingCount, 8);
-    WriteBackThing(c.n, c.mapX, c.mapY, c.typeLowValue, c.typeHighValue);
+    WriteBackThing(c.n, Retype(c.mapX, c.mapY, c.typeLowValue, c.typeHighValue));
     const int32_t at = ThingRecordOffset(LevelLumps.things.start, c.n);
     const std::string after = OnDisk();
     const std::vector<size_t> changed = Differences(original, after);
@@ -163,8 +167,8 @@ TEST_F(RecordsTest, WriteBackChangesExactlyTheTenBytesOfTheRecord) {
 
 TEST_F(RecordsTest, TwoWriteBacksInARowLeaveTheSecondAndAReadSeesIt) {
   OpenLevel(NumberedThings(8));
-  WriteBackThing(2, 11, 22, 1, 0);
-  WriteBackThing(2, -33, -44, 2, 0);
+  WriteBackThing(2, Retype(11, 22, 1, 0));
+  WriteBackThing(2, Retype(-33, -44, 2, 0));
   const int32_t at = ThingRecordOffset(LevelLumps.things.start, 2);
   const std::string after = OnDisk();
   EXPECT_EQ(Record(after, at), std::string("\xDF\xFF\xD4\xFF\xC2\x01\x02\x00\x07\x05", 10));
@@ -189,7 +193,7 @@ TEST_F(RecordsTest, WriteBackOfTheLastThingRewritesTheLastWholeRecord) {
   LocateLevelLumps("E1M1");
   CountThings();
   ASSERT_EQ(thingCount, 3);
-  WriteBackThing(3, 1, 2, 3, 0);
+  WriteBackThing(3, Retype(1, 2, 3, 0));
   const std::vector<size_t> changed = Differences(original, OnDisk());
   const auto at = static_cast<size_t>(LevelLumps.things.start + 60);
   ASSERT_FALSE(changed.empty());
@@ -201,7 +205,7 @@ TEST_F(RecordsTest, ANegativeLumpPositionIsAFailedSeekAndWritesNothing) {
   OpenLevel(NumberedThings(6));
   LevelLumps.things = {-40, 20};
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { WriteBackThing(1, 5, 5, 1, 0); }), 22);
+  EXPECT_EQ(ExitCodeOf([] { WriteBackThing(1, Retype(5, 5, 1, 0)); }), 22);
   EXPECT_TRUE(console.Output().starts_with("Runtime error 22 at wad/records.cpp:")) << console.Output();
   CloseWadIfOpen();
   EXPECT_EQ(OnDisk(), original);
