@@ -191,3 +191,93 @@ TEST_F(EditLoopTest, KeysPressedWhileThePickerIsOpenWaitForTheLoop) {
   }
 }
 }  // namespace
+
+namespace {
+// The scene with thing 1, the imp at (260, kRow), given this angle and these flags.
+std::string SceneWithThing1(const TempFolder& folder, int16_t angle, int16_t flags) {
+  std::vector<ThingSpec> things = kSceneThings;
+  things[4].angle = angle;
+  things[4].flags = flags;
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", things, kSceneLinedefs, kSceneVertices);
+  return wad.WriteTo(folder);
+}
+
+std::vector<ScriptEvent> KeysAt(std::vector<ScriptEvent> script, uint32_t atMs, const std::string& keys) {
+  for (char key : keys) script.push_back(KeyAt(atMs += 100, key));
+  script.push_back(KeyAt(atMs + 1000, 27));
+  return script;
+}
+
+TEST_F(EditLoopTest, AKeyInIdleRewritesTheFacingOrAFlagOfTheThingTheHoverLabelNames) {
+  struct Case {
+    int16_t angle, flags;
+    const char* keys;
+    int16_t newAngle, newFlags;
+  } cases[] = {
+      {0, 0x0C04, ",", 45, 0x0C04},     {0, 0x0C04, ".", 315, 0x0C04},   {45, 0x0C04, "<", 90, 0x0C04},
+      {45, 0x0C04, ">", 0, 0x0C04},     {90, 0x0C04, ",", 135, 0x0C04},  {90, 0x0C04, ".", 45, 0x0C04},
+      {359, 0x0C04, ",", 0, 0x0C04},    {359, 0x0C04, ".", 315, 0x0C04}, {10, 0x0C04, ",", 45, 0x0C04},
+      {10, 0x0C04, ".", 0, 0x0C04},     {10, 0x0C04, ",,.", 45, 0x0C04},
+      // Each bit on over a high byte and bits 32 to 128 that stay, then off again.
+      {90, -0x20, "1", 90, -0x1F},      {90, -0x20, "2", 90, -0x1E},     {90, -0x20, "3", 90, -0x1C},
+      {90, -0x20, "a", 90, -0x18},      {90, -0x20, "m", 90, -0x10},     {90, -1, "1", 90, -2},
+      {90, -1, "2", 90, -3},            {90, -1, "3", 90, -5},           {90, -1, "a", 90, -9},
+      {90, -1, "m", 90, -17},           {90, 0x0C04, "a3m1", 90, 0x0C19},
+      // Other keys, and Shift with the property keys, are discarded.
+      {90, 0x0C04, "xAM!", 90, 0x0C04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", flags " << c.flags << ", keys " << c.keys);
+    original = SceneWithThing1(folder, c.angle, c.flags);
+    ProgramResult result = RunProgram("1\n1\n", KeysAt({MoveAt(500, 260, kRow)}, 1000, c.keys));
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(Record(1), ThingBytes({MapX(10), -3000, c.newAngle, 3001, c.newFlags}));
+    ExpectOnlyRecordsChanged({1});
+    EXPECT_EQ(HoverLabel, ThingLabel("Imp", c.newAngle, static_cast<uint8_t>(c.newFlags)));
+  }
+}
+
+TEST_F(EditLoopTest, AKeyWithNoThingUnderThePointerWritesNothing) {
+  ProgramResult result = RunProgram("1\n1\n", KeysAt({MoveAt(500, 400, 400)}, 1000, ",.123am"));
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_TRUE(folder.Read("doom.wad") == original);
+  EXPECT_EQ(HoverLabel, "nothing");
+}
+
+TEST_F(EditLoopTest, KeysOnACarriedThingShowInItsLabelAndAreWrittenWithItsDrop) {
+  struct Case {
+    const char* what;
+    bool retype;  // to a barrel, before the keys
+    const char* carry;
+    std::string record;
+  } cases[] = {
+      {"moved", false, "Imp 45 13 A", ThingBytes({UnprojectedX(300), UnprojectedY(200), 45, 3001, 0x0C0D})},
+      // The retype sets every skill and clears the rest; the keys switch from there.
+      {"retyped, then moved", true, "Barrel 45 23 A", ThingBytes({UnprojectedX(300), UnprojectedY(200), 45, 2035, 0x0C0E})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    std::vector<ScriptEvent> script = CarriedThrough(260, {});
+    if (c.retype) {
+      ClickAt(script, 1500, 1);
+      ClickOn(script, 2000, 110, 126, 0);  // "Barrel"
+    }
+    script = KeysAt(script, 3000, ".a1");
+    // Look at the label while the thing is still carried.
+    std::vector<ScriptEvent> carried(script.begin(), script.end() - 1);
+    RunProgram("1\n1\n", carried);
+    EXPECT_EQ(CarryLabel, c.carry);
+    EXPECT_TRUE(folder.Read("doom.wad") == original) << "nothing is written before the drop";
+
+    script.pop_back();
+    ClickOn(script, 4000, 300, 200, 0);
+    script.push_back(KeyAt(5000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(Record(1), c.record);
+    ExpectOnlyRecordsChanged({1});
+  }
+}
+}  // namespace
