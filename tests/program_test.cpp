@@ -176,6 +176,57 @@ TEST_F(ProgramTest, HoverLabelShowsNamesAndErasesExactly) {
   EXPECT_TRUE(BandHoldsOnly(10, "Imp 90 3"));
 }
 
+TEST_F(ProgramTest, AKeyRedrawsTheHoverLabelWithTheNewPropertiesAtOnce) {
+  ProgramResult result =
+      RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, '.'), KeyAt(1010, 'a'), KeyAt(1020, 27)});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(HoverLabel, "Imp 45 3 A");
+  EXPECT_TRUE(BandHoldsOnly(10, "Imp 45 3 A"));
+  EXPECT_LT(VirtualNowMs(), 1100u) << "no pause: the thing under the pointer is the same";
+}
+
+TEST_F(ProgramTest, AnEditThatLeavesNoPlayerOneStartIsWrittenAndNamed) {
+  // Thing 1 is the level's only player 1 start; the catalogue can give it back.
+  std::vector<ThingSpec> things = kSceneThings;
+  things[0].type = 2;
+  things[4].type = 1;
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", things, kSceneLinedefs, kSceneVertices);
+  original = wad.WriteTo(folder);
+  std::vector<CatalogueEntry> entries = kSceneEntries;
+  entries.push_back({1, 0, "Player 1 start"});
+  folder.Write("editor.dat", SealedCatalogue(entries));
+  const std::string warning = "NO PLAYER 1 START ON THIS LEVEL !!!\n";
+
+  struct Case {
+    const char* what;
+    bool givenBack;
+  } cases[] = {{"retyped into a barrel", false}, {"retyped into a barrel, then back", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    std::vector<ScriptEvent> script;
+    ClickOn(script, 500, 260, kRow, 1);
+    ClickOn(script, 1500, 110, 128, 0);  // "Barrel"
+    if (c.givenBack) {
+      ClickOn(script, 2500, 260, kRow, 1);
+      ClickOn(script, 3500, 110, 138, 0);  // "Player 1 start"
+    }
+    // Look at the screen before ESC.
+    RunProgram("1\n1\n", script);
+    EXPECT_EQ(Record(1), ThingBytes({static_cast<int16_t>(MapX(10) - 4), -3000, 90, static_cast<int16_t>(c.givenBack ? 1 : 2035), 0x0C07}));
+    ExpectOnlyRecordsChanged({1});
+    EXPECT_TRUE(BandHoldsOnly(20, c.givenBack ? "" : "no player 1 start"));
+
+    folder.Write("doom.wad", original);
+    script.push_back(KeyAt(5000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(result.console.find(warning) != std::string::npos, !c.givenBack) << result.console;
+    EXPECT_TRUE(result.console.ends_with("Quillmap was written by the Quillmap developers.\n\n"));
+  }
+}
+
 TEST_F(ProgramTest, HoverPausesOnlyWhenTheNameChanges) {
   // From one imp to another imp: no pause; onto empty map: a 100 ms pause.
   std::vector<ThingSpec> things = kSceneThings;
