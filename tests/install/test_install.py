@@ -175,7 +175,11 @@ def check_unpacked_package(deb, work):
     folder, before = game_folder(work, "package-game")
     display, xvfb = harness.start_xvfb()
     try:
-        result = start_in(program, folder, scratch_environment(work, DISPLAY=display, WAYLAND_DISPLAY=None))
+        # The display's system libraries keep memory to the process's end: in a sanitizer build
+        # that is no leak of ours (the run that opens no display still looks for leaks).
+        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        result = start_in(program, folder, scratch_environment(work, DISPLAY=display, WAYLAND_DISPLAY=None,
+                                                               ASAN_OPTIONS=sanitizer))
     finally:
         xvfb.terminate()
         xvfb.wait()
