@@ -14,6 +14,7 @@ FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
 EXPECTED_FILES = {
     "bin/quillmap": 0o755,
     "share/quillmap/EDITOR.DAT": 0o644,
+    "share/quillmap/EDITOR2.DAT": 0o644,
     "share/man/man6/quillmap.6": 0o644,
     "share/doc/quillmap/README.md": 0o644,
     "share/doc/quillmap/LICENSE": 0o644,
@@ -144,11 +145,12 @@ def main():
         prefix = os.path.join(work, "prefix")
         run(["cmake", "--install", build, "--prefix", prefix])
         check_file_list(files_under(prefix), "the install")
-        with open(os.path.join(prefix, "share/quillmap/EDITOR.DAT"), "rb") as installed, \
-             open(os.path.join(source, "data/EDITOR.DAT"), "rb") as delivered:
-            data = installed.read()
-            if data != delivered.read() or b"\r\n" not in data:
-                fail("the installed EDITOR.DAT is not data/EDITOR.DAT byte for byte, CRLF line ends kept")
+        for name in ("EDITOR.DAT", "EDITOR2.DAT"):
+            with open(os.path.join(prefix, "share/quillmap", name), "rb") as installed, \
+                 open(os.path.join(source, "data", name), "rb") as delivered:
+                data = installed.read()
+                if data != delivered.read() or b"\r\n" not in data:
+                    fail("the installed %s is not data/%s byte for byte, CRLF line ends kept" % (name, name))
         check_manual_page(os.path.join(prefix, "share/man/man6/quillmap.6"))
         check_usage_screen(prefix, work, version)
         check_package(build, work, version)
