@@ -2,6 +2,7 @@
 // whole program: thing 1 of the E1M1 scene retyped in place with the right button.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,14 @@ using PickerTest = E1M1SceneTest;
 constexpr int16_t kListedTypeHigh = 20;
 
 // Entry k (1 to names) is "Name k" of type low k, high 20; the seal is entry 0,
-// which the picker never lists, so lastIndex is names.
+// which the picker never lists, so lastIndex is names. Negative names: as many,
+// then an empty closing entry of type 0, as the delivered catalogues end.
 std::string ListedCatalogue(int names) {
   std::vector<CatalogueEntry> listed;
-  for (int k = 1; k <= names; ++k) {
+  for (int k = 1; k <= std::abs(names); ++k) {
     listed.push_back({static_cast<int16_t>(k), kListedTypeHigh, "Name " + std::to_string(k)});
   }
+  if (names < 0) listed.push_back({0, 0, ""});
   std::vector<CatalogueEntry> entries = {SealEntry({}, listed)};
   entries.insert(entries.end(), listed.begin(), listed.end());
   return CatalogueText(entries);
@@ -178,6 +181,8 @@ TEST_F(PickerTest, PagesOf81TurnWithTheRightButtonAndCountTheResultAcrossThem) {
       {"200 names: page 2's last position", 200, Then(PageTurnsAt(1500, 1), LeftClickOn(2000, 535, 374)), 162},
       {"200 names: three turns come back to page 1", 200,
        Then(PageTurnsAt(1500, 3), LeftClickOn(2000, 535, 374)), 81},
+      {"pages: the empty closing entry is no name", -90,
+       Then(PageTurnsAt(1500, 1), Then(LeftClickOn(2000, 105, 196), LeftClickOn(3000, 105, 186))), 90},
       {"a held right button turns one page", 200,
        {PressAt(1500, 1), MoveAt(1600, 300, 300), MoveAt(1700, 105, 106), ReleaseAt(1800, 1), PressAt(2000, 0),
         ReleaseAt(2020, 0)},
@@ -198,14 +203,29 @@ TEST_F(PickerTest, PagesOf81TurnWithTheRightButtonAndCountTheResultAcrossThem) {
   }
 }
 
+// The panel of a list of pages reaches y 392; its number stands right-aligned at y 382.
+constexpr int kPanelLeft = 100, kPanelTop = 100, kPanelRight = 540, kPagedPanelBottom = 392;
+
+std::vector<uint8_t> FrameCopy() { return {&Frame[0][0], &Frame[0][0] + kScreenWidth * kScreenHeight}; }
+
+int ChangedOutsidePagedPanel(const std::vector<uint8_t>& before) {
+  int changed = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool inside = x >= kPanelLeft && x <= kPanelRight && y >= kPanelTop && y <= kPagedPanelBottom;
+      if (!inside) changed += Frame[y][x] != before[static_cast<size_t>(y * kScreenWidth + x)];
+    }
+  }
+  return changed;
+}
+
 // The frame with the picker open after some page turns, against the frame of the same run just before it opened.
 TEST_F(PickerTest, PagesAreDrawnInsideTheirPanelWithThePageNumberAtItsBottomRight) {
   folder.Write("editor.dat", ListedCatalogue(200));
   std::vector<ScriptEvent> hover = {MoveAt(500, 260, kRow)};
   ASSERT_TRUE(RunProgram("1\n1\n", hover).scriptExhausted);
-  std::vector<uint8_t> before(&Frame[0][0], &Frame[0][0] + kScreenWidth * kScreenHeight);
-  // The panel of a list of pages reaches y 392; its number stands right-aligned at y 382.
-  const int left = 100, top = 100, right = 540, bottom = 392;
+  const std::vector<uint8_t> before = FrameCopy();
+  const int bottom = kPagedPanelBottom;
   auto number = [](const std::string& text) {
     std::string drawn;
     for (int y = 382; y < 390; ++y) {
@@ -227,18 +247,29 @@ TEST_F(PickerTest, PagesAreDrawnInsideTheirPanelWithThePageNumberAtItsBottomRigh
     folder.Write("doom.wad", original);
     ProgramResult result = RunProgram("1\n1\n", InPicker(PageTurnsAt(1500, turns)));
     ASSERT_TRUE(result.scriptExhausted) << result.console;
-    int changedOutside = 0;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        const bool inside = x >= left && x <= right && y >= top && y <= bottom;
-        if (!inside) changedOutside += Frame[y][x] != before[static_cast<size_t>(y * kScreenWidth + x)];
-      }
-    }
-    EXPECT_EQ(changedOutside, 0);
+    EXPECT_EQ(ChangedOutsidePagedPanel(before), 0);
     EXPECT_EQ(Frame[bottom][300], 15) << "the border's bottom line";
     EXPECT_EQ(Frame[bottom - 1][300], 1) << "the panel";
     const std::string text = std::to_string(turns % 3 + 1) + "/3";
     EXPECT_EQ(number(text), expected(text));
+  }
+}
+
+TEST_F(PickerTest, OnPagesALongNameIsCutAtTheBorder) {
+  std::vector<CatalogueEntry> listed;
+  for (int k = 1; k <= 90; ++k) listed.push_back({static_cast<int16_t>(k), kListedTypeHigh, std::string(30, 'W')});
+  std::vector<CatalogueEntry> entries = {SealEntry({}, listed)};
+  entries.insert(entries.end(), listed.begin(), listed.end());
+  folder.Write("editor.dat", CatalogueText(entries));
+  ASSERT_TRUE(RunProgram("1\n1\n", {MoveAt(500, 260, kRow)}).scriptExhausted);
+  const std::vector<uint8_t> before = FrameCopy();
+  for (int turns = 0; turns <= 1; ++turns) {
+    SCOPED_TRACE(std::to_string(turns) + " turns");
+    folder.Write("doom.wad", original);
+    ASSERT_TRUE(RunProgram("1\n1\n", InPicker(PageTurnsAt(1500, turns))).scriptExhausted);
+    EXPECT_EQ(ChangedOutsidePagedPanel(before), 0);
+    // The third column's names run on to the last glyph that ends before the border.
+    EXPECT_EQ(Frame[106 + 3][405 + 16 * 8 - 2] == 15 || Frame[106 + 4][405 + 16 * 8 - 2] == 15, turns == 0);
   }
 }
 }  // namespace

@@ -59,10 +59,12 @@ struct NameList {
   bool Paged() const { return names > kPageSize; }
   int16_t PageCount() const { return static_cast<int16_t>((names + kPageSize - 1) / kPageSize); }
   int16_t First() const { return static_cast<int16_t>(page * kPageSize); }
-  // Whether position p of the page shown holds a listed name.
+  // Whether position p of the page shown holds a listed name. On pages an empty
+  // name (the catalogue's closing entry) is no name: a press below the last name
+  // would give the thing type 0 unseen.
   bool Holds(int16_t p) const {
     if (!Paged()) return p < names;
-    return p >= 0 && p < kPageSize && First() + p < names;
+    return p >= 0 && p < kPageSize && First() + p < names && !ListedName(First() + p + 1).empty();
   }
 };
 
