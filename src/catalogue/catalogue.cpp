@@ -6,6 +6,7 @@
 #include "catalogue/catalogue_file.h"
 #include "platform/binfile.h"
 #include "platform/console.h"
+#include "platform/data_files.h"
 #include "platform/process.h"
 
 // The delivered data/EDITOR.DAT and data/EDITOR2.DAT are made for this pair;
@@ -58,7 +59,7 @@ void LoadCatalogue(const std::string& fileName) {
   ResetCatalogue();
   const std::string shownName = MessageName(fileName);
   TextFile file;
-  if (TextOpenRead(file, FindFileName(fileName)) != 0) {
+  if (TextOpenRead(file, FindDataFile(fileName)) != 0) {
     ConsoleWriteLine(shownName + " NOT FOUND !!!");
     EndProgram(0);
   }

@@ -197,7 +197,7 @@ def check_with_deutex(deutex, work, original, edited, edits_by_level):
 def engine_problems(chocolate, env, work, wad, map_number, doom_two=False):
     """What went wrong when the engine ran the level for a few seconds: nothing, when it ran."""
     home = tempfile.mkdtemp(prefix="engine-home-", dir=work)
-    env = dict(env, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home)
+    env = dict(env, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home, XDG_STATE_HOME=home)
     # Line-buffered, so what it wrote before it is stopped is seen.
     warp = [str(map_number)] if doom_two else ["1", str(map_number)]
     command = ["stdbuf", "-oL", chocolate, "-iwad", wad, "-warp", *warp, "-nosound"]
