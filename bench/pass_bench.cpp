@@ -205,7 +205,7 @@ void BM_DrawLevelFreedoom(benchmark::State& state) {
   TempFolder folder;
   LargestLevel largest;
   if (!FreedoomCopy(state, folder, largest)) return;
-  UseScriptBackend({});
+  ResetSystem({});
   OpenScriptGraphics();
   OpenWad();
   SelectLevel(largest.levelCode);

@@ -59,6 +59,11 @@ int32_t ReadAnswer(int32_t lowest, int32_t highest) {
 }
 }  // namespace
 
+void ResetLevelChoice() {
+  levelCode = 0;
+  mapName.clear();
+}
+
 int16_t AskLevel(bool offerFourthEpisode) {
   ConsoleWriteLine("1 - Knee deep in the Dead");
   ConsoleWriteLine("2 - Shores of Hell");

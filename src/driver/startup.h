@@ -6,6 +6,8 @@
 #include <vector>
 
 extern int16_t levelCode;
+// No level chosen, as at the process's start: levelCode 0 and no map name.
+void ResetLevelChoice();
 
 [[noreturn]] void StartUp();
 // The episode list and the two prompts; the fourth episode is offered, and

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/backend.h"
 #include "platform/crt.h"
@@ -79,22 +80,15 @@ bool DisplayAvailable(std::string& failure) {
 }
 
 const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, DisplayAvailable};
-
-uint8_t composed[kScreenHeight][kScreenWidth];
 }  // namespace
 
 void UseScriptBackend(std::vector<ScriptEvent> events, ScriptOptions options) {
-  ResetGraphics();
   script = ScriptState{};
   script.reportsBeforeRelease = options.windowReleases ? WindowReportsBeforeRelease() : 0;
   script.displayRefusal = options.displayRefusal;
-  ClearPendingReleases();
   std::stable_sort(events.begin(), events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.atMs < b.atMs; });
   script.events = std::move(events);
-  MouseDriver = FreshMouseDriver();
-  ClearKeyQueue();
-  ResetPresentPacing();
   UseBackend(scriptBackend);
 }
 
@@ -119,7 +113,8 @@ void OpenScriptGraphics(const std::string& title) {
 void ComposeScreen(uint8_t out[480][640]) { ComposePicture(MouseDriver, Frame, out); }
 
 bool SaveScreenPng(const std::string& path) {
-  ComposeScreen(composed);
+  const auto composed = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
+  ComposeScreen(composed.get());
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
