@@ -116,6 +116,14 @@ int16_t AskMap(const std::vector<int>& maps) {
   return MapLevelCode(map);
 }
 
+std::string OpenLevel(int16_t code) {
+  std::string name = SelectLevel(code);
+  LocateLevelLumps(name);
+  const bool fitted = IsFourthEpisodeLevel(code) || IsMapLevel(code);
+  FitViewToLevel(fitted ? std::nullopt : std::optional(currentView));
+  return name;
+}
+
 void StartGraphics() {
   if (RegisterBGIdriver(EgaVgaDriverProc()) < 0) {
     ConsoleWriteLine("ERROR 2 !!!");
@@ -156,10 +164,7 @@ void StartUp() {
     LoadCatalogue(kDoomTwoCatalogue);
     levelCode = AskMap(maps);
   }
-  mapName = SelectLevel(levelCode);
-  LocateLevelLumps(mapName);
-  const bool fitted = IsFourthEpisodeLevel(levelCode) || IsMapLevel(levelCode);
-  FitViewToLevel(fitted ? std::nullopt : std::optional(currentView));
+  mapName = OpenLevel(levelCode);
   FillCursorMasks();
   StartGraphics();
   DrawLevel();

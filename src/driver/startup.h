@@ -21,5 +21,8 @@ std::string MapListText(const std::vector<int>& maps);
 // The map line and the map prompt; an answer outside 1 to 32 or of a map not
 // held is refused in silence, as at the other prompts. Returns MapLevelCode.
 int16_t AskMap(const std::vector<int>& maps);
+// The level's lumps located in the open game file and currentView chosen for
+// it (the level table's row when it frames the level, else a fit); returns its map name.
+std::string OpenLevel(int16_t levelCode);
 void StartGraphics();
 void PlacePointer();
