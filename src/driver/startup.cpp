@@ -77,7 +77,7 @@ void StartGraphics() {
 }
 
 void PlacePointer() {
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start, kReservedThings * kThingBytes));
   ReadThing();
   ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
   MouseMoveTo(static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
