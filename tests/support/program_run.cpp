@@ -61,6 +61,12 @@ ScriptEvent KeyAt(uint32_t atMs, char key) {
 
 ScriptEvent CloseAt(uint32_t atMs) { return ScriptEvent{atMs, ScriptEvent::Kind::Close}; }
 
+ScriptEvent CallAt(uint32_t atMs, std::function<void()> call) {
+  ScriptEvent event{atMs, ScriptEvent::Kind::Call};
+  event.call = std::move(call);
+  return event;
+}
+
 void ClickAt(std::vector<ScriptEvent>& script, uint32_t atMs, int button) {
   script.push_back(PressAt(atMs, button));
   script.push_back(ReleaseAt(atMs + 20, button));

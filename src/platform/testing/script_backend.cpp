@@ -34,6 +34,7 @@ void Apply(const ScriptEvent& event) {
     case ScriptEvent::Kind::Release: ReleaseButton(event.button, script.reportsBeforeRelease); break;
     case ScriptEvent::Kind::Key: QueueKey(event.key); break;
     case ScriptEvent::Kind::Close: QueueKey(kEscapeKey); break;
+    case ScriptEvent::Kind::Call: event.call(); break;
   }
 }
 
