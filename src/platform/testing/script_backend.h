@@ -14,7 +14,7 @@ struct ScriptEvent {
   int16_t x = 0, y = 0;  // Move: the position wanted, clamped to the driver's range
   uint8_t button = 0;    // Press, Release: 0 left, 1 right, 2 middle
   char key = 0;          // Key: the character queued; Close queues ESC
-  std::function<void()> call;  // Call: run at its time, as another program acting meanwhile
+  std::function<void()> call = nullptr;  // Call: run at its time, as another program acting meanwhile
 };
 
 // Ends a run whose script is used up, once the virtual clock passes 60 s after
