@@ -63,9 +63,10 @@ def outside_writers(program, root):
         session.click(1)
         session.move(sx2 + 25, sy2)
         session.click(1)
-        code, out, _ = session.finish()
+        code, out, err = session.finish()
         if code != 2 or not out.endswith(REFUSAL + "\n"):
-            harness.fail("the edit into the replaced file: exit code %d, output %r" % (code, out[-300:]))
+            harness.fail("the edit into the replaced file: exit code %d, output %r, standard error %r"
+                         % (code, out[-300:], err[-2000:]))
         if session.wad() != replacement:
             harness.fail("the file that replaced doom.wad was written")
         with open(os.path.join(session.work, "opened.wad"), "rb") as f:
