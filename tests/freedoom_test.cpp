@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "catalogue/catalogue.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
 #include "mapview/view.h"
@@ -192,4 +193,25 @@ TEST_F(FreedoomTest, E1M1IsFittedToTheWindow) {
   EXPECT_EQ(currentView.scale, 8);
   EXPECT_EQ(currentView.xOffset, -1424);
   EXPECT_EQ(currentView.yOffset, 5280);
+}
+
+TEST_F(FreedoomTest, OnlyNonStandardTypesAreNamedTrash) {
+  folder->Write("editor.dat", ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT"));
+  LoadCatalogue();
+  std::vector<int16_t> codes;
+  for (const LevelTableRow& row : LevelTable) codes.push_back(row.levelCode);
+  for (int16_t code = 41; code <= 49; ++code) codes.push_back(code);
+  std::vector<int> trash;
+  for (int16_t code : codes) {
+    CloseWadIfOpen();
+    OpenWad();
+    LocateLevelLumps(SelectLevel(code));
+    for (int32_t at = LevelLumps.things.start + 40; at + 10 <= LevelLumps.things.end; at += 10) {
+      const auto byte = [&](int32_t i) { return static_cast<uint8_t>((*file)[static_cast<size_t>(at + i)]); };
+      if (CatalogueNameOf(byte(6), byte(7)) == "Trash") trash.push_back(WordOf(byte(6), byte(7)));
+    }
+  }
+  ResetCatalogue();
+  for (int type : trash) EXPECT_TRUE(type < 1 || (type > 63 && type < 2001) || type > 3006) << type;
+  EXPECT_EQ(trash.size(), 3u);
 }
