@@ -172,7 +172,7 @@ void CheckWadStillOpenFile() {
 void CloseWad() { CheckIo(FileClose(WadFile)); }
 
 std::vector<std::string> DirectoryLevelMarkers() {
-  CheckIo(FileSeek(WadFile, DirectoryWalk.start));
+  CheckIo(FileSeek(WadFile, DirectoryWalk.start, DirectoryBytes()));
   std::vector<std::string> markers;
   for (int32_t step = 0; step < DirectoryWalk.entryCount; ++step) {
     uint8_t entry[16];
