@@ -38,7 +38,7 @@ TEST_F(FileChangesTest, AnotherWritersAngleAndFlagsAreKeptByAMove) {
   script.push_back(CallAt(1200, [&] { folder.Write("doom.wad", OriginalWith({{1, changed}})); }));
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_EQ(folder.Read("doom.wad"), OriginalWith({{1, RecordBytes(kDropX, kDropY, 45, 3001, 0x0307)}}));
+  EXPECT_EQ(folder.Read("doom.wad"), OriginalWith({{1, RecordBytes(kDropX, kDropY, 45, 3001, 0x0304)}}));
 }
 
 TEST_F(FileChangesTest, AThingAnotherWriterMovedIsFoundAtItsNewPlace) {

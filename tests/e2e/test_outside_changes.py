@@ -49,7 +49,7 @@ def outside_writers(program, root):
         harness.wait_until(lambda: session.wad() != changed, 10, "the move in doom.wad")
         mx, my = harness.unproject(VIEW, *target)
         expect_only_record(session, changed, session.wad(), thing["offset"],
-                           record_bytes(mx, my, angle, thing["type"], (flags & 0xFF00) | 7))
+                           record_bytes(mx, my, angle, thing["type"], flags))
 
         opened = session.wad()
         os.link(path, os.path.join(session.work, "opened.wad"))

@@ -90,8 +90,9 @@ inline InputOutcome RunCatalogueInput(const uint8_t* data, size_t size) {
 // the next four the pointer's point (little-endian x, y, taken within the
 // screen as the pointer is); the rest is doom.wad. The passes are the
 // program's start-up from OpenWad to DrawThings, one hit test, and the
-// write-back of the thing found (else of the thing the point's x names) to
-// the point, with the point's low bytes as its type.
+// write-back of the thing found (else of the thing the point's x names): a
+// move to the point, with a retype, a turn and an ambush switch as the point's
+// coordinates are odd.
 constexpr size_t kWadInputPrefixBytes = 5;
 constexpr size_t kFourthEpisodeLevels = 9;
 
@@ -146,7 +147,14 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
       } else if (thingCount >= 1) {
         written = found != -1 ? found : static_cast<int16_t>(1 + px % thingCount);
         const MapPoint point = UnprojectPoint(px, py);
-        WriteBackThing(written, point.x, point.y, static_cast<int16_t>(px & 0xFF), static_cast<int16_t>(py & 0xFF));
+        ThingChange change{.position = MapPosition{point.x, point.y}};
+        // An odd x retypes as well, an odd y turns the thing and switches its ambush bit.
+        if (px % 2 != 0) change.type = ThingType{static_cast<int16_t>(px & 0xFF), static_cast<int16_t>(py & 0xFF)};
+        if (py % 2 != 0) {
+          change.angle = static_cast<int16_t>(py);
+          change.flagsFlip = 8;
+        }
+        WriteBackThing(written, change);
       }
     } catch (const ProgramEnd& end) {
       outcome.exitCode = end.exitCode;
