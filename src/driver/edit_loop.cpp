@@ -2,8 +2,10 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
+#include "driver/startup.h"
 #include "mapview/draw.h"
 #include "mapview/hit_test.h"
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/crt.h"
@@ -65,9 +67,31 @@ void ChangeHoverLabel(const std::string& name) {
   ShowLabel(10, HoverLabel);
 }
 
+bool SteppingStack() {
+  return EditState.stackPosition > 0 && EditState.pointerX == EditState.stackX &&
+         EditState.pointerY == EditState.stackY;
+}
+
+// The thing at the pointer that the hover label names: the one Tab stepped to,
+// else the lowest-numbered. ThingBuffer holds its record after a hit.
+StackHit ThingAtPointer() {
+  if (SteppingStack()) {
+    const StackHit hit = FindStackAt(EditState.pointerX, EditState.pointerY, EditState.stackPosition);
+    if (hit.thing != -1) return hit;
+  }
+  EditState.stackPosition = 0;
+  return StackHit{FindThingAt(EditState.pointerX, EditState.pointerY), 1, 1};
+}
+
 void UpdateHover() {
-  if (FindThingAt(EditState.pointerX, EditState.pointerY) != -1) {
+  const StackHit hit = ThingAtPointer();
+  EditState.hoverThing = hit.thing;
+  if (hit.thing != -1) {
     std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+    if (SteppingStack()) {
+      EditState.stackPosition = hit.position;
+      name += " " + std::to_string(hit.position) + "/" + std::to_string(hit.count);
+    }
     if (name != HoverLabel) ChangeHoverLabel(name);
   } else if (HoverLabel != "nothing") {
     ChangeHoverLabel("nothing");
@@ -75,7 +99,7 @@ void UpdateHover() {
 }
 
 void PickUp() {
-  EditState.selectedThing = FindThingAt(EditState.pointerX, EditState.pointerY);
+  EditState.selectedThing = ThingAtPointer().thing;
   if (EditState.selectedThing == -1) return;
   EditState.chosenIndex = CatalogueIndexOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
   EditState.carriedTypeLow = ThingBuffer.typeLow;
@@ -109,7 +133,7 @@ void RetypeCarried() {
 }
 
 void RetypeInPlace() {
-  EditState.selectedThing = FindThingAt(EditState.pointerX, EditState.pointerY);
+  EditState.selectedThing = ThingAtPointer().thing;
   if (EditState.selectedThing == -1) return;
   EditState.chosenIndex = PickType(EditState.pointerX, EditState.pointerY, maxColor);
   TakeChosenType();
@@ -130,17 +154,88 @@ void CommitEdit() {
   WriteBackThing(EditState.selectedThing, EditState.pendingX, EditState.pendingY, typeLowValue, typeHighValue);
 }
 
+void ShowView(const LevelView& view) {
+  if (view.scale == currentView.scale && view.xOffset == currentView.xOffset && view.yOffset == currentView.yOffset) {
+    return;
+  }
+  currentView = view;
+  EditState.redrawPending = true;
+}
+
+// Steps of the zoom, in (negative) or out, about the pointer.
+void Zoom(int32_t steps) {
+  LevelView view = currentView;
+  for (; steps != 0; steps += steps < 0 ? 1 : -1) {
+    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps));
+  }
+  ShowView(view);
+}
+
+// A quarter of the window.
+void Pan(int32_t quartersRight, int32_t quartersDown) {
+  ShowView(PannedBy(currentView, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
+}
+
+void NextSkill() {
+  currentSkillView = NextSkillView(currentSkillView);
+  SetGraphTitle(WindowTitle());
+  EditState.redrawPending = true;
+}
+
+// Tab: the next of the things stacked at the pointer, shown by the next hover.
+void StepStack() {
+  if (!SteppingStack()) {
+    EditState.stackX = EditState.pointerX;
+    EditState.stackY = EditState.pointerY;
+    EditState.stackPosition = 1;
+  }
+  ++EditState.stackPosition;
+}
+
+void ExtendedKey(char scanCode) {
+  switch (scanCode) {
+    case kHomeScanCode: ShowView(openingView); break;
+    case kUpScanCode: Pan(0, -1); break;
+    case kDownScanCode: Pan(0, 1); break;
+    case kLeftScanCode: Pan(-1, 0); break;
+    case kRightScanCode: Pan(1, 0); break;
+    default: break;
+  }
+}
+
 void ReadOneKey() {
   if (!KeyPressed()) return;
-  if (ReadKey() != kEscapeKey) return;
-  // A completed edit is written before leaving.
-  if (EditState.commitPending) CommitEdit();
-  QuitEditor();
+  switch (ReadKey()) {
+    case kEscapeKey:
+      // A completed edit is written before leaving.
+      if (EditState.commitPending) CommitEdit();
+      QuitEditor();
+    case kExtendedKey: ExtendedKey(ReadKey()); break;
+    case '+':
+    case '=': Zoom(-1); break;
+    case '-': Zoom(1); break;
+    case 's': NextSkill(); break;
+    case kTabKey: StepStack(); break;
+    default: break;
+  }
+}
+
+// The whole picture in the new view: what stood under the labels and the
+// carried thing's old cross are drawn as they now are, then the labels over them.
+void Redraw() {
+  EditState.redrawPending = false;
+  EditState.stackPosition = 0;
+  MouseHide();
+  RedrawLevel(EditState.carrying ? EditState.selectedThing : -1);
+  ShowLabel(0, CarryLabel);
+  ShowLabel(10, HoverLabel);
+  MouseShow();
 }
 
 // Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
 // its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
 void InnerPass() {
+  if (EditState.redrawPending) Redraw();  // one left by the pass of a write-back
   ReadPointer();
   UpdateHover();
   ReadPointer();
@@ -152,6 +247,9 @@ void InnerPass() {
     }
   }
   ReadOneKey();
+  if (const int16_t steps = MouseWheelSteps(); steps != 0) Zoom(steps);
+  // After a drop the thing is drawn at its new place once it is written, at the next pass.
+  if (EditState.redrawPending && !EditState.commitPending) Redraw();
   // With no name to choose, the picker could never close.
   bool canPick = Catalogue.lastIndex >= 1;
   if (MouseButtonDown(kRightButton) && EditState.carrying && canPick) {

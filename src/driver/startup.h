@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern int16_t levelCode;
 
@@ -10,4 +11,6 @@ extern int16_t levelCode;
 // accepted at the Zone prompt, only when the game file holds it.
 int16_t AskLevel(bool offerFourthEpisode = false);
 void StartGraphics();
+// "Quillmap - " and the map name, then " - " and the skill view's name unless every thing is shown.
+std::string WindowTitle();
 void PlacePointer();

@@ -34,6 +34,7 @@ void Apply(const ScriptEvent& event) {
     case ScriptEvent::Kind::Release: ReleaseButton(event.button, script.reportsBeforeRelease); break;
     case ScriptEvent::Kind::Key: QueueKey(event.key); break;
     case ScriptEvent::Kind::Close: QueueKey(kEscapeKey); break;
+    case ScriptEvent::Kind::Wheel: TurnWheel(MouseDriver, event.wheel); break;
   }
 }
 
@@ -71,8 +72,9 @@ void Poll(bool) {
 }
 void DelayMs(uint32_t milliseconds) { AdvanceTo(script.nowMs + milliseconds); }
 void WarpPointer(int16_t, int16_t) {}
+void SetTitle(const std::string& title) { script.title = title; }
 
-const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer};
+const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, SetTitle};
 
 uint8_t composed[kScreenHeight][kScreenWidth];
 }  // namespace
