@@ -6,6 +6,7 @@
 
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
+#include "mapview/hit_test.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "support/file_bytes.h"
@@ -192,4 +193,54 @@ TEST_F(FreedoomTest, E1M1IsFittedToTheWindow) {
   EXPECT_EQ(currentView.scale, 8);
   EXPECT_EQ(currentView.xOffset, -1424);
   EXPECT_EQ(currentView.yOffset, 5280);
+}
+
+namespace {
+struct Reach {
+  int32_t things = 0, atOpening = 0, zoomed = 0;
+};
+
+// Counts the editable things the hover can name: in the opening view, the lowest-numbered at
+// its pixel; zoomed to scale 1 about it and stepped to with Tab, any of them.
+void CountReachable(int16_t code, Reach& reach) {
+  CloseWadIfOpen();
+  OpenWad();
+  LocateLevelLumps(SelectLevel(code));
+  FitViewToLevel(IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(currentView));
+  CountThings();
+  const LevelView opening = currentView;
+  const auto inside = [](const ScreenPoint& p) { return p.sx >= 0 && p.sx <= 639 && p.sy >= 0 && p.sy <= 479; };
+  for (int16_t n = 1; n <= thingCount; ++n) {
+    ++reach.things;
+    ReadThingsBefore(n);
+    ReadThing();
+    const ThingRecord thing = ThingBuffer;
+    currentView = opening;
+    ScreenPoint p = ProjectPoint(thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
+    if (inside(p) && FindThingAt(static_cast<int16_t>(p.sx), static_cast<int16_t>(p.sy)) == n) ++reach.atOpening;
+    const int32_t x = BiasedCoordinate(thing.xLow, thing.xHigh);
+    const int32_t y = BiasedCoordinate(thing.yLow, thing.yHigh);
+    currentView = StorableView({1, 320 - x, 240 + y});
+    p = ProjectPoint(thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
+    if (!inside(p)) continue;
+    for (int32_t position = 1;; ++position) {
+      const StackHit hit = FindStackAt(static_cast<int16_t>(p.sx), static_cast<int16_t>(p.sy), position);
+      if (hit.thing == n) ++reach.zoomed;
+      if (hit.thing == n || hit.position < position) break;
+    }
+  }
+}
+}  // namespace
+
+TEST_F(FreedoomTest, AtScale1WithTabEveryEditableThingCanBeNamedByTheHover) {
+  Reach reach;
+  for (int16_t code : {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36,
+                       37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49}) {
+    SCOPED_TRACE(code);
+    CountReachable(code, reach);
+  }
+  EXPECT_EQ(reach.things, 15321);
+  // Before: only the lowest-numbered thing at each pixel of the opening views (one thing is off its view).
+  EXPECT_EQ(reach.atOpening, 14794);
+  EXPECT_EQ(reach.zoomed, reach.things);
 }
