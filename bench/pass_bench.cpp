@@ -3,6 +3,7 @@
 // drawing the largest map, and one write-back with its flush.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "driver/edit_loop.h"
 #include "mapview/draw.h"
+#include "mapview/fit_view.h"
 #include "mapview/hit_test.h"
 #include "mapview/view.h"
 #include "platform/process.h"
@@ -217,6 +219,36 @@ void BM_DrawLevelFreedoom(benchmark::State& state) {
   ResetSystem();
 }
 BENCHMARK(BM_DrawLevelFreedoom);
+
+// The whole picture again, as a zoom or a pan draws it, on the largest level in its
+// opening view and zoomed about the centre to the steps given; median and worst of all runs.
+void BM_RedrawFreedoom(benchmark::State& state) {
+  TempFolder folder;
+  LargestLevel largest;
+  if (!FreedoomCopy(state, folder, largest)) return;
+  UseScriptBackend({});
+  OpenScriptGraphics();
+  OpenWad();
+  SelectLevel(largest.levelCode);
+  LocateLevelLumps(largest.mapName);
+  FitViewToLevel(currentView);
+  CountThings();
+  const auto scale = static_cast<int16_t>(state.range(0));
+  if (scale != 0) currentView = ZoomedAbout(currentView, 320, 240, scale);
+  std::vector<double> times;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    RedrawLevel(-1);
+    times.push_back(Seconds(Clock::now() - t0));
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["scale"] = currentView.scale;
+  state.counters["median_ms"] = times.empty() ? 0 : 1000 * times[times.size() / 2];
+  state.counters["worst_ms"] = times.empty() ? 0 : 1000 * times.back();
+  ResetSystem();
+}
+// 0: the opening view.
+BENCHMARK(BM_RedrawFreedoom)->Arg(0)->Arg(1)->Arg(4)->Arg(51)->Unit(benchmark::kMillisecond);
 
 void BM_WriteBackLastThing(benchmark::State& state) {
   ThingLevel level;

@@ -90,7 +90,7 @@ void UpdateHover() {
     std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
     if (SteppingStack()) {
       EditState.stackPosition = hit.position;
-      name += " " + std::to_string(hit.position) + "/" + std::to_string(hit.count);
+      name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
     }
     if (name != HoverLabel) ChangeHoverLabel(name);
   } else if (HoverLabel != "nothing") {
