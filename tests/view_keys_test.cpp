@@ -154,7 +154,7 @@ class FreedoomE1M6Test : public E1M1SceneTest {
 TEST_F(FreedoomE1M6Test, ZoomedToScale1TheThirdOfAStackIsSteppedToAndDroppedOnTheExactMapUnit) {
   std::vector<ScriptEvent> script;
   script.push_back(MoveAt(500, 106, 422));
-  // Six steps from 11: 8, 6, 4, 3, 2, 1. The centre of the pointer's 11-unit cell,
+  // Six steps in from 11: 8, 6, 4, 3, 2, 1. The centre of the pointer's 11-unit cell,
   // biased (739, 577), stays under it, so the stack stands 3 pixels left and 1 below.
   script.push_back(WheelAt(1000, -6));
   script.push_back(MoveAt(1500, 103, 423));

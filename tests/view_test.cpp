@@ -277,14 +277,19 @@ TEST(FitViewTest, EveryTableRowIsKeptOnALevelItFramesAndOnlyThen) {
   }
 }
 
-TEST(ZoomTest, TheStepsRunFrom1To51) {
+TEST(ZoomTest, TheStepsRunFrom1To51AndTakeInTheOpeningScale) {
   struct Case {
-    int16_t scale;
+    int16_t scale, opening;
     int16_t in, out;
-  } cases[] = {{1, 1, 2}, {2, 1, 3}, {7, 6, 8}, {8, 6, 12}, {26, 24, 32}, {32, 24, 51}, {51, 32, 51}};
+  } cases[] = {
+      {1, 8, 1, 2},    {2, 8, 1, 3},     {8, 8, 6, 12},   {32, 8, 24, 51}, {51, 8, 32, 51},
+      {7, 7, 6, 8},    {8, 7, 7, 12},    {6, 7, 4, 7},    {26, 26, 24, 32}, {24, 26, 16, 26},
+      {32, 26, 26, 51}, {51, 51, 32, 51}, {1, 1, 1, 2},
+  };
   for (const Case& c : cases) {
-    EXPECT_EQ(NextZoomScale(c.scale, -1), c.in) << c.scale;
-    EXPECT_EQ(NextZoomScale(c.scale, 1), c.out) << c.scale;
+    SCOPED_TRACE(std::to_string(c.scale) + " opened at " + std::to_string(c.opening));
+    EXPECT_EQ(NextZoomScale(c.scale, -1, c.opening), c.in);
+    EXPECT_EQ(NextZoomScale(c.scale, 1, c.opening), c.out);
   }
 }
 

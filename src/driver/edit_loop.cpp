@@ -166,7 +166,7 @@ void ShowView(const LevelView& view) {
 void Zoom(int32_t steps) {
   LevelView view = currentView;
   for (; steps != 0; steps += steps < 0 ? 1 : -1) {
-    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps));
+    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, openingView.scale));
   }
   ShowView(view);
 }

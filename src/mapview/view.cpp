@@ -1,7 +1,6 @@
 #include "mapview/view.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "platform/console.h"
 #include "platform/process.h"
@@ -64,18 +63,15 @@ LevelView StorableView(const LevelView& view) {
                    std::clamp(view.yOffset, kLastRow * scale + kLowest16, kHighest16)};
 }
 
-int16_t NextZoomScale(int16_t scale, int direction) {
-  if (direction < 0) {
-    int16_t next = kZoomSteps[0];
-    for (int16_t step : kZoomSteps) {
-      if (step < scale) next = step;
-    }
-    return next;
-  }
+int16_t NextZoomScale(int16_t scale, int direction, int16_t openingScale) {
+  int16_t next = scale;
   for (int16_t step : kZoomSteps) {
-    if (step > scale) return step;
+    if (direction < 0 && step < scale) next = step;
+    if (direction > 0 && step > scale && (next == scale || step < next)) next = step;
   }
-  return kZoomSteps[std::size(kZoomSteps) - 1];
+  if (direction < 0 && openingScale < scale && openingScale > next) next = openingScale;
+  if (direction > 0 && openingScale > scale && (next == scale || openingScale < next)) next = openingScale;
+  return next;
 }
 
 LevelView ZoomedAbout(const LevelView& view, int16_t px, int16_t py, int16_t newScale) {

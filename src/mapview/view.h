@@ -56,8 +56,9 @@ constexpr int16_t kLargestScale = 51;
 // unprojects to a position a record holds and that projects back to that pixel.
 LevelView StorableView(const LevelView& view);
 // The next zoom step in (direction < 0, a smaller scale) or out from scale,
-// within 1 to kLargestScale.
-int16_t NextZoomScale(int16_t scale, int direction);
+// within 1 to kLargestScale. openingScale is a step too, so that a step in and
+// one out give the opening view back.
+int16_t NextZoomScale(int16_t scale, int direction, int16_t openingScale);
 // `view` at newScale with the map point under (px, py) still under it, made storable.
 LevelView ZoomedAbout(const LevelView& view, int16_t px, int16_t py, int16_t newScale);
 // `view` moved by whole pixels (positive: the map further right, further down), made storable.
