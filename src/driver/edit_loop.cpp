@@ -126,8 +126,15 @@ void TakeChosenType() {
   EditState.typeChosen = true;
 }
 
+// The wheel turned while the list was open zooms nothing afterwards.
+int16_t ChooseType() {
+  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  MouseWheelSteps();
+  return chosen;
+}
+
 void RetypeCarried() {
-  EditState.chosenIndex = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  EditState.chosenIndex = ChooseType();
   TakeChosenType();
   ReplaceLabel(0, CarryLabel, Catalogue.entries[EditState.chosenIndex].name);
 }
@@ -135,7 +142,7 @@ void RetypeCarried() {
 void RetypeInPlace() {
   EditState.selectedThing = ThingAtPointer().thing;
   if (EditState.selectedThing == -1) return;
-  EditState.chosenIndex = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  EditState.chosenIndex = ChooseType();
   TakeChosenType();
   TakePointerAsPending();
   ReplaceLabel(10, HoverLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
