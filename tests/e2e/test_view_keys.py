@@ -1,5 +1,7 @@
-"""The mouse wheel in a real window on a copy of freedoom1.wad E1M6: each step
-zooms about the pointer, and the step back gives the opening picture again."""
+"""The mouse wheel and the view keys in a real window on a copy of freedoom1.wad
+E1M6: a wheel step zooms about the pointer and the step back gives the opening
+picture again; the arrow keys and Home reach the program as the keyboard's
+extended keys; s names the skill view in the title."""
 
 import sys
 
@@ -61,6 +63,14 @@ def main(program, root):
                            "the picture at scale 8 about (%d, %d)" % POINTER)
         session.click(5)
         harness.wait_until(lambda: shows(session, opening, zoomed), 10, "the opening picture after the step back")
+        scale, x_offset, y_offset = VIEW
+        panned = crosses(session.original, (scale, x_offset - 160 * scale, y_offset))
+        session.key("Right")
+        harness.wait_until(lambda: shows(session, panned, opening), 10, "the picture a quarter of the window further right")
+        session.key("Home")
+        harness.wait_until(lambda: shows(session, opening, panned), 10, "the opening picture after Home")
+        session.key("s")
+        harness.wait_until(lambda: session.find_window("Quillmap - E1M6 - skill 1-2"), 10, "the skill view's title")
         session.key("Escape")
         code, out, _ = session.finish()
         if code != 0 or "Thank you" not in out:
