@@ -4,12 +4,13 @@
 #include <memory>
 #include <optional>
 
+#include "catalogue/catalogue.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
-#include "mapview/hit_test.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "support/file_bytes.h"
+#include "support/reach.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "wad/records.h"
@@ -195,52 +196,41 @@ TEST_F(FreedoomTest, E1M1IsFittedToTheWindow) {
   EXPECT_EQ(currentView.yOffset, 5280);
 }
 
-namespace {
-struct Reach {
-  int32_t things = 0, atOpening = 0, zoomed = 0;
-};
-
-// Counts the editable things the hover can name: in the opening view, the lowest-numbered at
-// its pixel; zoomed to scale 1 about it and stepped to with Tab, any of them.
-void CountReachable(int16_t code, Reach& reach) {
-  CloseWadIfOpen();
-  OpenWad();
-  LocateLevelLumps(SelectLevel(code));
-  FitViewToLevel(IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(currentView));
-  CountThings();
-  const LevelView opening = currentView;
-  const auto inside = [](const ScreenPoint& p) { return p.sx >= 0 && p.sx <= 639 && p.sy >= 0 && p.sy <= 479; };
-  for (int16_t n = 1; n <= thingCount; ++n) {
-    ++reach.things;
-    ReadThingsBefore(n);
-    ReadThing();
-    const ThingRecord thing = ThingBuffer;
-    currentView = opening;
-    ScreenPoint p = ProjectPoint(thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
-    if (inside(p) && FindThingAt(static_cast<int16_t>(p.sx), static_cast<int16_t>(p.sy)) == n) ++reach.atOpening;
-    const int32_t x = BiasedCoordinate(thing.xLow, thing.xHigh);
-    const int32_t y = BiasedCoordinate(thing.yLow, thing.yHigh);
-    currentView = StorableView({1, 320 - x, 240 + y});
-    p = ProjectPoint(thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
-    if (!inside(p)) continue;
-    for (int32_t position = 1;; ++position) {
-      const StackHit hit = FindStackAt(static_cast<int16_t>(p.sx), static_cast<int16_t>(p.sy), position);
-      if (hit.thing == n) ++reach.zoomed;
-      if (hit.thing == n || hit.position < position) break;
-    }
-  }
-}
-}  // namespace
-
 TEST_F(FreedoomTest, AtScale1WithTabEveryEditableThingCanBeNamedByTheHover) {
-  Reach reach;
+  ThingReach reach;
   for (int16_t code : {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36,
                        37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49}) {
     SCOPED_TRACE(code);
-    CountReachable(code, reach);
+    CloseWadIfOpen();
+    OpenWad();
+    LocateLevelLumps(SelectLevel(code));
+    FitViewToLevel(IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(currentView));
+    CountThings();
+    CountReachableThings(reach);
   }
   EXPECT_EQ(reach.things, 15321);
   // Before: only the lowest-numbered thing at each pixel of the opening views (one thing is off its view).
   EXPECT_EQ(reach.atOpening, 14794);
   EXPECT_EQ(reach.zoomed, reach.things);
+}
+
+TEST_F(FreedoomTest, OnlyNonStandardTypesAreNamedTrash) {
+  folder->Write("editor.dat", ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT"));
+  LoadCatalogue();
+  std::vector<int16_t> codes;
+  for (const LevelTableRow& row : LevelTable) codes.push_back(row.levelCode);
+  for (int16_t code = 41; code <= 49; ++code) codes.push_back(code);
+  std::vector<int> trash;
+  for (int16_t code : codes) {
+    CloseWadIfOpen();
+    OpenWad();
+    LocateLevelLumps(SelectLevel(code));
+    for (int32_t at = LevelLumps.things.start + 40; at + 10 <= LevelLumps.things.end; at += 10) {
+      const auto byte = [&](int32_t i) { return static_cast<uint8_t>((*file)[static_cast<size_t>(at + i)]); };
+      if (CatalogueNameOf(byte(6), byte(7)) == "Trash") trash.push_back(WordOf(byte(6), byte(7)));
+    }
+  }
+  ResetCatalogue();
+  for (int type : trash) EXPECT_TRUE(type < 1 || (type > 63 && type < 2001) || type > 3006) << type;
+  EXPECT_EQ(trash.size(), 3u);
 }

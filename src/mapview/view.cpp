@@ -31,6 +31,14 @@ int16_t BiasedCoordinate(uint8_t low, uint8_t high) {
 
 bool IsFourthEpisodeLevel(int16_t levelCode) { return levelCode >= 41 && levelCode <= 49; }
 
+namespace {
+constexpr int16_t kMapCodeBase = 100;
+}  // namespace
+
+int16_t MapLevelCode(int map) { return static_cast<int16_t>(kMapCodeBase + map); }
+
+bool IsMapLevel(int16_t levelCode) { return levelCode > kMapCodeBase && levelCode <= kMapCodeBase + kLastMap; }
+
 std::string SelectLevel(int16_t levelCode) {
   for (const LevelTableRow& row : LevelTable) {
     if (row.levelCode == levelCode) {
@@ -39,6 +47,10 @@ std::string SelectLevel(int16_t levelCode) {
     }
   }
   if (IsFourthEpisodeLevel(levelCode)) return "E4M" + std::to_string(levelCode % 10);
+  if (IsMapLevel(levelCode)) {
+    const int map = levelCode - kMapCodeBase;
+    return std::string("MAP") + static_cast<char>('0' + map / 10) + static_cast<char>('0' + map % 10);
+  }
   ConsoleClearScreen();
   ConsoleWriteLine("ERROR 1 !!! Please report !!!");
   EndProgram(0);

@@ -33,11 +33,17 @@ inline constexpr LevelTableRow LevelTable[] = {
 };
 
 // Makes the row of levelCode current and gives its map name; a level of the
-// fourth episode (41 to 49) has no row and leaves currentView to the fit.
+// fourth episode (41 to 49) or a map (101 to 132) has no row and leaves
+// currentView to the fit.
 // "ERROR 1 !!! Please report !!!" and the end for any other code without a row.
 std::string SelectLevel(int16_t levelCode);
 // E4M1 to E4M9, offered only when the game file holds them; always fitted to the window.
 bool IsFourthEpisodeLevel(int16_t levelCode);
+// MAP01 to MAP32 of a Doom II file: codes 101 to 132, clear of the episodes'
+// 11 to 49; no row, always fitted to the window.
+inline constexpr int kLastMap = 32;
+int16_t MapLevelCode(int map);
+bool IsMapLevel(int16_t levelCode);
 
 struct ScreenPoint {
   int32_t sx, sy;

@@ -1,7 +1,8 @@
-"""Edits in a real window on freedoom1.wad E1M6 and E1M5, read back by Debian's
-deutex and loaded by Chocolate Doom: the directory is as it was, each level's
-THINGS differ from the original in exactly the edited records, and the engine
-runs both levels. A record of an unknown type must make the engine check fail."""
+"""Edits in a real window on freedoom1.wad E1M6 and E1M5 and on freedoom2.wad
+MAP07 and MAP12, read back by Debian's deutex and loaded by Chocolate Doom: the
+directory is as it was, each level's THINGS differ from the original in exactly
+the edited records, and the engine runs every edited level. A record of an
+unknown type must make the engine check fail."""
 
 import os
 import shutil
@@ -27,15 +28,24 @@ def tool(name):
     harness.skip(name + " is not installed")
 
 
-def catalogue_type(root, index):
-    lines = open(root + "/data/EDITOR.DAT", "rb").read().split(b"\r\n")[1:]
+def catalogue_type(root, index, catalogue="EDITOR.DAT"):
+    lines = open(root + "/data/" + catalogue, "rb").read().split(b"\r\n")[1:]
     low, high = lines[2 * index].split()[:2]
     return int(low) + 256 * int(high)
 
 
+def catalogue_index(root, kind, catalogue):
+    """The entry that names the type."""
+    lines = open(root + "/data/" + catalogue, "rb").read().split(b"\r\n")[1:]
+    for index in range(1, len(lines) // 2):
+        if catalogue_type(root, index, catalogue) == kind:
+            return index
+    harness.fail("%s does not name type %d" % (catalogue, kind))
+
+
 def picker_point(index):
-    """The screen point of the entry in the picker: columns of 27 names."""
-    p = index - 1
+    """The screen point of the entry on its page of the picker: pages of 81, columns of 27 names."""
+    p = (index - 1) % 81
     return 110 + 150 * (p // 27), 108 + 10 * (p % 27)
 
 
@@ -77,7 +87,8 @@ class Editor:
     def __init__(self, session, level):
         self.session, self.level = session, level
         self.view = harness.level_view(session.original, level)
-        session.start("1\n%s\n" % level[-1], "Quillmap - " + level)
+        answers = "%d\n" % int(level[3:]) if level.startswith("MAP") else "1\n%s\n" % level[-1]
+        session.start(answers, "Quillmap - " + level)
         self.edits = {}
 
     def wait_for(self, thing, expected):
@@ -89,6 +100,10 @@ class Editor:
     def choose(self, index):
         self.session.click(3)
         time.sleep(0.3)
+        # The right button turns the page; entries 82 on stand on the second.
+        for _ in range((index - 1) // 81):
+            self.session.click(3)
+            time.sleep(0.3)
         self.session.move(*picker_point(index))
         self.session.click(1)
 
@@ -179,12 +194,13 @@ def check_with_deutex(deutex, work, original, edited, edits_by_level):
             print("deutex: %s THINGS equal the original plus %d edited records" % (level, len(edits)))
 
 
-def engine_problems(chocolate, env, work, wad, map_number):
+def engine_problems(chocolate, env, work, wad, map_number, doom_two=False):
     """What went wrong when the engine ran the level for a few seconds: nothing, when it ran."""
     home = tempfile.mkdtemp(prefix="engine-home-", dir=work)
-    env = dict(env, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home)
+    env = dict(env, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home, XDG_STATE_HOME=home)
     # Line-buffered, so what it wrote before it is stopped is seen.
-    command = ["stdbuf", "-oL", chocolate, "-iwad", wad, "-warp", "1", str(map_number), "-nosound"]
+    warp = [str(map_number)] if doom_two else ["1", str(map_number)]
+    command = ["stdbuf", "-oL", chocolate, "-iwad", wad, "-warp", *warp, "-nosound"]
     proc = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=home)
     problems = []
     started = time.monotonic()
@@ -206,6 +222,54 @@ def engine_problems(chocolate, env, work, wad, map_number):
     if "ST_Init" not in out:
         problems.append("the game did not start: %r" % out[-300:])
     return problems
+
+
+def edit_two_maps(program, root, chocolate, deutex):
+    """A move, a retype to a Doom II type on each page of the list and a carried
+    retype on MAP07; a move on MAP12."""
+    session = harness.Session(program, root, harness.FREEDOOM2)
+    try:
+        original = session.original
+        edits = {}
+        revenant = catalogue_index(root, 66, "EDITOR2.DAT")
+        hanging = catalogue_index(root, 73, "EDITOR2.DAT")
+        if revenant > 81 or hanging <= 81:
+            harness.fail("the types chosen are not on pages 1 and 2: %d %d" % (revenant, hanging))
+
+        editor = Editor(session, "MAP07")
+        (mover, at1), (retyped, at2), (carried, at3) = pick_things(editable_points(original, "MAP07"), 3)
+        editor.move(mover, at1)
+        editor.retype_in_place(retyped, at2, revenant, 66)
+        editor.carry_and_retype(carried, at3, hanging, 73)
+        edits["MAP07"] = editor.finish()
+
+        editor = Editor(session, "MAP12")
+        (mover, at1), = pick_things(editable_points(original, "MAP12"), 1)
+        editor.move(mover, at1)
+        edits["MAP12"] = editor.finish()
+
+        edited = session.wad()
+        all_edits = {**edits["MAP07"], **edits["MAP12"]}
+        outside = [o for o in harness.diff_regions(original, edited)
+                   if not any(at <= o < at + 10 for at in all_edits)]
+        if outside or any(edited[at:at + 10] != r for at, r in all_edits.items()):
+            harness.fail("the file is not the original plus the four edited records: %s" % outside[:20])
+        print("edits: 4 records in MAP07 and MAP12, no other byte changed")
+
+        check_with_deutex(deutex, session.work, original, edited, edits)
+
+        # The engine tells the game by the file's name.
+        os.makedirs(os.path.join(session.work, "engine"))
+        wad = os.path.join(session.work, "engine", "freedoom2.wad")
+        with open(wad, "wb") as f:
+            f.write(edited)
+        for map_number in (7, 12):
+            problems = engine_problems(chocolate, session.env, session.work, wad, map_number, doom_two=True)
+            if problems:
+                harness.fail("chocolate-doom -warp %d on the edited file: %s" % (map_number, "; ".join(problems)))
+            print("chocolate-doom: MAP%02d of the edited file runs for %d s" % (map_number, ENGINE_SECONDS))
+    finally:
+        session.close()
 
 
 def main(program, root):
@@ -259,6 +323,7 @@ def main(program, root):
         print("chocolate-doom on a record of type 9999: %s" % "; ".join(problems))
     finally:
         session.close()
+    edit_two_maps(program, root, chocolate, deutex)
 
 
 if __name__ == "__main__":
