@@ -18,8 +18,8 @@
 
 namespace {
 // Thing 1 dropped at (300, 200), thing 2 at (320, 220).
-const std::string kMovedThing1 = ThingBytes({1396, -3176, 90, 3001, 0x0C07});
-const std::string kMovedThing2 = ThingBytes({1556, -3336, 180, 3004, 0x0107});
+const std::string kMovedThing1 = ThingBytes({1396, -3176, 90, 3001, 0x0C04});
+const std::string kMovedThing2 = ThingBytes({1556, -3336, 180, 3004, 0x0102});
 
 // Moves thing 1, then thing 2, then ESC.
 std::vector<ScriptEvent> TwoMoves() {

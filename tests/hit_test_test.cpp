@@ -73,14 +73,14 @@ TEST_F(HitTest, AMovedThingIsFoundAtItsNewPointOnly) {
   OpenLevel({At(0), At(1), At(2), At(3), At(10), At(20)});
   ASSERT_EQ(FindThingAt(270, 178), 2);
   const MapPoint drop = UnprojectPoint(300, 40);
-  WriteBackThing(2, drop.x, drop.y, 3001 & 0xFF, 3001 >> 8);
+  WriteBackThing(2, {.position = MapPosition{drop.x, drop.y}});
   EXPECT_EQ(FindThingAt(300, 40), 2);
   EXPECT_EQ(FindThingAt(270, 178), -1);
   // Moved onto thing 2's point, thing 1 wins; once it leaves, thing 2 is found again.
-  WriteBackThing(1, drop.x, drop.y, 1, 0);
+  WriteBackThing(1, {.position = MapPosition{drop.x, drop.y}});
   EXPECT_EQ(FindThingAt(300, 40), 1);
   const MapPoint away = UnprojectPoint(10, 10);
-  WriteBackThing(1, away.x, away.y, 1, 0);
+  WriteBackThing(1, {.position = MapPosition{away.x, away.y}});
   EXPECT_EQ(FindThingAt(300, 40), 2);
   EXPECT_EQ(FindThingAt(10, 10), 1);
 }

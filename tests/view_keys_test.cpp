@@ -77,7 +77,7 @@ TEST_F(ViewKeysTest, AZoomWhileCarryingRedrawsWithoutTheCarriedThingAndTheDropUs
   EXPECT_FALSE(CrossAt(260, kRow - 1, 15)) << "nothing at the old place of the carried thing";
   // Thing 2, 80 map units right of thing 1, is now 13 pixels right of it.
   EXPECT_TRUE(CrossAt(273, kRow - 1, 15));
-  EXPECT_EQ(CarryLabel, "Imp");
+  EXPECT_EQ(CarryLabel, "Imp 90 3");
   int labelPixels = 0;
   for (int y = 0; y < 18; ++y) {
     for (int x = 0; x < 8 * 12; ++x) labelPixels += GetPixel(x, y) == 15;
@@ -93,7 +93,7 @@ TEST_F(ViewKeysTest, AZoomWhileCarryingRedrawsWithoutTheCarriedThingAndTheDropUs
   ASSERT_EQ(dropped.exitCode, 0) << dropped.console;
   // At scale 6 the view's offsets are (-2,077, 627): (400, 400) unprojects to
   // (2,400 + 2,077 - 2,560, 627 - 2,400 - 2,560).
-  EXPECT_EQ(Record(1), ThingBytes({1917, -4333, 90, 3001, 0x0C07}));
+  EXPECT_EQ(Record(1), ThingBytes({1917, -4333, 90, 3001, 0x0C04}));
   ExpectOnlyRecordsChanged({1});
   EXPECT_TRUE(CrossAt(400, 400, 15));
 }
@@ -126,7 +126,7 @@ TEST_F(ViewKeysTest, TheSkillViewDrawsAndFindsOnlyItsThingsAndNamesItselfInTheTi
     EXPECT_EQ(CrossAt(270, kRow, 15), c.shown2);
     EXPECT_EQ(CrossAt(280, kRow, 15), c.shown3);
     EXPECT_EQ(EditState.hoverThing, c.shown2 ? 2 : -1);
-    EXPECT_EQ(HoverLabel, c.shown2 ? "Former human" : "nothing");
+    EXPECT_EQ(HoverName, c.shown2 ? "Former human" : "nothing");
     EXPECT_TRUE(folder.Read("doom.wad") == original);
   }
 }
@@ -165,7 +165,7 @@ TEST_F(FreedoomE1M6Test, ZoomedToScale1TheThirdOfAStackIsSteppedToAndDroppedOnTh
   ProgramResult stepped = RunProgram("1\n6\n", look);
   ASSERT_EQ(stepped.exitCode, 0) << stepped.console;
   EXPECT_EQ(currentView.scale, 1);
-  EXPECT_EQ(HoverLabel, "Demon 3/3");
+  EXPECT_EQ(HoverLabel, "Demon 3/3 90 3 A");
   EXPECT_EQ(EditState.hoverThing, 249);
 
   ClickAt(script, 3000, 0);  // picks up the thing the label names
@@ -174,13 +174,23 @@ TEST_F(FreedoomE1M6Test, ZoomedToScale1TheThirdOfAStackIsSteppedToAndDroppedOnTh
   script.push_back(KeyAt(5000, kEscapeKey));
   ProgramResult moved = RunProgram("1\n6\n", script);
   ASSERT_EQ(moved.exitCode, 0) << moved.console;
-  EXPECT_EQ(Record(249), ThingBytes({-1823, -1984, 90, 3002, 7})) << "one map unit right, no snap";
+  EXPECT_EQ(Record(249), ThingBytes({-1823, -1984, 90, 3002, 12})) << "one map unit right, no snap";
   ExpectOnlyRecordsChanged({249});
   EXPECT_TRUE(CrossAt(104, 423, 15));
-  EXPECT_EQ(HoverLabel, "Demon");
+  EXPECT_EQ(HoverName, "Demon");
 }
 
-TEST_F(FreedoomE1M6Test, TheSkillViewLeavesOneThingOfTheStackToFindAndRetype) {
+TEST_F(FreedoomE1M6Test, APropertyKeyActsOnTheThingTabSteppedTo) {
+  std::vector<ScriptEvent> script{MoveAt(500, 106, 422), KeyAt(1000, kTabKey), KeyAt(1500, 'm'),
+                                  KeyAt(2500, kEscapeKey)};
+  ProgramResult result = RunProgram("1\n6\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(Record(247), ThingBytes({-1824, -1984, 90, 3001, 10 | 16})) << "the imp, second of the stack";
+  ExpectOnlyRecordsChanged({247});
+  EXPECT_EQ(HoverLabel, "Imp 2/3 90 2 A M");
+}
+
+TEST_F(FreedoomE1M6Test, TheSkillViewLeavesOneThingOfTheStackToName) {
   struct Case {
     int presses;
     const char* hover;
@@ -194,9 +204,17 @@ TEST_F(FreedoomE1M6Test, TheSkillViewLeavesOneThingOfTheStackToFindAndRetype) {
     script.push_back(KeyAt(2500, kEscapeKey));
     ProgramResult result = RunProgram("1\n6\n", script);
     ASSERT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(HoverLabel, c.hover);
+    EXPECT_EQ(HoverName, c.hover);
     EXPECT_EQ(EditState.hoverThing, c.found);
     EXPECT_TRUE(folder.Read("doom.wad") == original);
   }
+
+  // In the skill 3 view, m makes the imp multiplayer-only: it leaves the view and the picture.
+  ProgramResult leaves = RunProgram("1\n6\n", {MoveAt(500, 106, 422), KeyAt(1000, 's'), KeyAt(1100, 's'),
+                                                 KeyAt(1500, 'm'), KeyAt(2500, kEscapeKey)});
+  ASSERT_EQ(leaves.exitCode, 0) << leaves.console;
+  EXPECT_EQ(Record(247), ThingBytes({-1824, -1984, 90, 3001, 10 | 16}));
+  EXPECT_EQ(HoverName, "nothing");
+  EXPECT_FALSE(CrossAt(106, 422, 15));
 }
 }  // namespace

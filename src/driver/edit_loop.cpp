@@ -18,6 +18,20 @@
 EditStateRecord EditState;
 std::string HoverLabel;
 std::string CarryLabel;
+std::string HoverName;
+
+std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow) {
+  std::string label = name + " " + std::to_string(angle) + " ";
+  const std::pair<uint8_t, char> skills[] = {{kSkillsEasy, '1'}, {kSkillMedium, '2'}, {kSkillsHard, '3'}};
+  const size_t before = label.size();
+  for (const auto& [bit, digit] : skills) {
+    if (flagsLow & bit) label += digit;
+  }
+  if (label.size() == before) label += '-';
+  if (flagsLow & kAmbush) label += " A";
+  if (flagsLow & kMultiplayerOnly) label += " M";
+  return label;
+}
 
 namespace {
 void ShowLabel(int32_t y, const std::string& label) {
@@ -60,10 +74,20 @@ void WaitForLeftRelease() {
   }
 }
 
-void ChangeHoverLabel(const std::string& name) {
+int16_t AngleOf(const ThingRecord& record) { return WordOf(record.angleLow, record.angleHigh); }
+
+std::string LabelOfRecord(const std::string& name, const ThingRecord& record) {
+  return ThingLabel(name, AngleOf(record), record.flagsLow);
+}
+
+// A change of name pauses before the new label shows; a change of properties only does not.
+void ChangeHoverLabel(const std::string& name, const std::string& text) {
+  if (text == HoverLabel) return;
+  const bool newName = name != HoverName;
   EraseLabel(10, HoverLabel);
-  HoverLabel = name;
-  Delay(100);
+  HoverLabel = text;
+  HoverName = name;
+  if (newName) Delay(100);
   ShowLabel(10, HoverLabel);
 }
 
@@ -87,24 +111,34 @@ void UpdateHover() {
   const StackHit hit = ThingAtPointer();
   EditState.hoverThing = hit.thing;
   if (hit.thing != -1) {
+    EditState.hoverRecord = ThingBuffer;
     std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+    // While Tab steps through a stack, the name carries the place in it.
     if (SteppingStack()) {
       EditState.stackPosition = hit.position;
       name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
     }
-    if (name != HoverLabel) ChangeHoverLabel(name);
-  } else if (HoverLabel != "nothing") {
-    ChangeHoverLabel("nothing");
+    ChangeHoverLabel(name, LabelOfRecord(name, ThingBuffer));
+  } else {
+    ChangeHoverLabel("nothing", "nothing");
   }
+}
+
+void ShowCarryLabel(const std::string& name) {
+  ReplaceLabel(0, CarryLabel, ThingLabel(name, EditState.carriedAngle, EditState.carriedFlagsLow));
 }
 
 void PickUp() {
   EditState.selectedThing = ThingAtPointer().thing;
   if (EditState.selectedThing == -1) return;
   EditState.chosenIndex = CatalogueIndexOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  EditState.angleChosen = false;
   EditState.carriedTypeLow = ThingBuffer.typeLow;
   EditState.carriedTypeHigh = ThingBuffer.typeHigh;
-  ReplaceLabel(0, CarryLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
+  EditState.carriedAngle = AngleOf(ThingBuffer);
+  EditState.carriedFlagsLow = ThingBuffer.flagsLow;
+  EditState.carriedFlagsFlip = 0;
+  ShowCarryLabel(CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
   EditState.carrying = true;
   DrawCrossAtPointer(Black);
   WaitForLeftRelease();
@@ -136,7 +170,10 @@ int16_t ChooseType() {
 void RetypeCarried() {
   EditState.chosenIndex = ChooseType();
   TakeChosenType();
-  ReplaceLabel(0, CarryLabel, Catalogue.entries[EditState.chosenIndex].name);
+  // The retype sets every skill and clears the other bits; keys after it switch from there.
+  EditState.carriedFlagsLow = kAllSkills;
+  EditState.carriedFlagsFlip = 0;
+  ShowCarryLabel(Catalogue.entries[EditState.chosenIndex].name);
 }
 
 void RetypeInPlace() {
@@ -145,20 +182,70 @@ void RetypeInPlace() {
   EditState.chosenIndex = ChooseType();
   TakeChosenType();
   TakePointerAsPending();
-  ReplaceLabel(10, HoverLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
+  ThingBuffer.flagsLow = kAllSkills;
+  std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  HoverName = name;
+  ReplaceLabel(10, HoverLabel, LabelOfRecord(name, ThingBuffer));
   EditState.commitPending = true;
 }
 
-// A moved thing keeps its own type unless the user chose one while carrying it.
+constexpr int32_t kWarningRow = 20;
+const std::string kNoPlayerStart = "no player 1 start";
+
+// Every write-back of the loop: the level may have lost or regained its player 1 start.
+ThingWrite Commit(int16_t n, const ThingChange& change) {
+  ThingWrite write = WriteBackThing(n, change);
+  // The thing may have left or joined the skill view shown.
+  if (currentSkillView != SkillView::Every) EditState.redrawPending = true;
+  const bool missing = !LevelHasPlayerOneStart();
+  if (missing != EditState.playerStartMissing) {
+    EditState.playerStartMissing = missing;
+    if (missing) {
+      ShowLabel(kWarningRow, kNoPlayerStart);
+    } else {
+      EraseLabel(kWarningRow, kNoPlayerStart);
+    }
+  }
+  return write;
+}
+
+// A move writes the position only; the type, facing and flags only when the user chose them.
 void CommitEdit() {
-  int16_t typeLowValue = EditState.carriedTypeLow;
-  int16_t typeHighValue = EditState.carriedTypeHigh;
+  ThingChange change;
+  change.position = MapPosition{EditState.pendingX, EditState.pendingY};
   if (EditState.typeChosen) {
     const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
-    typeLowValue = entry.typeLowValue;
-    typeHighValue = entry.typeHighValue;
+    change.type = ThingType{entry.typeLowValue, entry.typeHighValue};
   }
-  WriteBackThing(EditState.selectedThing, EditState.pendingX, EditState.pendingY, typeLowValue, typeHighValue);
+  if (EditState.angleChosen) change.angle = EditState.carriedAngle;
+  change.flagsFlip = EditState.carriedFlagsFlip;
+  Commit(EditState.selectedThing, change);
+}
+
+// A property key: on the carried thing, shown now and written with its drop;
+// in Idle, on the thing the hover label names, written at once.
+void EditProperty(int turns, uint8_t flagsFlip) {
+  if (EditState.carrying) {
+    if (turns != 0) {
+      EditState.carriedAngle = TurnedAngle(EditState.carriedAngle, turns);
+      EditState.angleChosen = true;
+    }
+    EditState.carriedFlagsLow ^= flagsFlip;
+    EditState.carriedFlagsFlip ^= flagsFlip;
+    // Dropped in this pass: the key still goes into its write-back, but the carry label is gone.
+    if (EditState.commitPending) return;
+    ShowCarryLabel(EditState.typeChosen ? Catalogue.entries[EditState.chosenIndex].name
+                                        : CatalogueNameOf(EditState.carriedTypeLow, EditState.carriedTypeHigh));
+    return;
+  }
+  if (EditState.hoverThing == -1) return;
+  ThingChange change;
+  if (turns != 0) change.angle = TurnedAngle(AngleOf(EditState.hoverRecord), turns);
+  change.flagsFlip = flagsFlip;
+  const ThingWrite write = Commit(EditState.hoverThing, change);
+  EditState.hoverRecord = write.after;
+  // The same thing: its new properties show at once, without the pause for a new name.
+  ReplaceLabel(10, HoverLabel, LabelOfRecord(HoverName, write.after));
 }
 
 void ShowView(const LevelView& view) {
@@ -217,13 +304,22 @@ void ReadOneKey() {
       // A completed edit is written before leaving.
       if (EditState.commitPending) CommitEdit();
       QuitEditor();
+    case ',':
+    case '<': EditProperty(1, 0); break;  // counter-clockwise
+    case '.':
+    case '>': EditProperty(-1, 0); break;
+    case '1': EditProperty(0, kSkillsEasy); break;
+    case '2': EditProperty(0, kSkillMedium); break;
+    case '3': EditProperty(0, kSkillsHard); break;
+    case 'a': EditProperty(0, kAmbush); break;
+    case 'm': EditProperty(0, kMultiplayerOnly); break;
     case kExtendedKey: ExtendedKey(ReadKey()); break;
     case '+':
     case '=': Zoom(-1); break;
     case '-': Zoom(1); break;
     case 's': NextSkill(); break;
     case kTabKey: StepStack(); break;
-    default: break;
+    default: break;  // any other key is discarded
   }
 }
 
@@ -236,6 +332,7 @@ void Redraw() {
   RedrawLevel(EditState.carrying ? EditState.selectedThing : -1);
   ShowLabel(0, CarryLabel);
   ShowLabel(10, HoverLabel);
+  if (EditState.playerStartMissing) ShowLabel(kWarningRow, kNoPlayerStart);
   MouseShow();
 }
 
@@ -274,6 +371,8 @@ void EditLoop() {
     EditState.carrying = false;
     EditState.commitPending = false;
     EditState.typeChosen = false;
+    EditState.angleChosen = false;
+    EditState.carriedFlagsFlip = 0;
     do {
       InnerPass();
     } while (!EditState.commitPending);
@@ -286,6 +385,10 @@ void QuitEditor() {
   CloseGraph();
   MouseHide();
   ConsoleWriteLine();
+  if (EditState.playerStartMissing) {
+    ConsoleWriteLine("NO PLAYER 1 START ON THIS LEVEL !!!");
+    ConsoleWriteLine();
+  }
   ConsoleWriteLine("Thank you for using Quillmap.");
   ConsoleWriteLine();
   ConsoleWriteLine("Quillmap was written by the Quillmap developers.");

@@ -2,13 +2,6 @@
 
 SkillView currentSkillView = SkillView::Every;
 
-namespace {
-constexpr uint8_t kSkill12Bit = 0x01;
-constexpr uint8_t kSkill3Bit = 0x02;
-constexpr uint8_t kSkill45Bit = 0x04;
-constexpr uint8_t kMultiplayerOnlyBit = 0x10;
-}  // namespace
-
 SkillView NextSkillView(SkillView view) {
   switch (view) {
     case SkillView::Every: return SkillView::Skill12;
@@ -33,12 +26,12 @@ std::string SkillViewName(SkillView view) {
 
 bool ShownInSkillView(const ThingRecord& thing, SkillView view) {
   const uint8_t flags = thing.flagsLow;
-  const bool singlePlayer = (flags & kMultiplayerOnlyBit) == 0;
+  const bool singlePlayer = (flags & kMultiplayerOnly) == 0;
   switch (view) {
     case SkillView::Every: return true;
-    case SkillView::Skill12: return singlePlayer && (flags & kSkill12Bit) != 0;
-    case SkillView::Skill3: return singlePlayer && (flags & kSkill3Bit) != 0;
-    case SkillView::Skill45: return singlePlayer && (flags & kSkill45Bit) != 0;
+    case SkillView::Skill12: return singlePlayer && (flags & kSkillsEasy) != 0;
+    case SkillView::Skill3: return singlePlayer && (flags & kSkillMedium) != 0;
+    case SkillView::Skill45: return singlePlayer && (flags & kSkillsHard) != 0;
     case SkillView::MultiplayerOnly: return !singlePlayer;
   }
   return true;

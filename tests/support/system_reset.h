@@ -47,6 +47,7 @@ inline void ResetSystem() {
   ResetCatalogue();
   EditState = {};
   HoverLabel.clear();
+  HoverName.clear();
   CarryLabel.clear();
   MouseRegisters = {};
   MouseDriver = FreshMouseDriver();
