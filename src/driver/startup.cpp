@@ -7,6 +7,7 @@
 #include "driver/edit_loop.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/graph.h"
@@ -118,10 +119,17 @@ void StartGraphics() {
   }
   int16_t graphDriver = VGA;
   int16_t graphMode = VGAHi;
-  SetGraphTitle("Quillmap - " + mapName);
+  SetGraphTitle(WindowTitle());
   InitGraph(graphDriver, graphMode, "");
   MouseReset();
   MouseSetCursor(7, 7);
+  MouseReportWheel();
+}
+
+std::string WindowTitle() {
+  const std::string title = "Quillmap - " + mapName;
+  const std::string skill = SkillViewName(currentSkillView);
+  return skill.empty() ? title : title + " - " + skill;
 }
 
 void PlacePointer() {

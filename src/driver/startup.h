@@ -20,4 +20,6 @@ std::string MapListText(const std::vector<int>& maps);
 // held is refused in silence, as at the other prompts. Returns MapLevelCode.
 int16_t AskMap(const std::vector<int>& maps);
 void StartGraphics();
+// "Quillmap - " and the map name, then " - " and the skill view's name unless every thing is shown.
+std::string WindowTitle();
 void PlacePointer();
