@@ -117,7 +117,7 @@ ThingWrite WriteBackThing(int16_t n, const ThingChange& change) {
 
 bool LevelHasPlayerOneStart() {
   const int64_t spanBytes = int64_t{LevelLumps.things.end} - LevelLumps.things.start;
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start, SpanBytes(LevelLumps.things)));
   for (int64_t record = 0; record < spanBytes / kThingBytes; ++record) {
     ReadThing();
     if (WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh) == kPlayerOneStart) return true;
