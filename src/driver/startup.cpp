@@ -81,7 +81,7 @@ std::vector<int> DoomTwoMaps(const std::vector<std::string>& levelMarkers) {
     const int map = (marker[3] - '0') * 10 + (marker[4] - '0');
     if (map >= 1 && map <= kLastMap) maps.push_back(map);
   }
-  // Not std::ranges: Debian's clang 14, which builds the fuzz targets, cannot compile its subrange.
+  // Iterator forms: the fuzz build's clang does not take this library's ranges.
   std::sort(maps.begin(), maps.end());
   maps.erase(std::unique(maps.begin(), maps.end()), maps.end());
   return maps;
@@ -133,7 +133,7 @@ std::string WindowTitle() {
 }
 
 void PlacePointer() {
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start, kReservedThings * kThingBytes));
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
   ReadThing();
   ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
   MouseMoveTo(static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
