@@ -61,6 +61,7 @@ declare -A resetBy=(
   [platform/backend.cpp:pressedAtReport]=ClearPendingReleases [platform/backend.cpp:releaseHeld]=ClearPendingReleases
   [platform/console.cpp:consoleIn]=ConsoleAttachStandard [platform/console.cpp:consoleOut]=ConsoleAttachStandard
   [platform/console.cpp:consoleIsTerminal]=ConsoleAttachStandard [platform/console.cpp:terminalChecked]=ConsoleAttachStandard
+  [platform/console.cpp:inputIsTerminal]=ConsoleAttachStandard [platform/console.cpp:midLine]=ConsoleAttachStandard
   [platform/console.cpp:commandArguments]=SetArguments
   [platform/crt.cpp:keys]=ClearKeyQueue
   [platform/data_files.cpp:installedOverride]=SetInstalledDataFolder
@@ -72,6 +73,7 @@ declare -A resetBy=(
   [platform/testing/faults.cpp:writeFaultCountdown]=ClearFaults [platform/testing/faults.cpp:writeFaultError]=ClearFaults
   [platform/testing/faults.cpp:writeFaultShortBytes]=ClearFaults [platform/testing/faults.cpp:memoryFaultCountdown]=ClearFaults
   [platform/testing/script_backend.cpp:script]=UseScriptBackend
+  [pointer/mouse.cpp:wheelReported]=ResetWheelCount [pointer/mouse.cpp:wheelSteps]=ResetWheelCount
 )
 declare -A notRunState=(
   [platform/signals.cpp:savedMask]="held only while a FatalSignalsHeld lives"

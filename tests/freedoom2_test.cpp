@@ -13,6 +13,7 @@
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "support/file_bytes.h"
+#include "support/reach.h"
 #include "support/system_reset.h"
 #include "support/temp_folder.h"
 #include "wad/records.h"
@@ -96,4 +97,16 @@ TEST_F(Freedoom2Test, OnlyNonStandardTypesAreNamedTrash) {
   // Neither type is one of the game's: the engine passes over such things.
   for (int type : trash) EXPECT_TRUE(type < 1 || (type > 89 && type < 2001) || type > 3006) << type;
   EXPECT_EQ(trash.size(), 2u);
+}
+
+TEST_F(Freedoom2Test, AtScale1WithTabEveryEditableThingCanBeNamedByTheHover) {
+  ThingReach reach;
+  for (int map = 1; map <= 32; ++map) {
+    SCOPED_TRACE("map " + std::to_string(map));
+    OpenMap(map);
+    CountReachableThings(reach);
+  }
+  EXPECT_EQ(reach.things, 11854);
+  EXPECT_EQ(reach.atOpening, 11284) << "before: the lowest-numbered thing at each pixel of the opening views";
+  EXPECT_EQ(reach.zoomed, reach.things);
 }

@@ -10,6 +10,7 @@
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "support/file_bytes.h"
+#include "support/reach.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "wad/records.h"
@@ -193,6 +194,24 @@ TEST_F(FreedoomTest, E1M1IsFittedToTheWindow) {
   EXPECT_EQ(currentView.scale, 8);
   EXPECT_EQ(currentView.xOffset, -1424);
   EXPECT_EQ(currentView.yOffset, 5280);
+}
+
+TEST_F(FreedoomTest, AtScale1WithTabEveryEditableThingCanBeNamedByTheHover) {
+  ThingReach reach;
+  for (int16_t code : {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36,
+                       37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49}) {
+    SCOPED_TRACE(code);
+    CloseWadIfOpen();
+    OpenWad();
+    LocateLevelLumps(SelectLevel(code));
+    FitViewToLevel(IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(currentView));
+    CountThings();
+    CountReachableThings(reach);
+  }
+  EXPECT_EQ(reach.things, 15321);
+  // Before: only the lowest-numbered thing at each pixel of the opening views (one thing is off its view).
+  EXPECT_EQ(reach.atOpening, 14794);
+  EXPECT_EQ(reach.zoomed, reach.things);
 }
 
 TEST_F(FreedoomTest, OnlyNonStandardTypesAreNamedTrash) {

@@ -2,8 +2,10 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
+#include "driver/startup.h"
 #include "mapview/draw.h"
 #include "mapview/hit_test.h"
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/crt.h"
@@ -89,11 +91,33 @@ void ChangeHoverLabel(const std::string& name, const std::string& text) {
   ShowLabel(10, HoverLabel);
 }
 
+bool SteppingStack() {
+  return EditState.stackPosition > 0 && EditState.pointerX == EditState.stackX &&
+         EditState.pointerY == EditState.stackY;
+}
+
+// The thing at the pointer that the hover label names: the one Tab stepped to,
+// else the lowest-numbered. ThingBuffer holds its record after a hit.
+StackHit ThingAtPointer() {
+  if (SteppingStack()) {
+    const StackHit hit = FindStackAt(EditState.pointerX, EditState.pointerY, EditState.stackPosition);
+    if (hit.thing != -1) return hit;
+  }
+  EditState.stackPosition = 0;
+  return StackHit{FindThingAt(EditState.pointerX, EditState.pointerY), 1, 1};
+}
+
 void UpdateHover() {
-  EditState.hoverThing = FindThingAt(EditState.pointerX, EditState.pointerY);
-  if (EditState.hoverThing != -1) {
+  const StackHit hit = ThingAtPointer();
+  EditState.hoverThing = hit.thing;
+  if (hit.thing != -1) {
     EditState.hoverRecord = ThingBuffer;
     std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+    // While Tab steps through a stack, the name carries the place in it.
+    if (SteppingStack()) {
+      EditState.stackPosition = hit.position;
+      name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
+    }
     ChangeHoverLabel(name, LabelOfRecord(name, ThingBuffer));
   } else {
     ChangeHoverLabel("nothing", "nothing");
@@ -105,7 +129,7 @@ void ShowCarryLabel(const std::string& name) {
 }
 
 void PickUp() {
-  EditState.selectedThing = FindThingAt(EditState.pointerX, EditState.pointerY);
+  EditState.selectedThing = ThingAtPointer().thing;
   if (EditState.selectedThing == -1) return;
   EditState.chosenIndex = CatalogueIndexOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
   EditState.angleChosen = false;
@@ -136,8 +160,15 @@ void TakeChosenType() {
   EditState.typeChosen = true;
 }
 
+// The wheel turned while the list was open zooms nothing afterwards.
+int16_t ChooseType() {
+  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  MouseWheelSteps();
+  return chosen;
+}
+
 void RetypeCarried() {
-  EditState.chosenIndex = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  EditState.chosenIndex = ChooseType();
   TakeChosenType();
   // The retype sets every skill and clears the other bits; keys after it switch from there.
   EditState.carriedFlagsLow = kAllSkills;
@@ -146,9 +177,9 @@ void RetypeCarried() {
 }
 
 void RetypeInPlace() {
-  EditState.selectedThing = FindThingAt(EditState.pointerX, EditState.pointerY);
+  EditState.selectedThing = ThingAtPointer().thing;
   if (EditState.selectedThing == -1) return;
-  EditState.chosenIndex = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  EditState.chosenIndex = ChooseType();
   TakeChosenType();
   TakePointerAsPending();
   ThingBuffer.flagsLow = kAllSkills;
@@ -164,6 +195,8 @@ const std::string kNoPlayerStart = "no player 1 start";
 // Every write-back of the loop: the level may have lost or regained its player 1 start.
 ThingWrite Commit(int16_t n, const ThingChange& change) {
   ThingWrite write = WriteBackThing(n, change);
+  // The thing may have left or joined the skill view shown.
+  if (currentSkillView != SkillView::Every) EditState.redrawPending = true;
   const bool missing = !LevelHasPlayerOneStart();
   if (missing != EditState.playerStartMissing) {
     EditState.playerStartMissing = missing;
@@ -215,6 +248,55 @@ void EditProperty(int turns, uint8_t flagsFlip) {
   ReplaceLabel(10, HoverLabel, LabelOfRecord(HoverName, write.after));
 }
 
+void ShowView(const LevelView& view) {
+  if (view.scale == currentView.scale && view.xOffset == currentView.xOffset && view.yOffset == currentView.yOffset) {
+    return;
+  }
+  currentView = view;
+  EditState.redrawPending = true;
+}
+
+// Steps of the zoom, in (negative) or out, about the pointer.
+void Zoom(int32_t steps) {
+  LevelView view = currentView;
+  for (; steps != 0; steps += steps < 0 ? 1 : -1) {
+    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, openingView.scale));
+  }
+  ShowView(view);
+}
+
+// A quarter of the window.
+void Pan(int32_t quartersRight, int32_t quartersDown) {
+  ShowView(PannedBy(currentView, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
+}
+
+void NextSkill() {
+  currentSkillView = NextSkillView(currentSkillView);
+  SetGraphTitle(WindowTitle());
+  EditState.redrawPending = true;
+}
+
+// Tab: the next of the things stacked at the pointer, shown by the next hover.
+void StepStack() {
+  if (!SteppingStack()) {
+    EditState.stackX = EditState.pointerX;
+    EditState.stackY = EditState.pointerY;
+    EditState.stackPosition = 1;
+  }
+  ++EditState.stackPosition;
+}
+
+void ExtendedKey(char scanCode) {
+  switch (scanCode) {
+    case kHomeScanCode: ShowView(openingView); break;
+    case kUpScanCode: Pan(0, -1); break;
+    case kDownScanCode: Pan(0, 1); break;
+    case kLeftScanCode: Pan(-1, 0); break;
+    case kRightScanCode: Pan(1, 0); break;
+    default: break;
+  }
+}
+
 void ReadOneKey() {
   if (!KeyPressed()) return;
   switch (ReadKey()) {
@@ -231,13 +313,33 @@ void ReadOneKey() {
     case '3': EditProperty(0, kSkillsHard); break;
     case 'a': EditProperty(0, kAmbush); break;
     case 'm': EditProperty(0, kMultiplayerOnly); break;
+    case kExtendedKey: ExtendedKey(ReadKey()); break;
+    case '+':
+    case '=': Zoom(-1); break;
+    case '-': Zoom(1); break;
+    case 's': NextSkill(); break;
+    case kTabKey: StepStack(); break;
     default: break;  // any other key is discarded
   }
+}
+
+// The whole picture in the new view: what stood under the labels and the
+// carried thing's old cross are drawn as they now are, then the labels over them.
+void Redraw() {
+  EditState.redrawPending = false;
+  EditState.stackPosition = 0;
+  MouseHide();
+  RedrawLevel(EditState.carrying ? EditState.selectedThing : -1);
+  ShowLabel(0, CarryLabel);
+  ShowLabel(10, HoverLabel);
+  if (EditState.playerStartMissing) ShowLabel(kWarningRow, kNoPlayerStart);
+  MouseShow();
 }
 
 // Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
 // its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
 void InnerPass() {
+  if (EditState.redrawPending) Redraw();  // one left by the pass of a write-back
   ReadPointer();
   UpdateHover();
   ReadPointer();
@@ -249,6 +351,9 @@ void InnerPass() {
     }
   }
   ReadOneKey();
+  if (const int16_t steps = MouseWheelSteps(); steps != 0) Zoom(steps);
+  // After a drop the thing is drawn at its new place once it is written, at the next pass.
+  if (EditState.redrawPending && !EditState.commitPending) Redraw();
   // With no name to choose, the picker could never close.
   bool canPick = Catalogue.lastIndex >= 1;
   if (MouseButtonDown(kRightButton) && EditState.carrying && canPick) {

@@ -25,6 +25,12 @@ struct EditStateRecord {
   ThingRecord hoverRecord;
   // The file's level has no player 1 start since the last write-back.
   bool playerStartMissing;
+  // Tab steps through the things stacked at (stackX, stackY): stackPosition is
+  // the one named, from 1; 0 when no stack is being stepped through.
+  int32_t stackPosition;
+  int16_t stackX, stackY;
+  // The view or the skill view changed: the picture is drawn again at the next pass.
+  bool redrawPending;
 };
 extern EditStateRecord EditState;
 extern std::string HoverLabel;

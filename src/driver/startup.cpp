@@ -7,6 +7,7 @@
 #include "driver/edit_loop.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/graph.h"
@@ -85,9 +86,9 @@ std::vector<int> DoomTwoMaps(const std::vector<std::string>& levelMarkers) {
     const int map = (marker[3] - '0') * 10 + (marker[4] - '0');
     if (map >= 1 && map <= kLastMap) maps.push_back(map);
   }
-  std::ranges::sort(maps);
-  const auto [first, last] = std::ranges::unique(maps);
-  maps.erase(first, last);
+  // Iterator forms: the fuzz build's clang does not take this library's ranges.
+  std::sort(maps.begin(), maps.end());
+  maps.erase(std::unique(maps.begin(), maps.end()), maps.end());
   return maps;
 }
 
@@ -112,7 +113,7 @@ int16_t AskMap(const std::vector<int>& maps) {
   int32_t map;
   do {
     map = ReadAnswer(1, kLastMap);
-  } while (std::ranges::find(maps, map) == maps.end());
+  } while (std::find(maps.begin(), maps.end(), map) == maps.end());
   return MapLevelCode(map);
 }
 
@@ -131,10 +132,17 @@ void StartGraphics() {
   }
   int16_t graphDriver = VGA;
   int16_t graphMode = VGAHi;
-  SetGraphTitle("Quillmap - " + mapName);
+  SetGraphTitle(WindowTitle());
   InitGraph(graphDriver, graphMode, "");
   MouseReset();
   MouseSetCursor(7, 7);
+  MouseReportWheel();
+}
+
+std::string WindowTitle() {
+  const std::string title = "Quillmap - " + mapName;
+  const std::string skill = SkillViewName(currentSkillView);
+  return skill.empty() ? title : title + " - " + skill;
 }
 
 void PlacePointer() {

@@ -25,4 +25,6 @@ int16_t AskMap(const std::vector<int>& maps);
 // it (the level table's row when it frames the level, else a fit); returns its map name.
 std::string OpenLevel(int16_t levelCode);
 void StartGraphics();
+// "Quillmap - " and the map name, then " - " and the skill view's name unless every thing is shown.
+std::string WindowTitle();
 void PlacePointer();

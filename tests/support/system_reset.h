@@ -12,6 +12,7 @@
 #include "driver/edit_loop.h"
 #include "driver/startup.h"
 #include "mapview/draw.h"
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/backend.h"
 #include "platform/binfile.h"
@@ -40,10 +41,13 @@ inline void ResetLevelState() {
   DirectoryWindow = {};
   DirectoryWalk = {};
   LevelLumps = {};
+  LevelDirectory = {};
   ThingBuffer = {};
   LinedefBuffer = {};
   thingCount = 0;
   currentView = {};
+  openingView = {};
+  currentSkillView = SkillView::Every;
   ProjectedVertices = {};
   maxColor = 0;
   SetRunErrorHook(nullptr);
@@ -65,6 +69,7 @@ inline void ResetSystem(std::vector<ScriptEvent> script = {}, ScriptOptions opti
   MouseRegisters = {};
   MouseDriver = FreshMouseDriver();
   CursorMasks = {};
+  ResetWheelCount();
   ResetLevelChoice();
   SetArguments({});
   ConsoleAttachStandard();
