@@ -46,3 +46,6 @@ void SetButton(MouseDriverState& driver, uint8_t button, bool down);
 // bit (both bits set turn colour c into 15 - c). The frame is not changed.
 void ComposePicture(const MouseDriverState& driver, const uint8_t frame[kScreenHeight][kScreenWidth],
                     uint8_t out[kScreenHeight][kScreenWidth]);
+// The same for one area of the frame (inside it): only that area of out is written.
+void ComposePictureArea(const MouseDriverState& driver, const uint8_t frame[kScreenHeight][kScreenWidth],
+                        const FrameArea& area, uint8_t out[kScreenHeight][kScreenWidth]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct ScriptOptions {
   // Releases held as the window backend holds them (until the press has been
   // reported WindowReportsBeforeRelease times); otherwise a release counts at once.
   bool windowReleases = false;
+  // The presented window is kept at this whole scale of 640 x 480 (1 to 4).
+  int scale = 1;
+  // Called after each present, when the presented window is up to date.
+  std::function<void()> afterPresent = nullptr;
 };
 
 // Installs the scripted backend: graphics reset (ResetGraphics), the clock at
@@ -32,8 +37,16 @@ struct ScriptOptions {
 void UseScriptBackend(std::vector<ScriptEvent> script, ScriptOptions options = {});
 
 uint32_t VirtualNowMs();
-// Presents made since UseScriptBackend (at most one a frame of 1000/60 ms).
+// Presents made since UseScriptBackend: none before the program first waits
+// for input, then at once for a change of the pointer, else at most one a
+// frame of 1000/60 ms.
 int PresentCount();
+// The presented window as the window backend sends it: palette indices, each
+// picture pixel a scale x scale block, updated only where the screen changed.
+const std::vector<uint8_t>& PresentedWindow();
+int PresentedScale();
+// Window pixels sent by the presents so far.
+uint64_t PresentedPixelCount();
 bool ScriptWindowOpen();
 std::string ScriptWindowTitle();  // the title of the last window opened
 // The next window opening fails with this reason, as a missing display would.
