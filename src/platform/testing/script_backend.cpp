@@ -24,6 +24,7 @@ struct ScriptState {
   int presents = 0;
   bool refuse = false;
   std::string refusal;
+  std::string displayRefusal;
   uint32_t reportsBeforeRelease = 0;
   int scale = 1;
   std::vector<uint8_t> presented;
@@ -102,14 +103,20 @@ void DelayMs(uint32_t milliseconds) {
   AdvanceTo(script.nowMs + milliseconds);
 }
 void WarpPointer(int16_t, int16_t) {}
+bool DisplayAvailable(std::string& failure) {
+  if (script.displayRefusal.empty()) return true;
+  failure = script.displayRefusal;
+  return false;
+}
 
-const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer};
+const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, DisplayAvailable};
 }  // namespace
 
 void UseScriptBackend(std::vector<ScriptEvent> events, ScriptOptions options) {
   ResetGraphics();
   script = ScriptState{};
   script.reportsBeforeRelease = options.windowReleases ? WindowReportsBeforeRelease() : 0;
+  script.displayRefusal = options.displayRefusal;
   script.scale = std::clamp(options.scale, 1, 4);
   script.presented.assign(size_t{kScreenWidth} * kScreenHeight * script.scale * script.scale, 0);
   script.afterPresent = std::move(options.afterPresent);

@@ -24,6 +24,8 @@ struct ScriptOptions {
   // Releases held as the window backend holds them (until the press has been
   // reported WindowReportsBeforeRelease times); otherwise a release counts at once.
   bool windowReleases = false;
+  // Not empty: the display probe fails with this reason, as with no desktop.
+  std::string displayRefusal{};
   // The presented window is kept at this whole scale of 640 x 480 (1 to 4).
   int scale = 1;
   // Called after each present, when the presented window is up to date.
