@@ -48,7 +48,7 @@ TEST(ScaledPictureTest, AreasLandScaledAndClippedOnTheTarget) {
     t.originX = c.originX;
     t.originY = c.originY;
     for (uint32_t i = 0; i < 16; ++i) t.colors[i] = 0x00A0B0C0u + i * 0x010101u;  // keeps clear of the sentinel
-    const uint32_t sentinel = 0xEE & ((1u << (8 * c.bytesPerPixel)) - 1);
+    const uint32_t sentinel = 0xEE;  // the byte every target pixel starts with
     std::vector<uint8_t> pixels(static_cast<size_t>(t.pitch) * t.height, 0xEE);
     t.pixels = pixels.data();
     TargetRect rect = ScaleArea(picture, c.area, t);
