@@ -224,7 +224,9 @@ bool Take(const SDL_Event& event) {
 bool TakeWaiting() {
   bool input = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) input = Take(event) || input;
+  // One look at the display per poll: SDL_PollEvent would look again for every event taken.
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) input = Take(event) || input;
   return input;
 }
 
@@ -337,7 +339,11 @@ void Poll(bool mayWait) {
     return;
   }
   ApplyDueReleases(kReportsBeforeRelease);
-  bool input = TakeWaiting();
+  // While the program is still taking in the last input (the count of quiet
+  // polls), the display is not asked again: a look costs several system calls,
+  // and the look made before the backend may sleep sees what came meanwhile.
+  const bool takingIn = mayWait && quietPolls > 0 && quietPolls < kPollsBeforeSleep;
+  bool input = !takingIn && TakeWaiting();
   if (mayWait) {
     NoteProgramWaits();
     pollsSinceReport = MouseDriver.reports != reportsAtLastPoll ? 0 : std::min(pollsSinceReport + 1, kPollsBeforeSleep);
