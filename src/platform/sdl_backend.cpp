@@ -169,6 +169,21 @@ int ButtonIndex(uint8_t sdlButton) {
   }
 }
 
+// The keys that read as kExtendedKey and a scan code, and the keypad's signs.
+void QueueKeyOf(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_HOME: QueueKey(kExtendedKey); QueueKey(kHomeScanCode); return;
+    case SDLK_UP: QueueKey(kExtendedKey); QueueKey(kUpScanCode); return;
+    case SDLK_LEFT: QueueKey(kExtendedKey); QueueKey(kLeftScanCode); return;
+    case SDLK_RIGHT: QueueKey(kExtendedKey); QueueKey(kRightScanCode); return;
+    case SDLK_DOWN: QueueKey(kExtendedKey); QueueKey(kDownScanCode); return;
+    case SDLK_KP_PLUS: QueueKey('+'); return;
+    case SDLK_KP_MINUS: QueueKey('-'); return;
+    default:
+      if (sym > 0 && sym < 128) QueueKey(static_cast<char>(sym));
+  }
+}
+
 // Feeds one event to the driver or the key queue; true when it was input.
 bool Feed(const SDL_Event& event) {
   switch (event.type) {
@@ -184,8 +199,14 @@ bool Feed(const SDL_Event& event) {
       }
       return true;
     case SDL_KEYDOWN:
-      if (event.key.keysym.sym > 0 && event.key.keysym.sym < 128) QueueKey(static_cast<char>(event.key.keysym.sym));
+      QueueKeyOf(event.key.keysym.sym);
       return true;
+    case SDL_MOUSEWHEEL: {
+      // The driver counts steps away from the user as negative.
+      const int32_t away = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      TurnWheel(MouseDriver, -away);
+      return true;
+    }
     case SDL_QUIT:
       QueueKey(kEscapeKey);
       return true;
@@ -386,7 +407,11 @@ void WarpPointer(int16_t x, int16_t y) {
   warpY = y;
 }
 
-const Backend windowBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, StartVideoDriver};
+void SetTitle(const std::string& title) {
+  if (window != nullptr) SDL_SetWindowTitle(window, title.c_str());
+}
+
+const Backend windowBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, StartVideoDriver, SetTitle};
 }  // namespace
 
 const Backend& WindowBackend() { return windowBackend; }

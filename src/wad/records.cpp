@@ -68,22 +68,57 @@ void ReadThingsBefore(int32_t n, CodePlace where) {
   }
 }
 
-void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue) {
+ThingRecord ApplyChange(ThingRecord record, const ThingChange& change) {
+  if (change.record) record = *change.record;
+  if (change.position) {
+    record.xLow = LowByte(change.position->mapX);
+    record.xHigh = HighByte(change.position->mapX);
+    record.yLow = LowByte(change.position->mapY);
+    record.yHigh = HighByte(change.position->mapY);
+  }
+  if (change.type) {
+    record.typeLow = LowByte(change.type->typeLowValue);
+    // Each catalogue value holds one byte of the type; a value above 255 gives only its low byte.
+    record.typeHigh = LowByte(change.type->typeHighValue);
+    // A new thing appears on every skill, with no ambush or multiplayer-only bit.
+    record.flagsLow = kAllSkills;
+  }
+  if (change.angle) {
+    record.angleLow = LowByte(*change.angle);
+    record.angleHigh = HighByte(*change.angle);
+  }
+  record.flagsLow ^= change.flagsFlip;
+  return record;
+}
+
+int16_t TurnedAngle(int16_t angle, int turns) {
+  constexpr int kStep = 45, kTurn = 360;
+  int degrees = ((angle % kTurn) + kTurn) % kTurn;
+  for (; turns > 0; --turns) degrees = (degrees / kStep + 1) * kStep % kTurn;
+  for (; turns < 0; ++turns) degrees = ((degrees + kStep - 1) / kStep - 1 + kTurn / kStep) % (kTurn / kStep) * kStep;
+  return static_cast<int16_t>(degrees);
+}
+
+ThingWrite WriteBackThing(int16_t n, const ThingChange& change) {
   ReadThingsBefore(n);
   ReadThing();
-  ThingBuffer.xLow = LowByte(mapX);
-  ThingBuffer.xHigh = HighByte(mapX);
-  ThingBuffer.yLow = LowByte(mapY);
-  ThingBuffer.yHigh = HighByte(mapY);
-  // The three skill bits and no ambush or multiplayer-only bit: the thing is at every skill level.
-  ThingBuffer.flagsLow = 7;
+  ThingWrite write{n, ThingBuffer, ApplyChange(ThingBuffer, change)};
   int32_t position = 0;
   CheckIo(FilePosition(WadFile, position));
   CheckIo(FileSeek(WadFile, position - kThingBytes));
-  ThingBuffer.typeLow = LowByte(typeLowValue);
-  // Each catalogue value holds one byte of the type; a value above 255 gives only its low byte.
-  ThingBuffer.typeHigh = LowByte(typeHighValue);
+  ThingBuffer = write.after;
   WriteThing();
   // Handed to the system now, so a completed edit survives whatever ends the process.
   CheckIo(FileFlush(WadFile));
+  return write;
+}
+
+bool LevelHasPlayerOneStart() {
+  const int64_t spanBytes = int64_t{LevelLumps.things.end} - LevelLumps.things.start;
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
+  for (int64_t record = 0; record < spanBytes / kThingBytes; ++record) {
+    ReadThing();
+    if (WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh) == kPlayerOneStart) return true;
+  }
+  return false;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/process.h"
 
@@ -38,5 +39,41 @@ void CountThings();
 // Seeks to the THINGS lump (a failed seek is reported at where) and reads every
 // record before editable thing n, so that the next ReadThing reads thing n.
 void ReadThingsBefore(int32_t n, CodePlace where = CodePlace::Here());
-// Rewrites editable thing n in place and hands it to the system.
-void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue);
+
+// Bits of flagsLow: the three skill bits, then ambush and multiplayer-only.
+constexpr uint8_t kSkillsEasy = 1, kSkillMedium = 2, kSkillsHard = 4, kAllSkills = 7;
+constexpr uint8_t kAmbush = 8, kMultiplayerOnly = 16;
+constexpr int16_t kPlayerOneStart = 1;
+
+struct MapPosition {
+  int32_t mapX, mapY;  // stored modulo 65536
+};
+struct ThingType {
+  int16_t typeLowValue, typeHighValue;  // a catalogue entry's values; each gives its low byte
+};
+
+// One edit of a thing's record. Applied in this order to the record as the file
+// holds it; every byte not named keeps its value.
+struct ThingChange {
+  std::optional<ThingRecord> record{};  // all ten bytes, as when a record is put back
+  std::optional<MapPosition> position{};
+  std::optional<ThingType> type{};    // a retype also sets flagsLow to kAllSkills
+  std::optional<int16_t> angle{};
+  uint8_t flagsFlip = 0;              // flagsLow bits switched
+};
+struct ThingWrite {
+  int16_t n;
+  ThingRecord before, after;
+};
+
+ThingRecord ApplyChange(ThingRecord record, const ThingChange& change);
+// The next multiple of 45 degrees counter-clockwise (turns > 0) or clockwise,
+// within 0 to 359; an angle off the steps goes to the nearest step that way.
+int16_t TurnedAngle(int16_t angle, int turns);
+
+// The one place a record of the file changes: reads editable thing n as the
+// file holds it, writes it with the change and hands it to the system. Leaves
+// the file just after the record and ThingBuffer holding the record written.
+ThingWrite WriteBackThing(int16_t n, const ThingChange& change);
+// Whether any record of the THINGS lump, the reserved ones included, is a player 1 start.
+bool LevelHasPlayerOneStart();
