@@ -52,16 +52,17 @@ void ReadLinedef() {
   }
 }
 
-void CountThings() {
-  const auto spanBytes = static_cast<int32_t>(static_cast<uint32_t>(LevelLumps.things.end) -
-                                              static_cast<uint32_t>(LevelLumps.things.start));
+int16_t ThingCountOf(const LumpSpan& span) {
+  const auto spanBytes = static_cast<int32_t>(static_cast<uint32_t>(span.end) - static_cast<uint32_t>(span.start));
   const int32_t records = spanBytes / kThingBytes;
   // Deliberate: the count wraps at 16 bits (pinned by the 32,768-record case).
-  thingCount = static_cast<int16_t>(static_cast<int16_t>(records) - kReservedThings);
+  return static_cast<int16_t>(static_cast<int16_t>(records) - kReservedThings);
 }
 
+void CountThings() { thingCount = ThingCountOf(LevelLumps.things); }
+
 void ReadThingsBefore(int32_t n, CodePlace where) {
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start), where);
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start, SpanBytes(LevelLumps.things)), where);
   // Read, not skipped: a lump too short for the reserved records ends with report 100.
   for (int32_t record = 1; record < n + kReservedThings; ++record) {
     ReadThing();
@@ -100,6 +101,7 @@ int16_t TurnedAngle(int16_t angle, int turns) {
 }
 
 ThingWrite WriteBackThing(int16_t n, const ThingChange& change) {
+  CheckWadStillOpenFile();
   ReadThingsBefore(n);
   ReadThing();
   ThingWrite write{n, ThingBuffer, ApplyChange(ThingBuffer, change)};
@@ -115,7 +117,7 @@ ThingWrite WriteBackThing(int16_t n, const ThingChange& change) {
 
 bool LevelHasPlayerOneStart() {
   const int64_t spanBytes = int64_t{LevelLumps.things.end} - LevelLumps.things.start;
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start, SpanBytes(LevelLumps.things)));
   for (int64_t record = 0; record < spanBytes / kThingBytes; ++record) {
     ReadThing();
     if (WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh) == kPlayerOneStart) return true;

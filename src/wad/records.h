@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/process.h"
+#include "wad/wad_file.h"
 
 struct ThingRecord {
   uint8_t xLow, xHigh, yLow, yHigh;
@@ -36,6 +37,8 @@ void WriteThing();
 void ReadVertex();  // fills xLow to yHigh of ThingBuffer only
 void ReadLinedef();
 void CountThings();
+// The count rule of CountThings for any span.
+int16_t ThingCountOf(const LumpSpan& span);
 // Seeks to the THINGS lump (a failed seek is reported at where) and reads every
 // record before editable thing n, so that the next ReadThing reads thing n.
 void ReadThingsBefore(int32_t n, CodePlace where = CodePlace::Here());
