@@ -56,7 +56,7 @@ declare -A resetBy=(
   [catalogue/catalogue.cpp:Catalogue]=ResetCatalogue
   [driver/startup.cpp:levelCode]=ResetLevelChoice [driver/startup.cpp:mapName]=ResetLevelChoice
   [platform/backend.cpp:current]=UseScriptBackend
-  [platform/backend.cpp:screenChanged]=ResetPresentPacing [platform/backend.cpp:presentedOnce]=ResetPresentPacing
+  [platform/backend.cpp:programWaits]=ResetPresentPacing [platform/backend.cpp:presentedOnce]=ResetPresentPacing
   [platform/backend.cpp:lastPresentUs]=ResetPresentPacing
   [platform/backend.cpp:pressedAtReport]=ClearPendingReleases [platform/backend.cpp:releaseHeld]=ClearPendingReleases
   [platform/console.cpp:consoleIn]=ConsoleAttachStandard [platform/console.cpp:consoleOut]=ConsoleAttachStandard
@@ -68,6 +68,7 @@ declare -A resetBy=(
   [platform/graph.cpp:Frame]=ResetGraphics [platform/graph.cpp:graphicsActive]=ResetGraphics
   [platform/graph.cpp:windowTitle]=ResetGraphics [platform/graph.cpp:drawColor]=ResetGraphics
   [platform/graph.cpp:fillPattern]=ResetGraphics [platform/graph.cpp:fillColor]=ResetGraphics
+  [platform/graph.cpp:changes]=ResetGraphics
   [platform/intr.cpp:segments]=ResetFarAddresses
   [platform/system_calls.cpp:current]=ClearFaults
   [platform/testing/faults.cpp:writeFaultCountdown]=ClearFaults [platform/testing/faults.cpp:writeFaultError]=ClearFaults
@@ -77,6 +78,7 @@ declare -A resetBy=(
 )
 declare -A notRunState=(
   [platform/signals.cpp:savedMask]="held only while a FatalSignalsHeld lives"
+  [platform/testing/script_backend.cpp:composed]="scratch: each use writes what it reads"
 )
 # The window backend's state lives from its window's opening to its closing;
 # tests in one process run the scripted backend instead.

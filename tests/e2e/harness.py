@@ -40,7 +40,7 @@ def skip(message):
     sys.exit(0)
 
 
-def start_display():
+def start_display(size="1024x768"):
     """The display to run on and the Xvfb started for it (None when QUILLMAP_TEST_DISPLAY names one)."""
     named = os.environ.get("QUILLMAP_TEST_DISPLAY", "")
     if named:
@@ -49,11 +49,11 @@ def start_display():
         if probe.returncode != 0:
             fail("no display answers at QUILLMAP_TEST_DISPLAY=" + named)
         return named, None
-    return start_xvfb()
+    return start_xvfb(size=size)
 
 
-def start_xvfb(*options):
-    """A new Xvfb with a 1024x768 screen: its display name and its process.
+def start_xvfb(*options, size="1024x768"):
+    """A new Xvfb with a screen of the size (1024x768 unless said): its display name and its process.
 
     -noreset: by default the server resets when its last client leaves, and a
     program that connects during the reset has its connection closed under it."""
@@ -61,7 +61,7 @@ def start_xvfb(*options):
         skip("Xvfb is not installed")
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", *options],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset", *options],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -170,13 +170,13 @@ class Session:
     """One display, one work folder with a copy of the game file (freedoom1.wad by
     default) and both catalogues, one program run."""
 
-    def __init__(self, program, root, game=FREEDOOM):
+    def __init__(self, program, root, game=FREEDOOM, scale=1, size="1024x768"):
         if not os.path.exists(game):
             skip(game + " is not installed")
         for tool in ("xdotool", "import", "convert"):
             if shutil.which(tool) is None:
                 skip(tool + " is not installed")
-        display, self.xvfb = start_display()
+        display, self.xvfb = start_display(size)
         self.program = program
         self.root = root
         self.work = tempfile.mkdtemp(prefix="quillmap-e2e-")
@@ -185,7 +185,8 @@ class Session:
             shutil.copyfile(os.path.join(root, "data", catalogue), os.path.join(self.work, catalogue))
         with open(os.path.join(self.work, "doom.wad"), "rb") as f:
             self.original = f.read()
-        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE="1")
+        self.scale = scale
+        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE=str(scale))
         self.proc = None
         self.window = None
         self.origin = (0, 0)
@@ -210,7 +211,8 @@ class Session:
         that would be undone by the program's own placing."""
         def placed():
             values = dict(line.split("=") for line in self.xdotool("getmouselocation", "--shell").split())
-            return (int(values["X"]) - self.origin[0], int(values["Y"]) - self.origin[1]) == (x, y)
+            return ((int(values["X"]) - self.origin[0]) // self.scale,
+                    (int(values["Y"]) - self.origin[1]) // self.scale) == (x, y)
         wait_until(placed, 30, "the pointer on the first THINGS record at (%d, %d)" % (x, y))
 
     def find_window(self, title):
