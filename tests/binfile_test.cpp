@@ -33,9 +33,9 @@ TEST(BinaryFileTest, ReadsSeeksAndEndsWith100) {
     EXPECT_EQ(position, at + 1);
   }
   ASSERT_EQ(FileSeek(file, 100000), 0);
-  EXPECT_EQ(FileReadByte(file, value), 100);
+  EXPECT_EQ(FileReadByte(file, value), kShortReadResult);
   ASSERT_EQ(FileSeek(file, 5000000), 0);
-  EXPECT_EQ(FileReadByte(file, value), 100);
+  EXPECT_EQ(FileReadByte(file, value), kShortReadResult);
   EXPECT_EQ(FileSeek(file, -1), EINVAL);
   EXPECT_EQ(FileClose(file), 0);
   EXPECT_EQ(FileReadByte(file, value), EBADF);
@@ -78,7 +78,7 @@ TEST(BinaryFileTest, EachSeekReadsTheFileAsItStandsAndTheNameIsChecked) {
   EXPECT_EQ(value, 0x55) << "another program's change";
   folder.Write("f.bin", bytes.substr(0, 50000));
   ASSERT_EQ(FileSeek(file, 70000), 0);
-  EXPECT_EQ(FileReadByte(file, value), 100) << "the file was cut short";
+  EXPECT_EQ(FileReadByte(file, value), kShortReadResult) << "the file was cut short";
   EXPECT_TRUE(FileStillNamed(file));
   folder.Write("g.bin", bytes);
   std::filesystem::rename(folder.File("g.bin"), folder.File("f.bin"));
@@ -92,7 +92,7 @@ TEST(BinaryFileTest, FailedOrTornWriteLeavesTheOldBytes) {
     int error;
     int shortBytes;
     int expectedCode;
-  } cases[] = {{ENOSPC, 0, 101}, {EFBIG, 4, 101}, {EIO, 0, EIO}, {EIO, 9, EIO}};
+  } cases[] = {{ENOSPC, 0, kShortWriteResult}, {EFBIG, 4, kShortWriteResult}, {EIO, 0, EIO}, {EIO, 9, EIO}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shortBytes);
     TempFolder folder;

@@ -278,7 +278,7 @@ TEST_F(GraphTest, NoWindowEndsWithOneLineAndCodeOne) {
 TEST_F(GraphTest, ARunTimeErrorClosesTheWindowBeforeItsReport) {
   OpenScriptGraphics();
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { RunError(101); }), 101);
+  EXPECT_EQ(ExitCodeOf([] { RunError(RunErrorCode::DiskWrite); }), 101);
   EXPECT_FALSE(ScriptWindowOpen());
   EXPECT_TRUE(console.Output().starts_with("Runtime error 101 at ")) << console.Output();
 }

@@ -19,8 +19,8 @@ constexpr int64_t kMaxWindowBytes = 512 * 1024;
 constexpr int64_t kMinWindowBytes = 4096;
 
 int WriteFailureCode(int error) {
-  if (error == ENOSPC || error == EFBIG || error == EDQUOT) return 101;
-  return error == 0 ? 101 : error;
+  if (error == ENOSPC || error == EFBIG || error == EDQUOT) return kShortWriteResult;
+  return error == 0 ? kShortWriteResult : error;
 }
 
 // Writes all bytes or reports how many went out.
@@ -33,7 +33,7 @@ int WriteAll(int handle, const uint8_t* bytes, size_t count, off_t offset, size_
       if (errno == EINTR) continue;
       return WriteFailureCode(errno);
     }
-    if (moved == 0) return 101;
+    if (moved == 0) return kShortWriteResult;
     written += static_cast<size_t>(moved);
   }
   return 0;
@@ -105,9 +105,9 @@ int32_t FileReadByteOutsideWindow(BinaryFile& file) {
   if (!InWindow(file, file.position)) {
     if (int result = FileFlush(file); result != 0) return -result;
     if (int result = LoadWindow(file, file.position); result != 0) return -result;
-    if (file.bufferLength == 0) return -100;
+    if (file.bufferLength == 0) return -kShortReadResult;
   }
-  if (file.position == INT32_MAX) return -100;
+  if (file.position == INT32_MAX) return -kShortReadResult;
   const uint8_t value = file.buffer[static_cast<size_t>(file.position - file.bufferStart)];
   ++file.position;
   return value;
@@ -142,7 +142,7 @@ int FileWriteByte(BinaryFile& file, uint8_t value) {
     file.dirtyEnd = std::max(file.dirtyEnd, absolute + 1);
   }
   NoteWindowChanged(file);
-  if (file.position == INT32_MAX) return 101;
+  if (file.position == INT32_MAX) return kShortWriteResult;
   ++file.position;
   return 0;
 }

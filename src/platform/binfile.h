@@ -1,6 +1,7 @@
 // Byte-wise file access over one buffer of our own. Every call returns a
-// result code: 0 success, 100 a read that found fewer bytes than asked,
-// 101 a write that moved fewer bytes than asked, otherwise the system's errno.
+// result code (platform/run_error_code.h): 0 success, kShortReadResult a read
+// that found fewer bytes than asked, kShortWriteResult a write that moved fewer
+// bytes than asked, otherwise the system's errno.
 // A seek ends what the buffer knows of the file: the next read takes the bytes
 // from the file as it stands, so other programs' changes are seen at once.
 #pragma once
@@ -10,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/run_error_code.h"
 
 struct BinaryFile {
   int handle = -1;

@@ -41,7 +41,7 @@ int NextInput(std::istream& in) {
 }
 
 void CheckWritten() {
-  if (!*consoleOut) RunError(101);
+  if (!*consoleOut) RunError(RunErrorCode::DiskWrite);
 }
 
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -93,7 +93,7 @@ int32_t ConsoleReadInteger(CodePlace where) {
     c = NextInput(in);
   }
   if (c == EOF) {
-    RunError(100, where);
+    RunError(RunErrorCode::DiskRead, where);
   }
   std::string token;
   while (c != EOF && !IsBlank(c)) {
@@ -112,13 +112,13 @@ int32_t ConsoleReadInteger(CodePlace where) {
     ++at;
   }
   if (at == token.size()) {
-    RunError(106, where);
+    RunError(RunErrorCode::InvalidNumber, where);
   }
   int64_t value = 0;
   for (; at < token.size(); ++at) {
     char digit = token[at];
     if (digit < '0' || digit > '9') {
-      RunError(106, where);
+      RunError(RunErrorCode::InvalidNumber, where);
     }
     if (value <= INT32_MAX) {
       value = value * 10 + (digit - '0');

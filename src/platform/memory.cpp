@@ -8,7 +8,7 @@
 void* GetMem(uint16_t sizeBytes, CodePlace where) {
   void* block = CurrentSystemCalls().allocate(sizeBytes == 0 ? 1 : sizeBytes);
   if (block == nullptr) {
-    RunError(203, where);
+    RunError(RunErrorCode::HeapOverflow, where);
   }
   return block;
 }

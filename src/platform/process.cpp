@@ -33,11 +33,15 @@ void RunHookOnce() {
 }
 }  // namespace
 
-void RunError(int code, CodePlace where) {
+namespace {
+[[noreturn]] void ReportRunError(int code, CodePlace where) {
   RunHookOnce();
   ConsoleWriteReport("Runtime error " + std::to_string(code) + " at " + CodeLocation(where) + ".");
   EndProgram(code);
 }
+}  // namespace
+
+void RunError(RunErrorCode code, CodePlace where) { ReportRunError(static_cast<int>(code), where); }
 
 void EndWithMessage(const std::string& line, int exitCode) {
   RunHookOnce();
@@ -47,6 +51,6 @@ void EndWithMessage(const std::string& line, int exitCode) {
 
 void CheckIo(int ioResult, CodePlace where) {
   if (ioResult != 0) {
-    RunError(ioResult, where);
+    ReportRunError(ReportCodeOf(ioResult), where);
   }
 }

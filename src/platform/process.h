@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/run_error_code.h"
+
 // Where a call was made: the caller's file and line, taken as a default argument.
 struct CodePlace {
   const char* file;
@@ -23,13 +25,14 @@ struct ProgramEnd {
 
 // The run time's error report: leaves graphics mode if it is on, writes
 // "Runtime error <code> at <location>." on the console and ends with <code>.
-[[noreturn]] void RunError(int code, CodePlace where = CodePlace::Here());
+[[noreturn]] void RunError(RunErrorCode code, CodePlace where = CodePlace::Here());
 
 // A failure end with a message of the program's own: leaves graphics mode as
 // RunError does, writes the line on the console and ends with exitCode.
 [[noreturn]] void EndWithMessage(const std::string& line, int exitCode);
 
-// A platform result of 0 passes; any other ends the program with RunError.
+// A platform result of 0 passes; any other ends the program with the report of
+// its ReportCodeOf: the run time's code, or the system's error number.
 void CheckIo(int ioResult, CodePlace where = CodePlace::Here());
 
 // "wad/wad_file.cpp:31": the source file relative to src/ and the line.

@@ -106,7 +106,7 @@ int TextReadInteger(TextFile& file, int16_t& value) {
     return 0;
   }
   int32_t wide = 0;
-  if (!ParseInteger(file.text.data() + start, file.position - start, wide)) return 106;
+  if (!ParseInteger(file.text.data() + start, file.position - start, wide)) return kBadNumberResult;
   value = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(wide) & 0xFFFFu));
   return 0;
 }

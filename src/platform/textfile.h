@@ -1,14 +1,16 @@
 // A text file read with the DOS conventions: a line ends at CR (a LF right
 // after it belongs to that line end, a LF alone is a character), and
 // character 26 ends the readable text, so no read ever passes it.
-// Every call returns a result code: 0 success, 106 a malformed number,
-// otherwise the system's errno.
+// Every call returns a result code (platform/run_error_code.h): 0 success,
+// kBadNumberResult a malformed number, otherwise the system's errno.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/run_error_code.h"
 
 struct TextFile {
   bool open = false;

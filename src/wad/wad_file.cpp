@@ -63,7 +63,7 @@ std::string EntryName(const uint8_t* field) {
 std::string StepDirectory() {
   int32_t position = 0;
   CheckIo(FilePosition(WadFile, position));
-  if ((int64_t{position} - DirectoryWalk.start) / 16 >= DirectoryWalk.entryCount) RunError(100);
+  if ((int64_t{position} - DirectoryWalk.start) / 16 >= DirectoryWalk.entryCount) RunError(RunErrorCode::DiskRead);
   for (uint8_t& byte : DirectoryWindow.bytes) {
     CheckIo(FileReadByte(WadFile, byte));
   }
@@ -77,7 +77,7 @@ void FindLevelLump(const std::string& name) {
   for (;;) {
     const std::string entryName = StepDirectory();
     if (entryName == name) return;
-    if (IsLevelMarker(entryName)) RunError(100);
+    if (IsLevelMarker(entryName)) RunError(RunErrorCode::DiskRead);
   }
 }
 
@@ -105,7 +105,7 @@ void RefuseThingsOverHeaderOrDirectory() {
   const int64_t end = std::max<int64_t>(things.end, countedEnd);
   const int64_t directoryEnd = int64_t{DirectoryWalk.start} + int64_t{DirectoryWalk.entryCount} * 16;
   if (Overlap(things.start, end, 0, kHeaderBytes) || Overlap(things.start, end, DirectoryWalk.start, directoryEnd)) {
-    RunError(100);
+    RunError(RunErrorCode::DiskRead);
   }
 }
 
@@ -142,7 +142,7 @@ bool DirectoryHolds(const std::string& name) {
   for (int32_t step = 0; step < DirectoryWalk.entryCount && !held; ++step) {
     uint8_t entry[16];
     const int result = FileReadBytes(WadFile, entry, 16);
-    if (result == 100) break;
+    if (result == kShortReadResult) break;
     CheckIo(result);
     held = EntryName(entry + 8) == name;
   }
@@ -177,7 +177,7 @@ std::vector<std::string> DirectoryLevelMarkers() {
   for (int32_t step = 0; step < DirectoryWalk.entryCount; ++step) {
     uint8_t entry[16];
     const int result = FileReadBytes(WadFile, entry, 16);
-    if (result == 100) break;
+    if (result == kShortReadResult) break;
     CheckIo(result);
     std::string name = EntryName(entry + 8);
     if (IsLevelMarker(name)) markers.push_back(std::move(name));
