@@ -16,6 +16,7 @@
 #include "support/reach.h"
 #include "support/system_reset.h"
 #include "support/temp_folder.h"
+#include "wad/byte_order.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 

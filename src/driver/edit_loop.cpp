@@ -12,6 +12,7 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
+#include "wad/byte_order.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 

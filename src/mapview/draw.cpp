@@ -4,6 +4,7 @@
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "platform/process.h"
+#include "wad/byte_order.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -12,8 +13,6 @@ int16_t maxColor;
 
 namespace {
 constexpr int32_t kLinedefBytes = 14;
-
-uint16_t VertexNumber(uint8_t low, uint8_t high) { return static_cast<uint16_t>(low | high << 8); }
 
 void LoadVertices() {
   ForEachLevelVertex([](int32_t n) {
@@ -32,8 +31,8 @@ void DrawLinedefs() {
     ReadLinedef();
     const uint8_t* bytes = LinedefBuffer.bytes;
     SetColor(bytes[4]);
-    const uint16_t s = VertexNumber(bytes[0], bytes[1]);
-    const uint16_t e = VertexNumber(bytes[2], bytes[3]);
+    const uint16_t s = UnsignedWordOf(bytes[0], bytes[1]);
+    const uint16_t e = UnsignedWordOf(bytes[2], bytes[3]);
     // A line to a vertex the lump does not hold would run to a made-up point.
     if (s < ProjectedVertices.count && e < ProjectedVertices.count) {
       Line(ProjectedVertices.screenX[s], ProjectedVertices.screenY[s], ProjectedVertices.screenX[e],

@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "wad/byte_order.h"
 #include "wad/records.h"
 
 LevelView currentView;

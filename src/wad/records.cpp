@@ -1,20 +1,12 @@
 #include "wad/records.h"
 
 #include "platform/process.h"
+#include "wad/byte_order.h"
 #include "wad/wad_file.h"
 
 ThingRecord ThingBuffer;
 LinedefRecord LinedefBuffer;
 int16_t thingCount;
-
-int16_t WordOf(uint8_t low, uint8_t high) {
-  return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
-}
-
-namespace {
-uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
-uint8_t HighByte(int32_t value) { return static_cast<uint8_t>((value >> 8) & 0xFF); }
-}  // namespace
 
 // Every byte is attempted; the first failure is the one reported.
 void ReadThing() {

@@ -28,9 +28,6 @@ extern LinedefRecord LinedefBuffer;
 // Editable things: every record of the THINGS lump after the reserved ones.
 extern int16_t thingCount;
 
-// 16-bit signed value of a low and a high byte.
-int16_t WordOf(uint8_t low, uint8_t high);
-
 // The readers work at the current position of WadFile; none of them seeks.
 void ReadThing();
 void WriteThing();

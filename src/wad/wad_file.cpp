@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "wad/byte_order.h"
 #include "wad/records.h"
 
 BinaryFile WadFile;
@@ -16,11 +17,6 @@ namespace {
 constexpr int32_t kHeaderBytes = 12;
 constexpr const char* kDirectoryChanged = "THE LEVEL'S ENTRIES IN DOOM.WAD HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
 }  // namespace
-
-int32_t FourByteValue(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
-  const uint32_t value = uint32_t{b0} | uint32_t{b1} << 8 | uint32_t{b2} << 16 | uint32_t{b3} << 24;
-  return static_cast<int32_t>(value);
-}
 
 int32_t SpanBytes(const LumpSpan& span) {
   return static_cast<int32_t>(std::max<int64_t>(int64_t{span.end} - span.start, 0));

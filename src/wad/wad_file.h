@@ -50,8 +50,6 @@ constexpr int kWadChangedExitCode = 2;
 // The bytes from start to end, 0 when the end does not lie after the start.
 int32_t SpanBytes(const LumpSpan& span);
 
-// Four little-endian bytes as a 32-bit signed value (positions are read whole).
-int32_t FourByteValue(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
 
 // "ExMy" or "MAPxx" with digits: the entry that begins a level.
 bool IsLevelMarker(const std::string& entryName);
