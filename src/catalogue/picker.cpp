@@ -159,7 +159,7 @@ int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor) {
     ScreenSave::Release(strip);
   }
   MouseShow();
-  MouseConfine(0, 639, 0, 479);
+  MouseConfine(0, kScreenWidth - 1, 0, kScreenHeight - 1);
   MouseMoveTo(returnX, returnY);
   SetColor(nameColor);
   return static_cast<int16_t>(list.First() + p + 1);

@@ -1,23 +1,21 @@
 #include "mapview/fit_view.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "mapview/vertex_pass.h"
+#include "platform/graph.h"
 #include "wad/records.h"
 
 namespace {
-constexpr int32_t kScreenWidth = 640;
-constexpr int32_t kScreenHeight = 480;
 // The map's frame: an 8-pixel margin, and the two label rows at the top kept clear.
 constexpr int32_t kFrameWidth = 624;   // columns 8 to 631
 constexpr int32_t kFrameHeight = 448;  // rows 24 to 471
 constexpr int32_t kFrameCentreX = 320;
 constexpr int32_t kFrameCentreY = 248;
-constexpr int32_t kLowest16 = -32768;
-constexpr int32_t kHighest16 = 32767;
 
 struct Bounds {
-  int32_t minX = kHighest16, maxX = kLowest16, minY = kHighest16, maxY = kLowest16;
+  int32_t minX = INT16_MAX, maxX = INT16_MIN, minY = INT16_MAX, maxY = INT16_MIN;
 };
 
 bool OnScreen(const ScreenPoint& point) {

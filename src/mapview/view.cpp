@@ -1,8 +1,10 @@
 #include "mapview/view.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/console.h"
+#include "platform/graph.h"
 #include "platform/process.h"
 #include "wad/byte_order.h"
 #include "wad/records.h"
@@ -15,10 +17,8 @@ namespace {
 constexpr int kHighByteBias = 10;
 constexpr int32_t kPositionBias = 2560;
 
-constexpr int32_t kLastColumn = 639;
-constexpr int32_t kLastRow = 479;
-constexpr int32_t kLowest16 = -32768;
-constexpr int32_t kHighest16 = 32767;
+constexpr int32_t kLastColumn = kScreenWidth - 1;
+constexpr int32_t kLastRow = kScreenHeight - 1;
 constexpr int16_t kZoomSteps[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, kLargestScale};
 
 int32_t ScaledPixel(int16_t pixel) {
@@ -72,8 +72,8 @@ LevelView StorableView(const LevelView& view) {
   // The biased position of column px is px x scale - xOffset, of row py yOffset - py x scale:
   // both must stay within 16 bits from the first pixel to the last.
   const int32_t scale = view.scale;
-  return LevelView{view.scale, std::clamp(view.xOffset, kLastColumn * scale - kHighest16, -kLowest16),
-                   std::clamp(view.yOffset, kLastRow * scale + kLowest16, kHighest16)};
+  return LevelView{view.scale, std::clamp(view.xOffset, kLastColumn * scale - INT16_MAX, -INT16_MIN),
+                   std::clamp(view.yOffset, kLastRow * scale + INT16_MIN, int32_t{INT16_MAX})};
 }
 
 int16_t NextZoomScale(int16_t scale, int direction, int16_t openingScale) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/graph.h"
+
 // The offsets are 32 bits so that a view fitted to any level can be held.
 struct LevelView {
   int16_t scale;
@@ -56,8 +58,10 @@ int16_t BiasedCoordinate(uint8_t low, uint8_t high);
 ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh);
 MapPoint UnprojectPoint(int16_t px, int16_t py);
 
-// UnprojectPoint forms pixel x scale in 16 bits: 639 x 51 = 32,589 still fits.
-constexpr int16_t kLargestScale = 51;
+// UnprojectPoint forms pixel x scale in 16 bits, so the last column times the
+// largest scale must fit: 639 x 51 = 32,589.
+constexpr int16_t kLargestScale = INT16_MAX / (kScreenWidth - 1);
+static_assert(kLargestScale == 51);
 // The view nearest to `view`, at its scale, in which every pixel of the screen
 // unprojects to a position a record holds and that projects back to that pixel.
 LevelView StorableView(const LevelView& view);

@@ -149,7 +149,7 @@ void OpenScriptGraphics(const std::string& title) {
   InitGraph(graphDriver, graphMode, "");
 }
 
-void ComposeScreen(uint8_t out[480][640]) { ComposePicture(MouseDriver, Frame, out); }
+void ComposeScreen(uint8_t out[kScreenHeight][kScreenWidth]) { ComposePicture(MouseDriver, Frame, out); }
 
 bool SaveScreenPng(const std::string& path) {
   ComposeScreen(composed);

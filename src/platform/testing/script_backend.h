@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graph.h"
+
 struct ScriptEvent {
   enum class Kind { Move, Press, Release, Key, Close, Wheel, Call };
   uint32_t atMs;
@@ -61,6 +63,6 @@ void RefuseScriptWindow(const std::string& reason);
 void OpenScriptGraphics(const std::string& title = "Quillmap");
 
 // The frame with the pointer composed over it, as the user would see it.
-void ComposeScreen(uint8_t out[480][640]);
+void ComposeScreen(uint8_t out[kScreenHeight][kScreenWidth]);
 // An 8-bit palette PNG of the composed screen; false when it cannot be written.
 bool SaveScreenPng(const std::string& path);
