@@ -3,6 +3,7 @@
 # - only src/platform may include SDL or operating-system headers;
 # - no folder of src/ includes one above it, and the program's code never includes
 #   the test platform (src/platform/testing);
+# - no two parts of src/platform include each other;
 # - all state kept at file level in src/ is reset by the tests' one reset.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -47,6 +48,27 @@ while IFS= read -r file; do
   done < <(grep -nE '^\s*#\s*include\s*"' "$file" | sed -E 's/^([0-9]+):\s*#\s*include\s*"([^"]*)".*/\1:\2/')
 done < <(find "$root/src" -name '*.h' -o -name '*.cpp' | sort)
 
+# No two parts of src/platform (a header and its source) include each other, so
+# each can be read, and replaced, from the bottom up. The one pair allowed calls
+# each other by design: the run time's report is written on the console, and the
+# console's own failures end in that report.
+allowedPairs=("platform/console platform/process")
+declare -A includes=()
+while IFS= read -r file; do
+  relative="${file#"$root/src/"}"
+  part="${relative%.*}"
+  while IFS= read -r included; do
+    [[ "${included%.h}" != "$part" ]] && includes["$part ${included%.h}"]=1
+  done < <(sed -nE 's/^\s*#\s*include\s*"(platform\/[^"]*)".*/\1/p' "$file")
+done < <(find "$root/src/platform" -name '*.h' -o -name '*.cpp' | sort)
+for edge in "${!includes[@]}"; do
+  read -r from to <<<"$edge"
+  if [[ "$from" < "$to" && -n "${includes["$to $from"]+set}" && " ${allowedPairs[*]} " != *" $from $to "* ]]; then
+    echo "src/$from and src/$to include each other" >&2
+    failed=1
+  fi
+done
+
 # State kept at file level: every variable defined outside a function, class or
 # initialiser that is not const, whether a header declares it or it is private
 # to its file. The reset of tests/support/system_reset.h must name it, or the
@@ -56,9 +78,9 @@ declare -A resetBy=(
   [catalogue/catalogue.cpp:Catalogue]=ResetCatalogue
   [driver/startup.cpp:levelCode]=ResetLevelChoice [driver/startup.cpp:mapName]=ResetLevelChoice
   [platform/backend.cpp:current]=UseScriptBackend
-  [platform/backend.cpp:programWaits]=ResetPresentPacing [platform/backend.cpp:presentedOnce]=ResetPresentPacing
-  [platform/backend.cpp:lastPresentUs]=ResetPresentPacing
-  [platform/backend.cpp:pressedAtReport]=ClearPendingReleases [platform/backend.cpp:releaseHeld]=ClearPendingReleases
+  [platform/present_pacing.cpp:programWaits]=ResetPresentPacing [platform/present_pacing.cpp:presentedOnce]=ResetPresentPacing
+  [platform/present_pacing.cpp:lastPresentUs]=ResetPresentPacing
+  [platform/button_feed.cpp:pressedAtReport]=ClearPendingReleases [platform/button_feed.cpp:releaseHeld]=ClearPendingReleases
   [platform/console.cpp:consoleIn]=ConsoleAttachStandard [platform/console.cpp:consoleOut]=ConsoleAttachStandard
   [platform/console.cpp:consoleIsTerminal]=ConsoleAttachStandard [platform/console.cpp:terminalChecked]=ConsoleAttachStandard
   [platform/console.cpp:inputIsTerminal]=ConsoleAttachStandard [platform/console.cpp:midLine]=ConsoleAttachStandard

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/button_feed.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/testing/script_backend.h"

@@ -16,3 +16,7 @@ constexpr char kDownScanCode = 80;
 bool KeyPressed();
 char ReadKey();  // waits for a key
 void Delay(uint16_t milliseconds);
+
+// The keyboard queue that KeyPressed and ReadKey read.
+void QueueKey(char key);
+void ClearKeyQueue();

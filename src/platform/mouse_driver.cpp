@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/backend.h"
-
 MouseDriverState MouseDriver = FreshMouseDriver();
 
 namespace {

@@ -9,11 +9,13 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/button_feed.h"
 #include "platform/console.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
+#include "platform/present_pacing.h"
 #include "platform/scaled_picture.h"
 
 namespace {

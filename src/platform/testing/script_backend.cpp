@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/button_feed.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
+#include "platform/present_pacing.h"
 #include "platform/scaled_picture.h"
 
 namespace {
