@@ -10,7 +10,9 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
+#include "wad/journal.h"
 #include "wad/records.h"
+#include "wad/undo.h"
 #include "wad/wad_file.h"
 
 EditStateRecord EditState;
@@ -66,6 +68,10 @@ void ChangeHoverLabel(const std::string& name) {
 }
 
 void UpdateHover() {
+  if (EditState.noticeShown) {
+    if (EditState.pointerX == EditState.noticeX && EditState.pointerY == EditState.noticeY) return;
+    EditState.noticeShown = false;
+  }
   if (FindThingAt(EditState.pointerX, EditState.pointerY) != -1) {
     std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
     if (name != HoverLabel) ChangeHoverLabel(name);
@@ -82,6 +88,8 @@ void PickUp() {
   EditState.carriedTypeHigh = ThingBuffer.typeHigh;
   ReplaceLabel(0, CarryLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
   EditState.carrying = true;
+  EditState.carriedFromX = EditState.pointerX;
+  EditState.carriedFromY = EditState.pointerY;
   DrawCrossAtPointer(Black);
   WaitForLeftRelease();
 }
@@ -130,12 +138,69 @@ void CommitEdit() {
   WriteBackThing(EditState.selectedThing, EditState.pendingX, EditState.pendingY, typeLowValue, typeHighValue);
 }
 
+// What the outer loop does after each write-back.
+void StartNextEdit() {
+  SetColor(White);
+  EditState.carrying = false;
+  EditState.commitPending = false;
+  EditState.typeChosen = false;
+}
+
+void ShowNotice(const std::string& text) {
+  ReplaceLabel(10, HoverLabel, text);
+  EditState.noticeShown = true;
+  EditState.noticeX = EditState.pointerX;
+  EditState.noticeY = EditState.pointerY;
+}
+
+void DrawCrossOfRecord(const RecordBytes& bytes, int16_t color) {
+  const ScreenPoint point = ProjectPoint(bytes[0], bytes[1], bytes[2], bytes[3]);
+  DrawCross(point.sx, point.sy, color);
+}
+
+void CancelCarry() {
+  MouseHide();
+  DrawCross(EditState.carriedFromX, EditState.carriedFromY, White);
+  MouseShow();
+  EraseLabel(0, CarryLabel);
+  CarryLabel.clear();
+  EditState.carrying = false;
+  EditState.typeChosen = false;
+}
+
+void TakeStep(bool undo) {
+  JournalStep step{};
+  const UndoOutcome outcome = undo ? UndoLastEdit(step) : RedoLastUndone(step);
+  if (outcome == UndoOutcome::NothingToDo) {
+    ShowNotice(undo ? "nothing to undo" : "nothing to redo");
+  } else if (outcome == UndoOutcome::ChangedElsewhere) {
+    ShowNotice("changed elsewhere");
+  } else if (ThingAtOffset(step.offset) == -1) {
+    ShowNotice(undo ? "undone on another level" : "redone on another level");
+  } else {
+    MouseHide();
+    DrawCrossOfRecord(step.from, Black);
+    DrawCrossOfRecord(step.to, White);
+    MouseShow();
+  }
+}
+
 void ReadOneKey() {
   if (!KeyPressed()) return;
-  if (ReadKey() != kEscapeKey) return;
-  // A completed edit is written before leaving.
-  if (EditState.commitPending) CommitEdit();
-  QuitEditor();
+  const char key = ReadKey();
+  const bool undo = key == kUndoKey || key == kUndoControlKey;
+  const bool redo = key == kRedoKey || key == kRedoControlKey;
+  // A drop or retype completed in this pass is written before anything else.
+  if (EditState.commitPending && (key == kEscapeKey || undo || redo)) {
+    CommitEdit();
+    StartNextEdit();
+  }
+  if (key == kEscapeKey) QuitEditor();
+  if (undo && EditState.carrying) {
+    CancelCarry();
+  } else if ((undo || redo) && !EditState.carrying) {
+    TakeStep(undo);
+  }
 }
 
 // Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
@@ -165,10 +230,7 @@ void InnerPass() {
 
 void EditLoop() {
   for (;;) {
-    SetColor(White);
-    EditState.carrying = false;
-    EditState.commitPending = false;
-    EditState.typeChosen = false;
+    StartNextEdit();
     do {
       InnerPass();
     } while (!EditState.commitPending);
@@ -178,8 +240,12 @@ void EditLoop() {
 
 void QuitEditor() {
   CloseWad();
+  CloseJournal();
   CloseGraph();
   MouseHide();
+  if (!UndoJournal.problem.empty()) {
+    ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + UndoJournal.problem + ") !!!");
+  }
   ConsoleWriteLine();
   ConsoleWriteLine("Thank you for using Quillmap.");
   ConsoleWriteLine();

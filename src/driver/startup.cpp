@@ -11,6 +11,7 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
+#include "wad/journal.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -98,6 +99,7 @@ void StartUp() {
   levelCode = AskLevel(DirectoryHolds("E4M1"));
   mapName = SelectLevel(levelCode);
   LocateLevelLumps(mapName);
+  OpenJournal();
   FitViewToLevel(IsFourthEpisodeLevel(levelCode) ? std::nullopt : std::optional(currentView));
   FillCursorMasks();
   StartGraphics();

@@ -139,6 +139,27 @@ int FileWriteByte(BinaryFile& file, uint8_t value) {
   return 0;
 }
 
+int FileReadFresh(BinaryFile& file, int32_t position, uint8_t* bytes, int count) {
+  if (file.handle < 0) return EBADF;
+  if (position < 0 || count < 0) return EINVAL;
+  if (int result = FileFlush(file); result != 0) return result;
+  ssize_t got;
+  do {
+    got = pread(file.handle, bytes, static_cast<size_t>(count), position);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return errno;
+  if (got < count) return 100;
+  // The window and the copy that undoes a torn write both follow the file.
+  for (int i = 0; i < count; ++i) {
+    const int64_t at = int64_t{position} + i;
+    if (!InWindow(file, at)) continue;
+    const auto inWindow = static_cast<size_t>(at - file.bufferStart);
+    file.buffer[inWindow] = bytes[i];
+    if (inWindow < file.original.size()) file.original[inWindow] = bytes[i];
+  }
+  return 0;
+}
+
 int FilePosition(const BinaryFile& file, int32_t& position) {
   if (file.handle < 0) return EBADF;
   position = file.position;

@@ -64,6 +64,10 @@ inline int FileReadBytes(BinaryFile& file, uint8_t* bytes, int count) {
   return result;
 }
 int FileWriteByte(BinaryFile& file, uint8_t value);
+// Reads count bytes at position from the system itself, not the window, so
+// that a change made by another program is seen; the window takes them too.
+// The file position is left as it was.
+int FileReadFresh(BinaryFile& file, int32_t position, uint8_t* bytes, int count);
 int FilePosition(const BinaryFile& file, int32_t& position);
 // Hands every written byte to the operating system; on a torn write the bytes
 // already written are put back as they were, so the file holds old or new.

@@ -1,6 +1,7 @@
 #include "wad/records.h"
 
 #include "platform/process.h"
+#include "wad/journal.h"
 #include "wad/wad_file.h"
 
 ThingRecord ThingBuffer;
@@ -14,6 +15,16 @@ int16_t WordOf(uint8_t low, uint8_t high) {
 namespace {
 uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
 uint8_t HighByte(int32_t value) { return static_cast<uint8_t>((value >> 8) & 0xFF); }
+
+RecordBytes BytesOf(const ThingRecord& t) {
+  return {t.xLow, t.xHigh, t.yLow, t.yHigh, t.angleLow, t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
+}
+
+void WriteAndFlushThing() {
+  WriteThing();
+  // Handed to the system now, so a completed edit survives whatever ends the process.
+  CheckIo(FileFlush(WadFile));
+}
 }  // namespace
 
 // Every byte is attempted; the first failure is the one reported.
@@ -71,6 +82,7 @@ void ReadThingsBefore(int32_t n, CodePlace where) {
 void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue) {
   ReadThingsBefore(n);
   ReadThing();
+  const RecordBytes before = BytesOf(ThingBuffer);
   ThingBuffer.xLow = LowByte(mapX);
   ThingBuffer.xHigh = HighByte(mapX);
   ThingBuffer.yLow = LowByte(mapY);
@@ -83,7 +95,28 @@ void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue,
   ThingBuffer.typeLow = LowByte(typeLowValue);
   // Each catalogue value holds one byte of the type; a value above 255 gives only its low byte.
   ThingBuffer.typeHigh = LowByte(typeHighValue);
-  WriteThing();
-  // Handed to the system now, so a completed edit survives whatever ends the process.
-  CheckIo(FileFlush(WadFile));
+  const RecordBytes after = BytesOf(ThingBuffer);
+  // An edit that changes no byte is written as ever but is nothing to undo.
+  if (after != before) JournalStepTaken(JournalStep{StepKind::Edit, position - kThingBytes, before, after});
+  WriteAndFlushThing();
+}
+
+int ReadRecordAt(int32_t offset, RecordBytes& bytes) {
+  return FileReadFresh(WadFile, offset, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void WriteRecordAt(int32_t offset, const RecordBytes& bytes) {
+  CheckIo(FileSeek(WadFile, offset));
+  ThingBuffer = ThingRecord{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
+                            bytes[5], bytes[6], bytes[7], bytes[8], bytes[9]};
+  WriteAndFlushThing();
+}
+
+int32_t ThingOffset(int32_t n) { return LevelLumps.things.start + kThingBytes * (n + kReservedThings - 1); }
+
+int16_t ThingAtOffset(int32_t offset) {
+  const int64_t from = int64_t{offset} - LevelLumps.things.start;
+  if (from < 0 || from % kThingBytes != 0) return -1;
+  const int64_t n = from / kThingBytes - (kReservedThings - 1);
+  return n >= 1 && n <= thingCount ? static_cast<int16_t>(n) : -1;
 }

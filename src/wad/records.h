@@ -1,6 +1,7 @@
 // The level records, read and written byte by byte, and the thing write-back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/process.h"
@@ -38,5 +39,16 @@ void CountThings();
 // Seeks to the THINGS lump (a failed seek is reported at where) and reads every
 // record before editable thing n, so that the next ReadThing reads thing n.
 void ReadThingsBefore(int32_t n, CodePlace where = CodePlace::Here());
-// Rewrites editable thing n in place and hands it to the system.
+// Rewrites editable thing n in place and hands it to the system; a change is
+// in the journal before the record is written.
 void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue);
+
+// The ten bytes at offset as the file holds them now (another program's
+// changes included); the file position is left as it was. Never ends the program.
+int ReadRecordAt(int32_t offset, std::array<uint8_t, 10>& bytes);
+// Writes the ten bytes at offset as WriteBackThing writes a record, flushed.
+void WriteRecordAt(int32_t offset, const std::array<uint8_t, 10>& bytes);
+// Where editable thing n is stored; the thing stored at offset, or -1 when no
+// editable thing of the level is.
+int32_t ThingOffset(int32_t n);
+int16_t ThingAtOffset(int32_t offset);

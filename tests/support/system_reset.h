@@ -14,6 +14,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
+#include "wad/journal.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -48,6 +49,8 @@ inline void ResetSystem() {
   MouseRegisters = {};
   MouseDriver = FreshMouseDriver();
   CursorMasks = {};
+  CloseJournal();
+  UndoJournal = {};
   levelCode = 0;
   SetArguments({});
 }
