@@ -33,7 +33,7 @@ int SyncFolderOf(const std::string& path) {
 int WriteAllAt(int handle, const char* bytes, size_t count, int64_t offset) {
   size_t written = 0;
   while (written < count) {
-    const int64_t moved = CurrentSystemCalls().write(handle, reinterpret_cast<const uint8_t*>(bytes) + written,
+    const int64_t moved = CurrentSystemCalls().stateWrite(handle, reinterpret_cast<const uint8_t*>(bytes) + written,
                                                      count - written, offset + static_cast<int64_t>(written));
     if (moved < 0) {
       if (errno == EINTR) continue;

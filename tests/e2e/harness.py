@@ -170,7 +170,10 @@ class Session:
         shutil.copyfile(os.path.join(root, "data", "EDITOR.DAT"), os.path.join(self.work, "EDITOR.DAT"))
         with open(os.path.join(self.work, "doom.wad"), "rb") as f:
             self.original = f.read()
-        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE="1")
+        # The program keeps its journal under HOME's state folder: a scratch one, apart from the game file's.
+        self.home = tempfile.mkdtemp(prefix="quillmap-e2e-home-")
+        self.state = os.path.join(self.home, "state")
+        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE="1", HOME=self.home, XDG_STATE_HOME=self.state)
         self.proc = None
         self.window = None
         self.origin = (0, 0)
@@ -292,6 +295,7 @@ class Session:
             self.xvfb.terminate()
             self.xvfb.wait()
         shutil.rmtree(self.work, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 def changed_offsets(old, new):
