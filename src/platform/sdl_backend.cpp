@@ -152,9 +152,16 @@ bool Feed(const SDL_Event& event) {
         ReleaseButton(static_cast<uint8_t>(index), kReportsBeforeRelease);
       }
       return true;
-    case SDL_KEYDOWN:
-      if (event.key.keysym.sym > 0 && event.key.keysym.sym < 128) QueueKey(static_cast<char>(event.key.keysym.sym));
+    case SDL_KEYDOWN: {
+      const SDL_Keycode sym = event.key.keysym.sym;
+      // Ctrl with a letter gives its control character (Ctrl+Z 26), as a terminal does.
+      if ((event.key.keysym.mod & KMOD_CTRL) != 0 && sym >= SDLK_a && sym <= SDLK_z) {
+        QueueKey(static_cast<char>(sym - SDLK_a + 1));
+      } else if (sym > 0 && sym < 128) {
+        QueueKey(static_cast<char>(sym));
+      }
       return true;
+    }
     case SDL_QUIT:
       QueueKey(kEscapeKey);
       return true;
