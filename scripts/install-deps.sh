@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   freedoom
   xvfb xdotool x11-apps imagemagick strace python3
-  dpkg-dev file man-db groff-base
+  dpkg-dev file man-db groff-base lintian
   chocolate-doom deutex
 )
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue_file.h"
+#include "platform/data_files.h"
 #include "support/capture.h"
 #include "support/catalogue_file.h"
 #include "support/file_bytes.h"
@@ -166,6 +170,95 @@ TEST_F(CatalogueTest, MissingFileIsNotFound) {
   outcome = LoadPresent();
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.output, kNotFound);
+}
+
+// The environment variables a test sets, put back as they were at its end.
+class EnvironmentScope {
+ public:
+  void Set(const char* name, const std::optional<std::string>& value) {
+    if (!saved_.contains(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvironmentScope() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(CatalogueTest, TheFirstFolderHoldingTheFileIsUsed) {
+  // Places, each a folder under the test folder; "." is the current folder.
+  enum class DataHome { Set, Unset, Relative };
+  struct Case {
+    const char* what;
+    DataHome dataHome;
+    std::vector<std::string> placesWithFile;
+    std::string brokenPlace;  // holds a file of the wrong version
+    std::string expected;     // the place whose file was loaded, or the message
+  } cases[] = {
+      {"current folder", DataHome::Set, {"."}, "", "."},
+      {"XDG_DATA_HOME", DataHome::Set, {"data-home/quillmap", "dirs-a/quillmap", "install"}, "", "data-home/quillmap"},
+      {"~/.local/share without XDG_DATA_HOME", DataHome::Unset, {"home/.local/share/quillmap", "install"}, "",
+       "home/.local/share/quillmap"},
+      {"a relative XDG_DATA_HOME passed over", DataHome::Relative, {"home/.local/share/quillmap"}, "",
+       "home/.local/share/quillmap"},
+      {"XDG_DATA_DIRS in their order", DataHome::Set, {"dirs-b/quillmap", "dirs-a/quillmap", "install"}, "",
+       "dirs-a/quillmap"},
+      {"the second of XDG_DATA_DIRS", DataHome::Set, {"dirs-b/quillmap", "install"}, "", "dirs-b/quillmap"},
+      {"install folder", DataHome::Set, {"install"}, "", "install"},
+      {"nowhere", DataHome::Set, {}, "", kNotFound},
+      {"the current folder wins", DataHome::Set, {".", "data-home/quillmap", "dirs-a/quillmap", "install"}, "", "."},
+      {"a broken file in the current folder is reported", DataHome::Set, {"data-home/quillmap", "install"}, ".",
+       kWrongVersion},
+      {"a broken file in XDG_DATA_HOME is reported", DataHome::Set, {"dirs-a/quillmap"}, "data-home/quillmap",
+       kWrongVersion},
+  };
+  const std::string root = folder_.path();
+  const std::string previousInstall = InstalledDataFolder();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
+    EnvironmentScope environment;
+    environment.Set("HOME", root + "/home");
+    environment.Set("XDG_DATA_HOME", c.dataHome == DataHome::Set        ? std::optional(root + "/data-home")
+                                     : c.dataHome == DataHome::Relative ? std::optional<std::string>("data-home")
+                                                                        : std::nullopt);
+    environment.Set("XDG_DATA_DIRS", root + "/dirs-a:" + root + "/dirs-b");
+    SetInstalledDataFolder(root + "/install");
+    for (const std::string& place : c.placesWithFile) {
+      std::filesystem::create_directories(root + "/" + place);
+      // Installed copies are named as the package names them, the current folder's as a user might.
+      const std::string name = place == "." ? "editor.dat" : "EDITOR.DAT";
+      folder_.Write(place + "/" + name, SealedCatalogue({{1, 0, place}}));
+    }
+    if (!c.brokenPlace.empty()) {
+      std::filesystem::create_directories(root + "/" + c.brokenPlace);
+      folder_.Write(c.brokenPlace + "/EDITOR.DAT", "v1.2\r\n1 0\r\nBroken\r\n");
+    }
+    Outcome outcome = LoadPresent();
+    if (c.expected.ends_with("!!!\n")) {
+      EXPECT_EQ(outcome.output, c.expected);
+      EXPECT_EQ(outcome.exitCode, 0);
+    } else {
+      EXPECT_FALSE(outcome.ended) << outcome.output;
+      EXPECT_EQ(Catalogue.entries[0].name, c.expected);
+    }
+  }
+  SetInstalledDataFolder(previousInstall);
 }
 
 TEST_F(CatalogueTest, FileNameIsFoundWithoutRegardToCase) {

@@ -245,28 +245,40 @@ TEST_F(ProgramTest, NoMemoryForTheScreenSaveIsError203AfterLeavingGraphics) {
 }
 
 TEST_F(ProgramTest, StartUpMessagesAndOrder) {
+  const std::string banner =
+      "\nQuillmap V1.3\nWritten by the Quillmap developers\nReport faults at the Quillmap issue tracker\n\n\n";
+  const std::string usage =
+      "Use a mouse to control the pointer\nTo get or drop items,press the LEFT button !\n"
+      "To change an item press the RIGHT one !\nTo QUIT press ESC\nHave fun....\n\n";
   struct Case {
     const char* name;
     bool catalogue, wad;
     std::vector<std::string> arguments;
+    std::string displayRefusal;
     int exitCode;
     std::string console;
   } cases[] = {
-      {"catalogue first", false, false, {}, 0, "EDITOR.DAT NOT FOUND !!!\n"},
-      {"game file missing", true, false, {"-h"}, 0, "DOOM.WAD NOT FOUND !!!\n"},
-      {"usage", true, true, {"-h"}, 0,
-       "\nQuillmap V1.3\nWritten by the Quillmap developers\nReport faults at the Quillmap issue tracker\n\n\n"
-       "Use a mouse to control the pointer\nTo get or drop items,press the LEFT button !\n"
-       "To change an item press the RIGHT one !\nTo QUIT press ESC\nHave fun....\n\n"},
+      {"catalogue first", false, false, {}, "", 0, "EDITOR.DAT NOT FOUND !!!\n"},
+      {"game file missing", true, false, {"-h"}, "", 0, "DOOM.WAD NOT FOUND !!!\n"},
+      {"usage", true, true, {"-h"}, "", 0, banner + usage},
+      {"usage needs no display", true, true, {"-h"}, "no display is set", 0, banner + usage},
+      {"no display: one line, no question", true, true, {}, "no display is set", 1,
+       banner + "Quillmap needs a graphical desktop, but no display is set. Start it from a terminal on the desktop, "
+                "or set DISPLAY to its display (for example DISPLAY=:0).\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder other;
     if (c.catalogue) other.Write("EDITOR.DAT", SealedCatalogue(kSceneEntries));
     if (c.wad) other.Write("DOOM.WAD", original);
-    ProgramResult result = RunProgram("", {}, c.arguments);
+    // The answers would open a level, were they asked for.
+    ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)}, c.arguments, {.displayRefusal = c.displayRefusal});
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.console, c.console);
+    EXPECT_FALSE(ScriptWindowOpen());
+    if (c.wad) {
+      EXPECT_EQ(other.Read("DOOM.WAD"), original);
+    }
   }
 }
 

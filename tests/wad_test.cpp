@@ -356,7 +356,9 @@ TEST_F(WadTest, AWriteProtectedGameFileGivesTheMessage) {
                                                             std::filesystem::perms::group_read |
                                                             std::filesystem::perms::others_read);
   if (std::ofstream(folder.File("doom.wad"), std::ios::app).is_open()) {
-    GTEST_SKIP() << "running as root: a mode bit does not stop root from writing";
+    GTEST_SKIP() << "running as root, who may write a file whose mode bits forbid it, so no file here is "
+                    "write-protected; AGameFileWeMayNotWriteGivesTheMessage tests the refusal with a file "
+                    "that root cannot write either";
   }
   ConsoleCapture console;
   EXPECT_EQ(ExitCodeOf(OpenWad), 0);

@@ -6,6 +6,7 @@
 #include "catalogue/catalogue_file.h"
 #include "platform/binfile.h"
 #include "platform/console.h"
+#include "platform/data_files.h"
 #include "platform/process.h"
 
 // The delivered data/EDITOR.DAT is made for this pair; tools/catalogue_sum
@@ -53,7 +54,7 @@ int ReadCatalogueEntries(TextFile& file, uint16_t& running, const std::function<
 void LoadCatalogue() {
   ResetCatalogue();
   TextFile file;
-  if (TextOpenRead(file, FindFileName("editor.dat")) != 0) {
+  if (TextOpenRead(file, FindDataFile("editor.dat")) != 0) {
     ConsoleWriteLine("EDITOR.DAT NOT FOUND !!!");
     EndProgram(0);
   }

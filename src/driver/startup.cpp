@@ -40,6 +40,15 @@ void ShowUsage() {
   EndProgram(0);
 }
 
+// Before any question: answers given for a window that cannot open would be wasted.
+void CheckDisplay() {
+  std::string failure;
+  if (GraphicsAvailable(failure)) return;
+  ConsoleWriteLine("Quillmap needs a graphical desktop, but " + failure +
+                   ". Start it from a terminal on the desktop, or set DISPLAY to its display (for example DISPLAY=:0).");
+  EndProgram(1);
+}
+
 // Reads answers until one lies in the range; rejected answers are refused in silence.
 int32_t ReadAnswer(int32_t lowest, int32_t highest) {
   int32_t answer;
@@ -96,6 +105,7 @@ void StartUp() {
   if (ArgumentCount() > 0) {
     ShowUsage();
   }
+  CheckDisplay();
   levelCode = AskLevel(DirectoryHolds("E4M1"));
   mapName = SelectLevel(levelCode);
   LocateLevelLumps(mapName);

@@ -19,6 +19,8 @@ struct Backend {
   void (*delay)(uint32_t milliseconds);
   // Moves the system pointer to where the driver's pointer now stands.
   void (*warpPointer)(int16_t x, int16_t y);
+  // True when openWindow can succeed; false with the reason in failure. Shows nothing.
+  bool (*displayAvailable)(std::string& failure);
 };
 
 // The window backend; the one in use until UseBackend says otherwise.

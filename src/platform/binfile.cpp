@@ -209,15 +209,22 @@ int FileClose(BinaryFile& file) {
 
 std::string FindFileName(const std::string& name) {
   if (access(name.c_str(), F_OK) == 0) return name;
-  DIR* folder = opendir(".");
-  if (folder == nullptr) return name;
-  std::string found = name;
-  while (dirent* entry = readdir(folder)) {
+  std::string found = FindFileIn(".", name);
+  return found.empty() ? name : found.substr(2);
+}
+
+std::string FindFileIn(const std::string& folder, const std::string& name) {
+  const std::string exact = folder + "/" + name;
+  if (access(exact.c_str(), F_OK) == 0) return exact;
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return "";
+  std::string found;
+  while (dirent* entry = readdir(listing)) {
     if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
+      found = folder + "/" + entry->d_name;
       break;
     }
   }
-  closedir(folder);
+  closedir(listing);
   return found;
 }

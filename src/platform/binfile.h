@@ -78,3 +78,5 @@ int FileClose(BinaryFile& file);
 // The file of this name in the current directory: the exact name first,
 // else one that differs only in case; the name itself when neither exists.
 std::string FindFileName(const std::string& name);
+// The same in folder: its path ("folder/name"), or an empty text when neither exists.
+std::string FindFileIn(const std::string& folder, const std::string& name);

@@ -110,6 +110,8 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string&) {
   SetRunErrorHook(LeaveGraphicsForError);
 }
 
+bool GraphicsAvailable(std::string& failure) { return CurrentBackend().displayAvailable(failure); }
+
 void CloseGraph() {
   if (!graphicsActive) return;
   graphicsActive = false;

@@ -31,6 +31,9 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& path
 void CloseGraph();
 bool GraphicsActive();
 void SetGraphTitle(const std::string& title);
+// True when InitGraph will find a display to open its window on; otherwise
+// false with the reason in failure. Shows nothing and writes nothing.
+bool GraphicsAvailable(std::string& failure);
 
 int16_t GetMaxColor();  // 15
 int16_t GetMaxX();      // 639

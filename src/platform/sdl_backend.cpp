@@ -50,19 +50,28 @@ int FloorDiv(int value, int divisor) {
   return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
 }
 
+// The largest scale that fits the desktop; 0 when the desktop's size is not known.
+int FittingScale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
+  int fits = std::min(usable.w / kScreenWidth, (usable.h - kDecorationAllowance) / kScreenHeight);
+  return std::clamp(fits, 1, kMaxScale);
+}
+
 int ChosenScale() {
   if (const char* text = std::getenv("QUILLMAP_SCALE"); text != nullptr && *text != '\0') {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
     if (*end == '\0' && text[0] >= '0' && text[0] <= '9' && value >= 1 && value <= kMaxScale) {
-      return static_cast<int>(value);
+      int fits = FittingScale();
+      if (fits == 0 || value <= fits) return static_cast<int>(value);
+      ConsoleWriteLine("QUILLMAP_SCALE=" + std::to_string(value) + " does not fit the desktop; scale " +
+                       std::to_string(fits) + " is used.");
+      return fits;
     }
     ConsoleWriteLine("QUILLMAP_SCALE must be a whole number from 1 to 16; the largest scale that fits is used.");
   }
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  int fits = std::min(usable.w / kScreenWidth, (usable.h - kDecorationAllowance) / kScreenHeight);
-  return std::clamp(fits, 1, kMaxScale);
+  return std::max(FittingScale(), 1);
 }
 
 // The largest whole scale that fits the window, centred, with black bars around it.
@@ -209,7 +218,9 @@ bool WaitEventFor(uint64_t waitUs, SDL_Event& event) {
   return SDL_WaitEventTimeout(&event, static_cast<int>(std::max<uint64_t>(1, (waitUs + 999) / 1000))) != 0;
 }
 
-bool StartVideo(std::string& failure) {
+// Starts SDL's video once; the display probe and the window share it.
+bool StartVideoDriver(std::string& failure) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -220,7 +231,14 @@ bool StartVideo(std::string& failure) {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool named = display != nullptr && *display != '\0';
-  if (named && (wayland == nullptr || *wayland == '\0')) {
+  const bool waylandNamed = wayland != nullptr && *wayland != '\0';
+  const char* driverNamed = std::getenv("SDL_VIDEODRIVER");
+  // With no display named SDL would only fail, after its drivers print their own complaints.
+  if (!named && !waylandNamed && (driverNamed == nullptr || *driverNamed == '\0')) {
+    failure = "no display is set";
+    return false;
+  }
+  if (named && !waylandNamed) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // SDL_VIDEODRIVER in the environment still wins
   }
   const int attempts = named ? kDisplayAttempts : 1;
@@ -230,13 +248,19 @@ bool StartVideo(std::string& failure) {
       std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
       if (driver != "offscreen" && driver != "dummy") break;
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      failure = "no display (SDL offers only its " + driver + " video driver)";
+      failure = "SDL offers only its " + driver + " video driver, which shows nothing";
     } else {
-      failure = std::string(SDL_GetError()) + (named ? " (DISPLAY is " + std::string(display) + ")" : "");
+      failure = (named ? "the display " + std::string(display) + " cannot be opened (" : "no display can be opened (") +
+                std::string(SDL_GetError()) + ")";
     }
     if (attempt == attempts) return false;
     SDL_Delay(kDisplayRetryMs);
   }
+  return true;
+}
+
+bool StartVideo(std::string& failure) {
+  if (!StartVideoDriver(failure)) return false;
   int chosen = ChosenScale();
   window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * chosen,
                             kScreenHeight * chosen, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
@@ -335,7 +359,7 @@ void WarpPointer(int16_t x, int16_t y) {
   SDL_WarpMouseInWindow(window, originX + x * scale + scale / 2, originY + y * scale + scale / 2);
 }
 
-const Backend windowBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer};
+const Backend windowBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, StartVideoDriver};
 }  // namespace
 
 const Backend& WindowBackend() { return windowBackend; }

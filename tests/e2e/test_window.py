@@ -47,9 +47,29 @@ def check_level(program, root, level, fitted):
         session.close()
 
 
+def check_scale_lowered(program, root):
+    """QUILLMAP_SCALE=3 on the 1024 x 768 screen: the window opens at scale 1, and says so."""
+    session = harness.Session(program, root)
+    try:
+        session.env["QUILLMAP_SCALE"] = "3"
+        session.start("1\n6\n", "Quillmap - E1M6")
+        geometry = dict(line.split("=") for line in session.xdotool("getwindowgeometry", "--shell",
+                                                                    session.window).split())
+        if (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) != (640, 480):
+            harness.fail("QUILLMAP_SCALE=3: the window is %sx%s, not 640x480" % (geometry["WIDTH"], geometry["HEIGHT"]))
+        session.key("Escape")
+        code, out, err = session.finish()
+        line = "QUILLMAP_SCALE=3 does not fit the desktop; scale 1 is used.\n"
+        if code != 0 or out.count(line) != 1 or err:
+            harness.fail("QUILLMAP_SCALE=3: exit code %d, console %r, stderr %r" % (code, out, err))
+    finally:
+        session.close()
+
+
 def main(program, root):
     check_level(program, root, 6, False)
     check_level(program, root, 1, True)
+    check_scale_lowered(program, root)
     print("PASS")
 
 

@@ -8,16 +8,25 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402  (its Xvfb)
+
 FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
 
 # Everything an install holds, relative to its prefix: nothing else may appear.
 EXPECTED_FILES = {
     "bin/quillmap": 0o755,
     "share/quillmap/EDITOR.DAT": 0o644,
-    "share/man/man6/quillmap.6": 0o644,
-    "share/doc/quillmap/README.md": 0o644,
-    "share/doc/quillmap/LICENSE": 0o644,
+    "share/man/man6/quillmap.6.gz": 0o644,
+    "share/doc/quillmap/README": 0o644,
+    "share/doc/quillmap/copyright": 0o644,
+    "share/doc/quillmap/changelog.Debian.gz": 0o644,
+    "share/lintian/overrides/quillmap": 0o644,
 }
+
+BANNER_END = "Report faults at the Quillmap issue tracker\n\n\n"
+NO_DISPLAY = ("Quillmap needs a graphical desktop, but no display is set. Start it from a terminal on the desktop, "
+              "or set DISPLAY to its display (for example DISPLAY=:0).\n")
 
 USAGE_LINES = [
     "Use a mouse to control the pointer",
@@ -71,25 +80,65 @@ def check_manual_page(page):
 
 
 def package_version(build):
+    """The program's version and the package's (the program's, a dash, the packaging release)."""
     with open(os.path.join(build, "CPackConfig.cmake"), encoding="utf-8") as config:
-        match = re.search(r'set\(CPACK_PACKAGE_VERSION "([^"]+)"\)', config.read())
-    if not match:
-        fail("CPackConfig.cmake names no package version")
-    return match.group(1)
+        text = config.read()
+    match = re.search(r'set\(CPACK_PACKAGE_VERSION "([^"]+)"\)', text)
+    release = re.search(r'set\(CPACK_DEBIAN_PACKAGE_RELEASE "([^"]+)"\)', text)
+    if not match or not release:
+        fail("CPackConfig.cmake names no package version or release")
+    return match.group(1), match.group(1) + "-" + release.group(1)
 
 
-def check_package(build, work, version):
+def scratch_environment(work, **changes):
+    """The user's environment with HOME and the XDG folders in empty scratch folders."""
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    environment = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                       XDG_DATA_DIRS=os.path.join(home, "system-data"), XDG_CONFIG_HOME=os.path.join(home, "config"))
+    environment.update(changes)
+    return {name: value for name, value in environment.items() if value is not None}
+
+
+def game_folder(work, name):
+    """A new folder holding only a copy of the game file, and that file's hash."""
+    folder = os.path.join(work, name)
+    os.mkdir(folder)
+    shutil.copyfile(FREEDOOM, os.path.join(folder, "doom.wad"))
+    return folder, wad_hash(folder)
+
+
+def wad_hash(folder):
+    with open(os.path.join(folder, "doom.wad"), "rb") as file:
+        return hashlib.sha256(file.read()).hexdigest()
+
+
+def start_in(program, folder, environment, arguments=()):
+    return subprocess.run([program, *arguments], cwd=folder, stdin=subprocess.DEVNULL, env=environment,
+                          capture_output=True, text=True, timeout=60)
+
+
+def check_lintian(deb):
+    if shutil.which("lintian") is None:
+        fail("lintian is not installed (scripts/install-deps.sh installs it)")
+    result = subprocess.run(["lintian", "-I", "--pedantic", deb], capture_output=True, text=True, timeout=240)
+    findings = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    if result.returncode != 0 or findings:
+        fail(f"lintian finds errors or warnings (exit {result.returncode}):\n{result.stdout}{result.stderr}")
+
+
+def check_package(build, work, version, package):
     output = os.path.join(work, "package")
     run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", output], cwd=work)
     architecture = run(["dpkg", "--print-architecture"]).stdout.strip()
-    deb = os.path.join(output, f"quillmap_{version}_{architecture}.deb")
+    deb = os.path.join(output, f"quillmap_{package}_{architecture}.deb")
     if not os.path.isfile(deb):
         fail(f"cpack made {sorted(os.listdir(output))}, not {os.path.basename(deb)}")
 
     fields = {}
     for field in ("Package", "Version", "Section", "Depends", "Maintainer", "Description"):
         fields[field] = run(["dpkg-deb", "-f", deb, field]).stdout.strip()
-    expected = {"Package": "quillmap", "Version": version, "Section": "games"}
+    expected = {"Package": "quillmap", "Version": package, "Section": "games"}
     for field, value in expected.items():
         if fields[field] != value:
             fail(f"package field {field} is {fields[field]!r}, expected {value!r}")
@@ -112,18 +161,47 @@ def check_package(build, work, version):
             mode = sum(0o400 >> i for i, flag in enumerate(permissions[1:10]) if flag != "-")
             listed[path[len("./usr/"):]] = mode
     check_file_list(listed, "the package")
+    check_lintian(deb)
+    return deb
 
+
+def check_unpacked_package(deb, work):
+    """The package unpacked into a scratch root, run as a user would after installing it."""
+    root = os.path.join(work, "root")
+    run(["dpkg-deb", "-x", deb, root])
+    program = os.path.join(root, "usr/bin/quillmap")
+
+    # Nothing but the game file in the folder: the catalogue comes from where the package put it.
+    folder, before = game_folder(work, "package-game")
+    display, xvfb = harness.start_xvfb()
+    try:
+        # The display's system libraries keep memory to the process's end: in a sanitizer build
+        # that is no leak of ours (the run that opens no display still looks for leaks).
+        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        result = start_in(program, folder, scratch_environment(work, DISPLAY=display, WAYLAND_DISPLAY=None,
+                                                               ASAN_OPTIONS=sanitizer))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    # No answers are given: the input ends at the prompt.
+    if "\nEnter which Zone ? Runtime error 100 at " not in result.stdout or result.stderr:
+        fail(f"with only doom.wad in the folder the program did not reach the level prompt "
+             f"(exit {result.returncode}):\n{result.stdout}\nstderr: {result.stderr}")
+
+    # Without a display: the usage screen still shows; otherwise one line, exit 1, nothing asked.
+    no_display = scratch_environment(work, DISPLAY=None, WAYLAND_DISPLAY=None, SDL_VIDEODRIVER=None)
+    usage = start_in(program, folder, no_display, ["--help"])
+    if usage.returncode != 0 or not usage.stdout.endswith("\n".join(USAGE_LINES) + "\n\n"):
+        fail(f"--help without a display ended with {usage.returncode}:\n{usage.stdout}{usage.stderr}")
+    result = start_in(program, folder, no_display)
+    if result.returncode != 1 or not result.stdout.endswith(BANNER_END + NO_DISPLAY) or result.stderr:
+        fail(f"without a display the program ended with {result.returncode}:\n{result.stdout}\nstderr: {result.stderr}")
+    if wad_hash(folder) != before:
+        fail("a run of the unpacked package changed doom.wad")
 
 def check_usage_screen(prefix, work, version):
-    folder = os.path.join(work, "game")
-    os.mkdir(folder)
-    wad = os.path.join(folder, "doom.wad")
-    shutil.copyfile(FREEDOOM, wad)
-    shutil.copyfile(os.path.join(prefix, "share/quillmap/EDITOR.DAT"), os.path.join(folder, "EDITOR.DAT"))
-    with open(wad, "rb") as file:
-        before = hashlib.sha256(file.read()).hexdigest()
-    result = subprocess.run([os.path.join(prefix, "bin/quillmap"), "help"], cwd=folder, stdin=subprocess.DEVNULL,
-                            capture_output=True, text=True, timeout=60)
+    folder, before = game_folder(work, "game")
+    result = start_in(os.path.join(prefix, "bin/quillmap"), folder, scratch_environment(work), ["help"])
     if result.returncode != 0:
         fail(f"the usage run ended with {result.returncode}:\n{result.stdout}{result.stderr}")
     lines = result.stdout.splitlines()
@@ -132,27 +210,31 @@ def check_usage_screen(prefix, work, version):
         fail(f"the banner does not read {banner!r}, so the package version and the program disagree:\n{result.stdout}")
     if lines[-len(USAGE_LINES) - 1:] != USAGE_LINES + [""]:
         fail("the usage screen is not the program's last output:\n" + result.stdout)
-    with open(wad, "rb") as file:
-        if hashlib.sha256(file.read()).hexdigest() != before:
-            fail("the usage run changed doom.wad")
+    if wad_hash(folder) != before:
+        fail("the usage run changed doom.wad")
 
 
 def main():
     build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    version = package_version(build)
+    version, package = package_version(build)
+    if not os.path.exists(FREEDOOM):
+        harness.skip(FREEDOOM + " is not installed")
     with tempfile.TemporaryDirectory(prefix="quillmap-install-") as work:
         prefix = os.path.join(work, "prefix")
-        run(["cmake", "--install", build, "--prefix", prefix])
+        run(["cmake", "--install", build, "--prefix", prefix, "--strip"])
         check_file_list(files_under(prefix), "the install")
+        if "not stripped" in run(["file", os.path.join(prefix, "bin/quillmap")]).stdout:
+            fail("cmake --install --strip left the program unstripped")
         with open(os.path.join(prefix, "share/quillmap/EDITOR.DAT"), "rb") as installed, \
              open(os.path.join(source, "data/EDITOR.DAT"), "rb") as delivered:
             data = installed.read()
             if data != delivered.read() or b"\r\n" not in data:
                 fail("the installed EDITOR.DAT is not data/EDITOR.DAT byte for byte, CRLF line ends kept")
-        check_manual_page(os.path.join(prefix, "share/man/man6/quillmap.6"))
+        check_manual_page(os.path.join(prefix, "share/man/man6/quillmap.6.gz"))
         check_usage_screen(prefix, work, version)
-        check_package(build, work, version)
-    print("install, manual page, package and usage run as expected")
+        deb = check_package(build, work, version, package)
+        check_unpacked_package(deb, work)
+    print("install, manual page, package, lintian, usage run and the unpacked package's runs as expected")
 
 
 main()

@@ -23,6 +23,7 @@ struct ScriptState {
   int presents = 0;
   bool refuse = false;
   std::string refusal;
+  std::string displayRefusal;
   uint32_t reportsBeforeRelease = 0;
 };
 ScriptState script;
@@ -71,8 +72,13 @@ void Poll(bool) {
 }
 void DelayMs(uint32_t milliseconds) { AdvanceTo(script.nowMs + milliseconds); }
 void WarpPointer(int16_t, int16_t) {}
+bool DisplayAvailable(std::string& failure) {
+  if (script.displayRefusal.empty()) return true;
+  failure = script.displayRefusal;
+  return false;
+}
 
-const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer};
+const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, DisplayAvailable};
 
 uint8_t composed[kScreenHeight][kScreenWidth];
 }  // namespace
@@ -81,6 +87,7 @@ void UseScriptBackend(std::vector<ScriptEvent> events, ScriptOptions options) {
   ResetGraphics();
   script = ScriptState{};
   script.reportsBeforeRelease = options.windowReleases ? WindowReportsBeforeRelease() : 0;
+  script.displayRefusal = options.displayRefusal;
   ClearPendingReleases();
   std::stable_sort(events.begin(), events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.atMs < b.atMs; });

@@ -23,6 +23,8 @@ struct ScriptOptions {
   // Releases held as the window backend holds them (until the press has been
   // reported WindowReportsBeforeRelease times); otherwise a release counts at once.
   bool windowReleases = false;
+  // Not empty: the display probe fails with this reason, as with no desktop.
+  std::string displayRefusal{};
 };
 
 // Installs the scripted backend: graphics reset (ResetGraphics), the clock at
