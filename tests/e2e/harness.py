@@ -173,7 +173,9 @@ class Session:
         # The program keeps its journal under HOME's state folder: a scratch one, apart from the game file's.
         self.home = tempfile.mkdtemp(prefix="quillmap-e2e-home-")
         self.state = os.path.join(self.home, "state")
-        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE="1", HOME=self.home, XDG_STATE_HOME=self.state)
+        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE="1", HOME=self.home, XDG_STATE_HOME=self.state,
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"), XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_DATA_HOME=os.path.join(self.home, "data"))
         self.proc = None
         self.window = None
         self.origin = (0, 0)
