@@ -3,14 +3,17 @@
 // drawing the largest map, and one write-back with its flush.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/edit_loop.h"
 #include "mapview/draw.h"
+#include "mapview/fit_view.h"
 #include "mapview/hit_test.h"
 #include "mapview/view.h"
 #include "platform/process.h"
@@ -218,6 +221,71 @@ void BM_DrawLevelFreedoom(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLevelFreedoom);
 
+// The largest of freedoom2.wad's maps, in a copy in the folder; false when the file is missing.
+bool Freedoom2Copy(benchmark::State& state, const TempFolder& folder, LargestLevel& largest) {
+  if (!std::filesystem::exists(QUILLMAP_FREEDOOM2_WAD)) {
+    state.SkipWithError(QUILLMAP_FREEDOOM2_WAD " is not installed");
+    return false;
+  }
+  std::filesystem::copy_file(QUILLMAP_FREEDOOM2_WAD, folder.File("doom.wad"));
+  ResetSystem();
+  try {
+    for (int map = 1; map <= kLastMap; ++map) {
+      OpenWad();
+      const int16_t code = MapLevelCode(map);
+      const std::string name = SelectLevel(code);
+      LocateLevelLumps(name);
+      const int32_t linedefs = (LevelLumps.linedefs.end - LevelLumps.linedefs.start) / 14;
+      if (linedefs > largest.linedefs) largest = {code, name, linedefs};
+      CloseWad();
+    }
+  } catch (const ProgramEnd& end) {
+    state.SkipWithError(("freedoom2.wad could not be read, code " + std::to_string(end.exitCode)).c_str());
+    return false;
+  }
+  state.SetLabel(largest.mapName + ", " + std::to_string(largest.linedefs) + " linedefs");
+  return true;
+}
+
+// The whole picture again, as a zoom or a pan draws it, in the level's opening
+// view (range 0) or zoomed about the centre to the scale given; median and worst of all runs.
+void MeasureRedraw(benchmark::State& state, const LargestLevel& largest) {
+  UseScriptBackend({});
+  OpenScriptGraphics();
+  OpenWad();
+  SelectLevel(largest.levelCode);
+  LocateLevelLumps(largest.mapName);
+  FitViewToLevel(IsMapLevel(largest.levelCode) ? std::nullopt : std::optional(currentView));
+  CountThings();
+  const auto scale = static_cast<int16_t>(state.range(0));
+  if (scale != 0) currentView = ZoomedAbout(currentView, 320, 240, scale);
+  std::vector<double> times;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    RedrawLevel(-1);
+    times.push_back(Seconds(Clock::now() - t0));
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["scale"] = currentView.scale;
+  state.counters["median_ms"] = times.empty() ? 0 : 1000 * times[times.size() / 2];
+  state.counters["worst_ms"] = times.empty() ? 0 : 1000 * times.back();
+  ResetSystem();
+}
+
+void BM_RedrawFreedoom(benchmark::State& state) {
+  TempFolder folder;
+  LargestLevel largest;
+  if (FreedoomCopy(state, folder, largest)) MeasureRedraw(state, largest);
+}
+BENCHMARK(BM_RedrawFreedoom)->Arg(0)->Arg(1)->Arg(4)->Arg(51)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawFreedoom2(benchmark::State& state) {
+  TempFolder folder;
+  LargestLevel largest;
+  if (Freedoom2Copy(state, folder, largest)) MeasureRedraw(state, largest);
+}
+BENCHMARK(BM_RedrawFreedoom2)->Arg(0)->Arg(1)->Arg(4)->Arg(51)->Unit(benchmark::kMillisecond);
+
 void BM_WriteBackLastThing(benchmark::State& state) {
   ThingLevel level;
   level.Open();
@@ -227,7 +295,7 @@ void BM_WriteBackLastThing(benchmark::State& state) {
   for (auto _ : state) {
     const MapPoint& place = places[turn];
     turn ^= 1;
-    WriteBackThing(thingCount, place.x, place.y, 185, 11);
+    WriteBackThing(thingCount, {.position = MapPosition{place.x, place.y}});
   }
 }
 BENCHMARK(BM_WriteBackLastThing)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -42,11 +43,15 @@ std::string Sealed(const std::vector<CatalogueEntry>& following, const std::stri
   return "V1.2\r\n" + std::to_string(static_cast<uint16_t>(seal.typeLowValue)) + " 0\r\nSeal\r\n" + body;
 }
 
+// An index past the stored entries reads as a zero entry.
 void ExpectEntry(int index, const CatalogueEntry& expected) {
   SCOPED_TRACE("entry " + std::to_string(index));
-  EXPECT_EQ(Catalogue.entries[index].typeLowValue, expected.typeLowValue);
-  EXPECT_EQ(Catalogue.entries[index].typeHighValue, expected.typeHighValue);
-  EXPECT_EQ(Catalogue.entries[index].name, expected.name);
+  const CatalogueEntry none{};
+  const bool stored = index < static_cast<int>(Catalogue.entries.size());
+  const CatalogueEntry& entry = stored ? Catalogue.entries[static_cast<size_t>(index)] : none;
+  EXPECT_EQ(entry.typeLowValue, expected.typeLowValue);
+  EXPECT_EQ(entry.typeHighValue, expected.typeHighValue);
+  EXPECT_EQ(entry.name, expected.name);
 }
 
 class CatalogueTest : public testing::Test {
@@ -268,29 +273,41 @@ TEST_F(CatalogueTest, FileNameIsFoundWithoutRegardToCase) {
   EXPECT_EQ(Catalogue.lastIndex, 1);
 }
 
-TEST_F(CatalogueTest, MoreThan101EntriesAllCountButNoneIsStoredBeyondTheTable) {
-  std::vector<CatalogueEntry> entries;
-  std::string body;
-  for (int i = 1; i <= 150; ++i) {
-    entries.push_back({static_cast<int16_t>(i), 0, std::string("E").append(std::to_string(i))});
-    body.append(std::to_string(i)).append(" 0\r\nE").append(std::to_string(i)).append("\r\n");
-  }
-  Outcome outcome = Load(Sealed(entries, body));
-  EXPECT_FALSE(outcome.ended);
-  EXPECT_EQ(outcome.output, "");
-  EXPECT_EQ(Catalogue.lastIndex, 100);
-  ExpectEntry(100, {100, 0, "E100"});
-  EXPECT_EQ(CatalogueIndexOf(99, 0), 99);
-  EXPECT_EQ(CatalogueIndexOf(120, 0), 0);
-  EXPECT_EQ(CatalogueNameOf(120, 0), "Trash");
+TEST_F(CatalogueTest, TheTableGrowsToTheFileUpToTheLimitOfASixteenBitIndex) {
+  struct Case {
+    const char* what;
+    int entries;
+    int lastIndex;
+  } cases[] = {
+      {"200 entries, all stored", 200, 200},
+      {"entries past the limit are summed, not stored", kMostCatalogueEntries + 9, kMostCatalogueEntries - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CatalogueEntry> entries;
+    std::string body;
+    for (int i = 1; i <= c.entries; ++i) {
+      const auto low = static_cast<int16_t>(i % 30000);
+      entries.push_back({low, 0, std::string("E").append(std::to_string(i))});
+      body.append(std::to_string(low)).append(" 0\r\nE").append(std::to_string(i)).append("\r\n");
+    }
+    Outcome outcome = Load(Sealed(entries, body));
+    EXPECT_FALSE(outcome.ended);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(Catalogue.lastIndex, c.lastIndex);
+    EXPECT_EQ(Catalogue.entries.size(), static_cast<size_t>(c.lastIndex) + 1);
+    ExpectEntry(150, {150, 0, "E150"});
+    EXPECT_EQ(CatalogueIndexOf(199, 0), 199);
+    EXPECT_EQ(CatalogueNameOf(199, 0), "E199");
 
-  // The last entry, far beyond the table, still counts in the sum.
-  const std::string last = "150 0\r\nE150\r\n";
-  std::string changed = Sealed(entries, body);
-  changed.replace(changed.size() - last.size(), last.size(), "151 0\r\nE150\r\n");
-  outcome = Load(changed);
-  EXPECT_EQ(outcome.output, kFaked);
-  EXPECT_EQ(Catalogue.lastIndex, 100);
+    // The last entry, beyond the table or not, counts in the sum.
+    const std::string last = std::to_string(c.entries % 30000) + " 0\r\nE" + std::to_string(c.entries) + "\r\n";
+    std::string changed = Sealed(entries, body);
+    changed.replace(changed.size() - last.size(), last.size(),
+                    std::to_string(c.entries % 30000 + 1) + " 0\r\nE" + std::to_string(c.entries) + "\r\n");
+    outcome = Load(changed);
+    EXPECT_EQ(outcome.output, kFaked);
+  }
 }
 
 class CatalogueLookupTest : public testing::Test {
@@ -299,7 +316,7 @@ class CatalogueLookupTest : public testing::Test {
   void TearDown() override { ResetCatalogue(); }
   static void Fill(const std::vector<CatalogueEntry>& entries) {
     ResetCatalogue();
-    for (size_t i = 0; i < entries.size(); ++i) Catalogue.entries[i] = entries[i];
+    Catalogue.entries = entries;
     Catalogue.lastIndex = static_cast<int16_t>(entries.size() - 1);
   }
 };
@@ -344,6 +361,7 @@ TEST_F(CatalogueLookupTest, SmallCataloguesExamineNoNames) {
 
 TEST_F(CatalogueLookupTest, LookupsStayInsideTheTable) {
   Fill({{0, 0, "Trash"}});
+  Catalogue.entries.resize(101);
   Catalogue.entries[100] = {5, 0, "Hundred"};
   Catalogue.lastIndex = 32767;
   EXPECT_EQ(CatalogueIndexOf(5, 0), 100);
@@ -352,95 +370,177 @@ TEST_F(CatalogueLookupTest, LookupsStayInsideTheTable) {
   EXPECT_EQ(CatalogueNameOf(6, 0), "Trash");
 }
 
-// The delivered file.
+// The delivered files.
 
-std::string DeliveredBytes() { return ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT"); }
+std::string DeliveredBytes(const std::string& name) {
+  return ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/" + name);
+}
 
-// DOOM's thing types for entries 1 to 81, in the picker's order.
-const int kDeliveredTypes[81] = {
+// DOOM's thing types for entries 1 to 81, in the picker's order, as the first
+// game's catalogue has always listed them.
+const int kFirstListedTypes[81] = {
     1,    2,    3,    4,    11,   14,   3004, 9,    3001, 3002, 58,   3006, 3005, 3003, 16,   7,    10,
     15,   18,   19,   20,   21,   22,   24,   25,   27,   29,   2005, 2001, 2002, 2003, 2004, 2006, 2007,
     2048, 2008, 2049, 2010, 2046, 2047, 17,   8,    2014, 2011, 2012, 2015, 2018, 2019, 5,    6,    13,
     40,   39,   38,   2013, 2022, 2023, 2024, 2025, 2026, 2045, 2035, 2028, 34,   35,   44,   45,   46,
     55,   56,   57,   48,   30,   31,   32,   33,   36,   37,   43,   47,   54,
 };
+// The first game's other standard types: decorations and hanging bodies.
+const int kFirstGameMoreTypes[16] = {12, 23, 26, 28, 41, 42, 49, 50, 51, 52, 53, 59, 60, 61, 62, 63};
+const int kDoomTwoTypes[26] = {64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
+                               77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89};
 
-TEST_F(CatalogueTest, DeliveredFilePassesAndEveryListedEntryIsFound) {
-  const std::string bytes = DeliveredBytes();
-  Outcome outcome = Load(bytes, "EDITOR.DAT");
+std::vector<int> FirstGameTypes() {
+  std::vector<int> types(std::begin(kFirstListedTypes), std::end(kFirstListedTypes));
+  types.insert(types.end(), std::begin(kFirstGameMoreTypes), std::end(kFirstGameMoreTypes));
+  return types;
+}
+
+std::vector<int> DoomTwoGameTypes() {
+  std::vector<int> types = FirstGameTypes();
+  types.insert(types.end(), std::begin(kDoomTwoTypes), std::end(kDoomTwoTypes));
+  return types;
+}
+
+struct DeliveredCase {
+  const char* file;
+  std::vector<int> types;  // every standard type of the game, each named once
+  std::string faked;
+};
+
+std::vector<DeliveredCase> DeliveredCases() {
+  return {{"EDITOR.DAT", FirstGameTypes(), kFaked},
+          {"EDITOR2.DAT", DoomTwoGameTypes(), "SOMEONE FAKED EDITOR2.DAT !!!\n"}};
+}
+
+TEST_F(CatalogueTest, DeliveredFilesPassAndNameEveryStandardTypeOnce) {
+  for (const DeliveredCase& c : DeliveredCases()) {
+    SCOPED_TRACE(c.file);
+    const std::string lower = c.file == std::string("EDITOR.DAT") ? kFirstGameCatalogue : kDoomTwoCatalogue;
+    folder_.Write(c.file, DeliveredBytes(c.file));
+    ConsoleCapture console;
+    ASSERT_EQ(ExitCodeOf([&] { LoadCatalogue(lower); }), -1) << console.Output();
+    EXPECT_EQ(console.Output(), "");
+    // Entry 0 "Trash" carries the seal in values no thing's type bytes hold; the last entry is empty.
+    const int last = static_cast<int>(c.types.size()) + 1;
+    ASSERT_EQ(Catalogue.lastIndex, last);
+    EXPECT_EQ(Catalogue.entries[0].name, "Trash");
+    EXPECT_TRUE(Catalogue.entries[0].typeLowValue > 255 || Catalogue.entries[0].typeHighValue > 255);
+    ExpectEntry(last, {0, 0, ""});
+    std::vector<int> named;
+    for (int i = 1; i < last; ++i) {
+      const CatalogueEntry& entry = Catalogue.entries[static_cast<size_t>(i)];
+      SCOPED_TRACE(entry.name);
+      EXPECT_GE(entry.typeLowValue, 0);
+      EXPECT_LE(entry.typeLowValue, 255);
+      EXPECT_GE(entry.typeHighValue, 0);
+      EXPECT_LE(entry.typeHighValue, 255);
+      EXPECT_FALSE(entry.name.empty());
+      // The third column ends at the panel's border after 16 characters.
+      EXPECT_LE(entry.name.size(), 16u);
+      EXPECT_EQ(CatalogueIndexOf(entry.typeLowValue, entry.typeHighValue), i);
+      EXPECT_EQ(CatalogueNameOf(entry.typeLowValue, entry.typeHighValue), entry.name);
+      named.push_back(entry.typeLowValue + 256 * entry.typeHighValue);
+    }
+    std::vector<int> expected = c.types;
+    std::ranges::sort(named);
+    std::ranges::sort(expected);
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(CatalogueNameOf(0, 0), "Trash");
+  }
+}
+
+TEST_F(CatalogueTest, TheFirstGameCatalogueKeepsItsFirst81EntriesInPlace) {
+  Outcome outcome = Load(DeliveredBytes("EDITOR.DAT"), "EDITOR.DAT");
   ASSERT_FALSE(outcome.ended) << outcome.output;
-  EXPECT_EQ(outcome.output, "");
-  ASSERT_EQ(Catalogue.lastIndex, 82);
-  ExpectEntry(0, {0, 0, "Trash"});
-  ExpectEntry(82, {0, 0, ""});
   for (int i = 1; i <= 81; ++i) {
-    const CatalogueEntry& entry = Catalogue.entries[i];
-    SCOPED_TRACE(entry.name);
-    EXPECT_GE(entry.typeLowValue, 0);
-    EXPECT_LE(entry.typeLowValue, 255);
-    EXPECT_GE(entry.typeHighValue, 0);
-    EXPECT_LE(entry.typeHighValue, 255);
-    EXPECT_EQ(entry.typeLowValue + 256 * entry.typeHighValue, kDeliveredTypes[i - 1]);
-    EXPECT_FALSE(entry.name.empty());
-    EXPECT_LE(entry.name.size(), 16u);
-    EXPECT_EQ(CatalogueIndexOf(entry.typeLowValue, entry.typeHighValue), i);
-    EXPECT_EQ(CatalogueNameOf(entry.typeLowValue, entry.typeHighValue), entry.name);
+    const CatalogueEntry& entry = Catalogue.entries[static_cast<size_t>(i)];
+    EXPECT_EQ(entry.typeLowValue + 256 * entry.typeHighValue, kFirstListedTypes[i - 1]) << entry.name;
   }
-  EXPECT_EQ(CatalogueNameOf(0, 0), "Trash");
+  EXPECT_EQ(Catalogue.entries[9].name, "Imp");
+  EXPECT_EQ(Catalogue.entries[29].name, "Shotgun");
 }
 
-TEST_F(CatalogueTest, DeliveredFileHasCrLfLineEndsAndNothingAfterTheLast) {
-  const std::string bytes = DeliveredBytes();
-  EXPECT_TRUE(bytes.starts_with("V1.2\r\n"));
-  EXPECT_TRUE(bytes.ends_with("\r\n0 0\r\n\r\n"));
-  EXPECT_EQ(bytes.find('\x1a'), std::string::npos);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') {
-      EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "CR at " << i;
-    }
-    if (bytes[i] == '\n') {
-      EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "LF at " << i;
-    }
-  }
-}
-
-TEST_F(CatalogueTest, ChangingAnyNumberOfTheDeliveredFileByOneIsFaked) {
-  const std::string bytes = DeliveredBytes();
-  std::vector<std::string> lines;
-  for (size_t from = 0, at; (at = bytes.find("\r\n", from)) != std::string::npos; from = at + 2) {
-    lines.push_back(bytes.substr(from, at - from));
-  }
-  ASSERT_EQ(lines.size(), 1u + 2u * 83u);
-  int changes = 0;
-  for (size_t line = 1; line < lines.size(); line += 2) {
-    const size_t blank = lines[line].find(' ');
-    ASSERT_NE(blank, std::string::npos);
-    const int numbers[2] = {std::stoi(lines[line].substr(0, blank)), std::stoi(lines[line].substr(blank + 1))};
-    for (int which = 0; which < 2; ++which) {
-      for (int delta : {-1, 1}) {
-        int changed[2] = {numbers[0], numbers[1]};
-        changed[which] += delta;
-        std::vector<std::string> edited = lines;
-        edited[line] = std::to_string(changed[0]) + " " + std::to_string(changed[1]);
-        std::string file;
-        for (const std::string& text : edited) file += text + "\r\n";
-        SCOPED_TRACE(edited[line] + " for " + lines[line + 1]);
-        Outcome outcome = Load(file, "EDITOR.DAT");
-        EXPECT_TRUE(outcome.ended);
-        EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(outcome.output, kFaked);
-        ++changes;
+TEST_F(CatalogueTest, DeliveredFilesHaveCrLfLineEndsAndNothingAfterTheLast) {
+  for (const DeliveredCase& c : DeliveredCases()) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = DeliveredBytes(c.file);
+    EXPECT_TRUE(bytes.starts_with("V1.2\r\n"));
+    EXPECT_TRUE(bytes.ends_with("\r\n0 0\r\n\r\n"));
+    EXPECT_EQ(bytes.find('\x1a'), std::string::npos);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r') {
+        EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "CR at " << i;
+      }
+      if (bytes[i] == '\n') {
+        EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "LF at " << i;
       }
     }
   }
-  EXPECT_EQ(changes, 83 * 4);
+}
+
+TEST_F(CatalogueTest, ChangingAnyNumberOfADeliveredFileByOneIsFaked) {
+  for (const DeliveredCase& c : DeliveredCases()) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = DeliveredBytes(c.file);
+    const std::string lower = c.file == std::string("EDITOR.DAT") ? kFirstGameCatalogue : kDoomTwoCatalogue;
+    std::vector<std::string> lines;
+    for (size_t from = 0, at; (at = bytes.find("\r\n", from)) != std::string::npos; from = at + 2) {
+      lines.push_back(bytes.substr(from, at - from));
+    }
+    const size_t entries = c.types.size() + 2;
+    ASSERT_EQ(lines.size(), 1u + 2u * entries);
+    size_t changes = 0;
+    for (size_t line = 1; line < lines.size(); line += 2) {
+      const size_t blank = lines[line].find(' ');
+      ASSERT_NE(blank, std::string::npos);
+      const int numbers[2] = {std::stoi(lines[line].substr(0, blank)), std::stoi(lines[line].substr(blank + 1))};
+      for (int which = 0; which < 2; ++which) {
+        for (int delta : {-1, 1}) {
+          int changed[2] = {numbers[0], numbers[1]};
+          changed[which] += delta;
+          std::vector<std::string> edited = lines;
+          edited[line] = std::to_string(changed[0]) + " " + std::to_string(changed[1]);
+          std::string file;
+          for (const std::string& text : edited) file += text + "\r\n";
+          SCOPED_TRACE(edited[line] + " for " + lines[line + 1]);
+          folder_.Write(c.file, file);
+          ConsoleCapture console;
+          EXPECT_EQ(ExitCodeOf([&] { LoadCatalogue(lower); }), 0);
+          EXPECT_EQ(console.Output(), c.faked);
+          ++changes;
+        }
+      }
+    }
+    EXPECT_EQ(changes, entries * 4);
+  }
 }
 
 TEST_F(CatalogueTest, OneMoreLineEndAfterTheDeliveredFileNegatesTheSum) {
-  Outcome outcome = Load(DeliveredBytes() + "\r\n", "EDITOR.DAT");
+  Outcome outcome = Load(DeliveredBytes("EDITOR.DAT") + "\r\n", "EDITOR.DAT");
   EXPECT_EQ(outcome.output, kFaked);
-  EXPECT_EQ(Catalogue.lastIndex, 83);
-  ExpectEntry(83, {0, 0, ""});
+  EXPECT_EQ(Catalogue.lastIndex, 99);
+  ExpectEntry(99, {0, 0, ""});
+}
+
+TEST_F(CatalogueTest, TheDoomTwoCatalogueHasMessagesOfItsOwn) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no file
+    std::string output;
+  } cases[] = {
+      {"missing", "", "EDITOR2.DAT NOT FOUND !!!\n"},
+      {"wrong version", "V1.3\r\n", "WRONG EDITOR2.DAT VERSION !!!\n"},
+      {"faked", "V1.2\r\n0 0\r\nTrash\r\n", "SOMEONE FAKED EDITOR2.DAT !!!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder_.File("editor2.dat"));
+    if (!c.bytes.empty()) folder_.Write("editor2.dat", c.bytes);
+    ConsoleCapture console;
+    EXPECT_EQ(ExitCodeOf([] { LoadCatalogue(kDoomTwoCatalogue); }), 0);
+    EXPECT_EQ(console.Output(), c.output);
+  }
 }
 
 TEST(CatalogueIntegrityTest, RecurrenceOfTheRunningValue) {

@@ -15,11 +15,13 @@
 namespace {
 using EditLoopTest = E1M1SceneTest;
 
-// Thing 1 (an imp at 260) and thing 2 (a former human at 270) after a write-back at (x, y).
-std::string Thing1At(int x, int y, int16_t type = 3001) {
-  return ThingBytes({UnprojectedX(x), UnprojectedY(y), 90, type, 0x0C07});
+// Thing 1 (an imp at 260) and thing 2 (a former human at 270) after a write-back at (x, y):
+// moved with their own flags, or retyped with every skill.
+std::string Thing1At(int x, int y, int16_t retypedTo = 0) {
+  if (retypedTo != 0) return ThingBytes({UnprojectedX(x), UnprojectedY(y), 90, retypedTo, 0x0C07});
+  return ThingBytes({UnprojectedX(x), UnprojectedY(y), 90, 3001, 0x0C04});
 }
-std::string Thing2At(int x, int y) { return ThingBytes({UnprojectedX(x), UnprojectedY(y), 180, 3004, 0x0107}); }
+std::string Thing2At(int x, int y) { return ThingBytes({UnprojectedX(x), UnprojectedY(y), 180, 3004, 0x0102}); }
 
 // The thing at (x, kRow) picked up at 1000 ms, then the pointer moved through the points, 500 ms apart.
 std::vector<ScriptEvent> CarriedThrough(int x, const std::vector<std::pair<int, int>>& points) {
@@ -39,9 +41,9 @@ TEST_F(EditLoopTest, WhileCarryingTheHoverNamesWhatTheFileHolds) {
     std::vector<std::pair<int, int>> points;
     const char* hover;
   } cases[] = {
-      {"over thing 2", {{270, kRow}}, "Former human"},
-      {"over thing 2 and on to thing 3", {{270, kRow}, {280, kRow}}, "Trash"},
-      {"back at its old place, where its cross was erased", {{300, 200}, {260, kRow}}, "Imp"},
+      {"over thing 2", {{270, kRow}}, "Former human 180 2"},
+      {"over thing 2 and on to thing 3", {{270, kRow}, {280, kRow}}, "Trash 270 - M"},
+      {"back at its old place, where its cross was erased", {{300, 200}, {260, kRow}}, "Imp 90 3"},
       {"on empty map", {{270, kRow}, {400, 400}}, "nothing"},
   };
   for (const Case& c : cases) {
@@ -51,7 +53,7 @@ TEST_F(EditLoopTest, WhileCarryingTheHoverNamesWhatTheFileHolds) {
     ProgramResult result = RunProgram("1\n1\n", script);
     ASSERT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(HoverLabel, c.hover);
-    EXPECT_EQ(CarryLabel, "Imp");
+    EXPECT_EQ(CarryLabel, "Imp 90 3");
     EXPECT_EQ(EditState.selectedThing, 1) << "the hover never changes the carried thing";
     EXPECT_TRUE(CrossAt(260, kRow, 0)) << "the carried thing's cross stays erased";
     EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the crosses passed over stay";
@@ -68,12 +70,12 @@ TEST_F(EditLoopTest, ADropAnywhereWritesTheCarriedThing) {
     std::string record;
     const char* hover;  // on the pass after the write-back
   } cases[] = {
-      {"past thing 2, on empty map", 260, {{270, kRow}, {300, 200}}, 1, Thing1At(300, 200), "Imp"},
+      {"past thing 2, on empty map", 260, {{270, kRow}, {300, 200}}, 1, Thing1At(300, 200), "Imp 90 3"},
       // The two then share a point, and the hit test finds the lower-numbered thing.
-      {"thing 1 on thing 2's centre", 260, {{270, kRow}}, 1, Thing1At(270, kRow), "Imp"},
-      {"thing 2 on thing 1's centre", 270, {{260, kRow}}, 2, Thing2At(260, kRow), "Imp"},
-      {"over the hover label", 260, {{4, 12}}, 1, Thing1At(4, 12), "Imp"},
-      {"at the top-left corner, over the carry label", 260, {{0, 0}}, 1, Thing1At(0, 0), "Imp"},
+      {"thing 1 on thing 2's centre", 260, {{270, kRow}}, 1, Thing1At(270, kRow), "Imp 90 3"},
+      {"thing 2 on thing 1's centre", 270, {{260, kRow}}, 2, Thing2At(260, kRow), "Imp 90 3"},
+      {"over the hover label", 260, {{4, 12}}, 1, Thing1At(4, 12), "Imp 90 3"},
+      {"at the top-left corner, over the carry label", 260, {{0, 0}}, 1, Thing1At(0, 0), "Imp 90 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,7 +115,7 @@ TEST_F(EditLoopTest, TheLastCatalogueEntryIsListedButNeverNamedByTheLookups) {
          ClickOn(script, 1500, medikitX, medikitY, 0);
          return script;
        }(),
-       "Trash", "", Thing1At(260, kRow, 2012)},
+       "Trash 90 123", "", Thing1At(260, kRow, 2012)},
       {"retyped while carried: CarryLabel takes the entry's own name",
        [&] {
          std::vector<ScriptEvent> script = CarriedThrough(260, {});
@@ -121,7 +123,7 @@ TEST_F(EditLoopTest, TheLastCatalogueEntryIsListedButNeverNamedByTheLookups) {
          ClickOn(script, 2000, medikitX, medikitY, 0);
          return script;
        }(),
-       "Imp", "Medikit", ""},
+       "Imp 90 3", "Medikit 90 123", ""},
       {"retyped while carried, then dropped",
        [&] {
          std::vector<ScriptEvent> script = CarriedThrough(260, {});
@@ -130,7 +132,7 @@ TEST_F(EditLoopTest, TheLastCatalogueEntryIsListedButNeverNamedByTheLookups) {
          ClickOn(script, 3000, 300, 200, 0);
          return script;
        }(),
-       "Trash", "", Thing1At(300, 200, 2012)},
+       "Trash 90 123", "", Thing1At(300, 200, 2012)},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,13 +181,103 @@ TEST_F(EditLoopTest, KeysPressedWhileThePickerIsOpenWaitForTheLoop) {
     EXPECT_GE(VirtualNowMs(), 2500u) << "the keys wait until the picker has closed";
     EXPECT_LT(VirtualNowMs(), 3000u) << "ended by the queued ESC";
     EXPECT_TRUE(result.console.ends_with("Quillmap was written by the Quillmap developers.\n\n")) << result.console;
-    EXPECT_EQ(CarryLabel, c.carrying ? "Barrel" : "");
+    EXPECT_EQ(CarryLabel, c.carrying ? "Barrel 90 123" : "");
     if (c.record1.empty()) {
       EXPECT_TRUE(folder.Read("doom.wad") == original);
     } else {
       EXPECT_EQ(Record(1), c.record1);
       ExpectOnlyRecordsChanged({1});
     }
+  }
+}
+}  // namespace
+
+namespace {
+// The scene with thing 1, the imp at (260, kRow), given this angle and these flags.
+std::string SceneWithThing1(const TempFolder& folder, int16_t angle, int16_t flags) {
+  std::vector<ThingSpec> things = kSceneThings;
+  things[4].angle = angle;
+  things[4].flags = flags;
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", things, kSceneLinedefs, kSceneVertices);
+  return wad.WriteTo(folder);
+}
+
+std::vector<ScriptEvent> KeysAt(std::vector<ScriptEvent> script, uint32_t atMs, const std::string& keys) {
+  for (char key : keys) script.push_back(KeyAt(atMs += 100, key));
+  script.push_back(KeyAt(atMs + 1000, 27));
+  return script;
+}
+
+TEST_F(EditLoopTest, AKeyInIdleRewritesTheFacingOrAFlagOfTheThingTheHoverLabelNames) {
+  struct Case {
+    int16_t angle, flags;
+    const char* keys;
+    int16_t newAngle, newFlags;
+  } cases[] = {
+      {0, 0x0C04, ",", 45, 0x0C04},     {0, 0x0C04, ".", 315, 0x0C04},   {45, 0x0C04, "<", 90, 0x0C04},
+      {45, 0x0C04, ">", 0, 0x0C04},     {90, 0x0C04, ",", 135, 0x0C04},  {90, 0x0C04, ".", 45, 0x0C04},
+      {359, 0x0C04, ",", 0, 0x0C04},    {359, 0x0C04, ".", 315, 0x0C04}, {10, 0x0C04, ",", 45, 0x0C04},
+      {10, 0x0C04, ".", 0, 0x0C04},     {10, 0x0C04, ",,.", 45, 0x0C04},
+      // Each bit on over a high byte and bits 32 to 128 that stay, then off again.
+      {90, -0x20, "1", 90, -0x1F},      {90, -0x20, "2", 90, -0x1E},     {90, -0x20, "3", 90, -0x1C},
+      {90, -0x20, "a", 90, -0x18},      {90, -0x20, "m", 90, -0x10},     {90, -1, "1", 90, -2},
+      {90, -1, "2", 90, -3},            {90, -1, "3", 90, -5},           {90, -1, "a", 90, -9},
+      {90, -1, "m", 90, -17},           {90, 0x0C04, "a3m1", 90, 0x0C19},
+      // Other keys, and Shift with the property keys, are discarded.
+      {90, 0x0C04, "xAM!", 90, 0x0C04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", flags " << c.flags << ", keys " << c.keys);
+    original = SceneWithThing1(folder, c.angle, c.flags);
+    ProgramResult result = RunProgram("1\n1\n", KeysAt({MoveAt(500, 260, kRow)}, 1000, c.keys));
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(Record(1), ThingBytes({MapX(10), -3000, c.newAngle, 3001, c.newFlags}));
+    ExpectOnlyRecordsChanged({1});
+    EXPECT_EQ(HoverLabel, ThingLabel("Imp", c.newAngle, static_cast<uint8_t>(c.newFlags)));
+  }
+}
+
+TEST_F(EditLoopTest, AKeyWithNoThingUnderThePointerWritesNothing) {
+  ProgramResult result = RunProgram("1\n1\n", KeysAt({MoveAt(500, 400, 400)}, 1000, ",.123am"));
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_TRUE(folder.Read("doom.wad") == original);
+  EXPECT_EQ(HoverLabel, "nothing");
+}
+
+TEST_F(EditLoopTest, KeysOnACarriedThingShowInItsLabelAndAreWrittenWithItsDrop) {
+  struct Case {
+    const char* what;
+    bool retype;  // to a barrel, before the keys
+    const char* carry;
+    std::string record;
+  } cases[] = {
+      {"moved", false, "Imp 45 13 A", ThingBytes({UnprojectedX(300), UnprojectedY(200), 45, 3001, 0x0C0D})},
+      // The retype sets every skill and clears the rest; the keys switch from there.
+      {"retyped, then moved", true, "Barrel 45 23 A", ThingBytes({UnprojectedX(300), UnprojectedY(200), 45, 2035, 0x0C0E})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    std::vector<ScriptEvent> script = CarriedThrough(260, {});
+    if (c.retype) {
+      ClickAt(script, 1500, 1);
+      ClickOn(script, 2000, 110, 126, 0);  // "Barrel"
+    }
+    script = KeysAt(script, 3000, ".a1");
+    // Look at the label while the thing is still carried.
+    std::vector<ScriptEvent> carried(script.begin(), script.end() - 1);
+    RunProgram("1\n1\n", carried);
+    EXPECT_EQ(CarryLabel, c.carry);
+    EXPECT_TRUE(folder.Read("doom.wad") == original) << "nothing is written before the drop";
+
+    script.pop_back();
+    ClickOn(script, 4000, 300, 200, 0);
+    script.push_back(KeyAt(5000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(Record(1), c.record);
+    ExpectOnlyRecordsChanged({1});
   }
 }
 }  // namespace

@@ -18,8 +18,8 @@
 
 namespace {
 // Thing 1 dropped at (300, 200), thing 2 at (320, 220).
-const std::string kMovedThing1 = ThingBytes({1396, -3176, 90, 3001, 0x0C07});
-const std::string kMovedThing2 = ThingBytes({1556, -3336, 180, 3004, 0x0107});
+const std::string kMovedThing1 = ThingBytes({1396, -3176, 90, 3001, 0x0C04});
+const std::string kMovedThing2 = ThingBytes({1556, -3336, 180, 3004, 0x0102});
 
 // Moves thing 1, then thing 2, then ESC.
 std::vector<ScriptEvent> TwoMoves() {
@@ -311,7 +311,7 @@ TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
         EXPECT_EQ(result.exitCode, 0) << result.console;
         EXPECT_NE(result.console.find("Thank you for using Quillmap."), std::string::npos) << result.console;
         EXPECT_GE(Catalogue.lastIndex, 1);
-        EXPECT_LE(Catalogue.lastIndex, 100);
+        EXPECT_LT(Catalogue.lastIndex, kMostCatalogueEntries);
         for (int i = 0; i <= Catalogue.lastIndex; ++i) EXPECT_LE(Catalogue.entries[i].name.size(), 255u);
         // The retype wrote entry 1's type into thing 1 and nothing else changed.
         ExpectOnlyRecordsChanged({1});

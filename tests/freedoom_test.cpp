@@ -4,11 +4,13 @@
 #include <memory>
 #include <optional>
 
+#include "catalogue/catalogue.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "support/file_bytes.h"
+#include "support/reach.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "wad/records.h"
@@ -192,4 +194,43 @@ TEST_F(FreedoomTest, E1M1IsFittedToTheWindow) {
   EXPECT_EQ(currentView.scale, 8);
   EXPECT_EQ(currentView.xOffset, -1424);
   EXPECT_EQ(currentView.yOffset, 5280);
+}
+
+TEST_F(FreedoomTest, AtScale1WithTabEveryEditableThingCanBeNamedByTheHover) {
+  ThingReach reach;
+  for (int16_t code : {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36,
+                       37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49}) {
+    SCOPED_TRACE(code);
+    CloseWadIfOpen();
+    OpenWad();
+    LocateLevelLumps(SelectLevel(code));
+    FitViewToLevel(IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(currentView));
+    CountThings();
+    CountReachableThings(reach);
+  }
+  EXPECT_EQ(reach.things, 15321);
+  // Before: only the lowest-numbered thing at each pixel of the opening views (one thing is off its view).
+  EXPECT_EQ(reach.atOpening, 14794);
+  EXPECT_EQ(reach.zoomed, reach.things);
+}
+
+TEST_F(FreedoomTest, OnlyNonStandardTypesAreNamedTrash) {
+  folder->Write("editor.dat", ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT"));
+  LoadCatalogue();
+  std::vector<int16_t> codes;
+  for (const LevelTableRow& row : LevelTable) codes.push_back(row.levelCode);
+  for (int16_t code = 41; code <= 49; ++code) codes.push_back(code);
+  std::vector<int> trash;
+  for (int16_t code : codes) {
+    CloseWadIfOpen();
+    OpenWad();
+    LocateLevelLumps(SelectLevel(code));
+    for (int32_t at = LevelLumps.things.start + 40; at + 10 <= LevelLumps.things.end; at += 10) {
+      const auto byte = [&](int32_t i) { return static_cast<uint8_t>((*file)[static_cast<size_t>(at + i)]); };
+      if (CatalogueNameOf(byte(6), byte(7)) == "Trash") trash.push_back(WordOf(byte(6), byte(7)));
+    }
+  }
+  ResetCatalogue();
+  for (int type : trash) EXPECT_TRUE(type < 1 || (type > 63 && type < 2001) || type > 3006) << type;
+  EXPECT_EQ(trash.size(), 3u);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mapview/hit_test.h"
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
@@ -72,14 +73,67 @@ TEST_F(HitTest, AMovedThingIsFoundAtItsNewPointOnly) {
   OpenLevel({At(0), At(1), At(2), At(3), At(10), At(20)});
   ASSERT_EQ(FindThingAt(270, 178), 2);
   const MapPoint drop = UnprojectPoint(300, 40);
-  WriteBackThing(2, drop.x, drop.y, 3001 & 0xFF, 3001 >> 8);
+  WriteBackThing(2, {.position = MapPosition{drop.x, drop.y}});
   EXPECT_EQ(FindThingAt(300, 40), 2);
   EXPECT_EQ(FindThingAt(270, 178), -1);
   // Moved onto thing 2's point, thing 1 wins; once it leaves, thing 2 is found again.
-  WriteBackThing(1, drop.x, drop.y, 1, 0);
+  WriteBackThing(1, {.position = MapPosition{drop.x, drop.y}});
   EXPECT_EQ(FindThingAt(300, 40), 1);
   const MapPoint away = UnprojectPoint(10, 10);
-  WriteBackThing(1, away.x, away.y, 1, 0);
+  WriteBackThing(1, {.position = MapPosition{away.x, away.y}});
   EXPECT_EQ(FindThingAt(300, 40), 2);
   EXPECT_EQ(FindThingAt(10, 10), 1);
+}
+
+TEST_F(HitTest, TheStackAtAPointInRecordOrderCountedRound) {
+  // Things 1, 3 and 4 share column 11; thing 2 stands at 12.
+  OpenLevel({At(0), At(1), At(2), At(3), At(11, 11), At(12, 12), At(11, 13), At(11, 14)});
+  struct Case {
+    int32_t asked;
+    int16_t thing;
+    int32_t position;
+    int16_t type;
+  } cases[] = {{1, 1, 1, 11}, {2, 3, 2, 13}, {3, 4, 3, 14}, {4, 1, 1, 11}, {5, 3, 2, 13}, {0, 4, 3, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const StackHit hit = FindStackAt(261, 178, c.asked);
+    EXPECT_EQ(hit.thing, c.thing);
+    EXPECT_EQ(hit.position, c.position);
+    EXPECT_EQ(hit.count, 3);
+    EXPECT_EQ(WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh), c.type) << "the found thing's record";
+  }
+  const StackHit single = FindStackAt(262, 178, 2);
+  EXPECT_EQ(single.thing, 2);
+  EXPECT_EQ(single.count, 1);
+  EXPECT_EQ(FindStackAt(263, 178, 1).thing, -1);
+  EXPECT_EQ(FindStackAt(263, 178, 1).count, 0);
+}
+
+TEST_F(HitTest, TheSkillViewHidesTheThingsOfOtherSkills) {
+  // Column 11: easy only (1), hard only (4), multiplayer only (0x17); column 12: every skill (7).
+  const auto with = [](ThingSpec thing, int16_t flags) {
+    thing.flags = flags;
+    return thing;
+  };
+  OpenLevel({At(0), At(1), At(2), At(3), with(At(11), 1), with(At(11), 4), with(At(11), 0x17), with(At(12), 7)});
+  struct Case {
+    SkillView view;
+    int16_t atColumn11;
+    int32_t stacked;
+    int16_t atColumn12;
+  } cases[] = {
+      {SkillView::Every, 1, 3, 4},
+      {SkillView::Skill12, 1, 1, 4},
+      {SkillView::Skill3, -1, 0, 4},
+      {SkillView::Skill45, 2, 1, 4},
+      {SkillView::MultiplayerOnly, 3, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SkillViewName(c.view));
+    currentSkillView = c.view;
+    EXPECT_EQ(FindThingAt(261, 178), c.atColumn11);
+    EXPECT_EQ(FindStackAt(261, 178, 1).count, c.stacked);
+    EXPECT_EQ(FindThingAt(262, 178), c.atColumn12);
+  }
+  currentSkillView = SkillView::Every;
 }

@@ -241,3 +241,40 @@ TEST_F(MouseDriverTest, FarAddressesResolveToWhatWasHandedOver) {
   EXPECT_EQ(ChangedPixels(), 29);
 }
 }  // namespace
+
+TEST_F(MouseDriverTest, TheWheelIsReportedInBHOnceFunction11hAsked) {
+  MouseReset();
+  TurnWheel(MouseDriver, -3);
+  MouseX();
+  EXPECT_EQ(MouseRegisters.bx >> 8, 0) << "a driver not asked reports no wheel";
+  EXPECT_EQ(MouseWheelSteps(), 0);
+
+  ASSERT_TRUE(MouseReportWheel());
+  EXPECT_EQ(MouseRegisters.ax, kWheelDriverSignature);
+  SetButton(MouseDriver, 0, true);
+  TurnWheel(MouseDriver, -3);
+  EXPECT_TRUE(MouseButtonDown(kLeftButton)) << "the buttons stay in BL";
+  EXPECT_EQ(static_cast<int8_t>(MouseRegisters.bx >> 8), -3);
+  MouseY();
+  EXPECT_EQ(MouseRegisters.bx >> 8, 0) << "each report takes the count";
+  TurnWheel(MouseDriver, 2);
+  MouseX();
+  TurnWheel(MouseDriver, 1);
+  MouseY();
+  EXPECT_EQ(MouseWheelSteps(), -3 + 2 + 1) << "whichever query took them, every step is kept";
+  EXPECT_EQ(MouseWheelSteps(), 0);
+
+  TurnWheel(MouseDriver, 300);  // more than BH holds: handed over in three reports
+  MouseX();
+  EXPECT_EQ(static_cast<int8_t>(MouseRegisters.bx >> 8), 127);
+  MouseX();
+  MouseX();
+  EXPECT_EQ(MouseWheelSteps(), 300);
+
+  TurnWheel(MouseDriver, 5);
+  MouseReset();
+  TurnWheel(MouseDriver, 5);
+  MouseX();
+  EXPECT_EQ(MouseWheelSteps(), 0) << "a reset stops the reports until function 11h again";
+  SetButton(MouseDriver, 0, false);
+}

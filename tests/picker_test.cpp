@@ -2,9 +2,11 @@
 // whole program: thing 1 of the E1M1 scene retyped in place with the right button.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "support/catalogue_file.h"
@@ -18,12 +20,14 @@ using PickerTest = E1M1SceneTest;
 constexpr int16_t kListedTypeHigh = 20;
 
 // Entry k (1 to names) is "Name k" of type low k, high 20; the seal is entry 0,
-// which the picker never lists, so lastIndex is names.
+// which the picker never lists, so lastIndex is names. Negative names: as many,
+// then an empty closing entry of type 0, as the delivered catalogues end.
 std::string ListedCatalogue(int names) {
   std::vector<CatalogueEntry> listed;
-  for (int k = 1; k <= names; ++k) {
+  for (int k = 1; k <= std::abs(names); ++k) {
     listed.push_back({static_cast<int16_t>(k), kListedTypeHigh, "Name " + std::to_string(k)});
   }
+  if (names < 0) listed.push_back({0, 0, ""});
   std::vector<CatalogueEntry> entries = {SealEntry({}, listed)};
   entries.insert(entries.end(), listed.begin(), listed.end());
   return CatalogueText(entries);
@@ -62,7 +66,7 @@ TEST_F(PickerTest, WhereTheLeftButtonChooses) {
       {"x 239 is column 0", 100, LeftClickOn(1500, 239, 116), 2},
       {"x 240 is column 1", 100, LeftClickOn(1500, 240, 116), 29},
       {"the last row ends at y 374", 100, LeftClickOn(1500, 105, 374), 27},
-      {"82 names or more: the fourth column is out of reach", 100, LeftClickOn(1500, 639, 479), 81},
+      {"(639, 479) is held at position 80", 100, LeftClickOn(1500, 639, 479), 81},
       {"lastIndex 30: position 29 is the last name", 30, LeftClickOn(1500, 240, 126), 30},
       {"lastIndex 30: position 32 holds no name and does not close",
        30,
@@ -107,7 +111,7 @@ TEST_F(PickerTest, OpeningAt320By240HighlightsPosition40WhenItHoldsAName) {
   } cases[] = {
       {"40 names: position 40 is empty", 40, false},
       {"41 names: entry 41", 41, true},
-      {"100 names: entry 41, and entries 82 on right of the panel", 100, true},
+      {"100 names: entry 41 on the first page", 100, true},
   };
   // Position 40 is column 1, row 13: its text stands at (255, 236), "Name 41" 56 pixels wide.
   const int textX = 255, textY = 236, textWidth = 56;
@@ -133,12 +137,139 @@ TEST_F(PickerTest, OpeningAt320By240HighlightsPosition40WhenItHoldsAName) {
       }
     }
     EXPECT_EQ(highlight > 0, c.highlighted);
-    // Entry 82 would stand at (555, 106), past the border at x 540.
+    // No fourth column right of the border at x 540: entry 82 stands on the second page.
     int fourthColumn = 0;
     for (int y = 106; y < 114; ++y) {
       for (int x = 541; x < kScreenWidth; ++x) fourthColumn += Frame[y][x] == 15;
     }
-    EXPECT_EQ(fourthColumn > 0, c.names >= 82);
+    EXPECT_EQ(fourthColumn, 0);
+  }
+}
+
+// A right click in the picker at atMs.
+std::vector<ScriptEvent> PageTurnsAt(uint32_t atMs, int turns) {
+  std::vector<ScriptEvent> script;
+  for (int turn = 0; turn < turns; ++turn) ClickAt(script, atMs + 100 * static_cast<uint32_t>(turn), 1);
+  return script;
+}
+
+std::vector<ScriptEvent> Then(std::vector<ScriptEvent> first, const std::vector<ScriptEvent>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST_F(PickerTest, PagesOf81TurnWithTheRightButtonAndCountTheResultAcrossThem) {
+  struct Case {
+    const char* what;
+    int names;
+    std::vector<ScriptEvent> events;
+    int chosen;
+  } cases[] = {
+      {"81 names: one page, the right button turns nothing", 81,
+       Then(PageTurnsAt(1500, 1), LeftClickOn(2000, 535, 374)), 81},
+      {"82 names: entry 82 first on page 2", 82, Then(PageTurnsAt(1500, 1), LeftClickOn(2000, 105, 106)), 82},
+      {"82 names: page 2 holds nothing past entry 82", 82,
+       Then(PageTurnsAt(1500, 1), Then(LeftClickOn(2000, 105, 116), LeftClickOn(3000, 105, 106))), 82},
+      {"82 names: from the last page back to the first", 82,
+       Then(PageTurnsAt(1500, 2), LeftClickOn(2000, 105, 106)), 1},
+      {"123 names: entry 123 at column 1, row 14 of page 2", 123,
+       Then(PageTurnsAt(1500, 1), LeftClickOn(2000, 240, 246)), 123},
+      {"123 names: page 1 still ends at entry 81", 123, LeftClickOn(1500, 535, 374), 81},
+      {"200 names: page 3 from entry 163", 200, Then(PageTurnsAt(1500, 2), LeftClickOn(2000, 105, 106)), 163},
+      {"200 names: entry 200 at column 1, row 10 of page 3", 200,
+       Then(PageTurnsAt(1500, 2), LeftClickOn(2000, 240, 206)), 200},
+      {"200 names: page 2's last position", 200, Then(PageTurnsAt(1500, 1), LeftClickOn(2000, 535, 374)), 162},
+      {"200 names: three turns come back to page 1", 200,
+       Then(PageTurnsAt(1500, 3), LeftClickOn(2000, 535, 374)), 81},
+      {"pages: the empty closing entry is no name", -90,
+       Then(PageTurnsAt(1500, 1), Then(LeftClickOn(2000, 105, 196), LeftClickOn(3000, 105, 186))), 90},
+      {"a held right button turns one page", 200,
+       {PressAt(1500, 1), MoveAt(1600, 300, 300), MoveAt(1700, 105, 106), ReleaseAt(1800, 1), PressAt(2000, 0),
+        ReleaseAt(2020, 0)},
+       82},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    folder.Write("editor.dat", ListedCatalogue(c.names));
+    std::vector<ScriptEvent> script = InPicker(c.events);
+    script.push_back(KeyAt(5000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(Record(1), RetypedThing1(c.chosen));
+    ExpectOnlyRecordsChanged({1});
+    EXPECT_EQ(MouseDriver.x, 260);
+    EXPECT_EQ(MouseDriver.y, kRow);
+  }
+}
+
+// The panel of a list of pages reaches y 392; its number stands right-aligned at y 382.
+constexpr int kPanelLeft = 100, kPanelTop = 100, kPanelRight = 540, kPagedPanelBottom = 392;
+
+std::vector<uint8_t> FrameCopy() { return {&Frame[0][0], &Frame[0][0] + kScreenWidth * kScreenHeight}; }
+
+int ChangedOutsidePagedPanel(const std::vector<uint8_t>& before) {
+  int changed = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool inside = x >= kPanelLeft && x <= kPanelRight && y >= kPanelTop && y <= kPagedPanelBottom;
+      if (!inside) changed += Frame[y][x] != before[static_cast<size_t>(y * kScreenWidth + x)];
+    }
+  }
+  return changed;
+}
+
+// The frame with the picker open after some page turns, against the frame of the same run just before it opened.
+TEST_F(PickerTest, PagesAreDrawnInsideTheirPanelWithThePageNumberAtItsBottomRight) {
+  folder.Write("editor.dat", ListedCatalogue(200));
+  std::vector<ScriptEvent> hover = {MoveAt(500, 260, kRow)};
+  ASSERT_TRUE(RunProgram("1\n1\n", hover).scriptExhausted);
+  const std::vector<uint8_t> before = FrameCopy();
+  const int bottom = kPagedPanelBottom;
+  auto number = [](const std::string& text) {
+    std::string drawn;
+    for (int y = 382; y < 390; ++y) {
+      for (int x = 536 - 8 * static_cast<int>(text.size()); x < 536; ++x) drawn += Frame[y][x] == 15 ? '#' : '.';
+    }
+    return drawn;
+  };
+  auto expected = [](const std::string& text) {
+    std::string drawn;
+    for (int row = 0; row < 8; ++row) {
+      for (char c : text) {
+        for (int column = 0; column < 8; ++column) drawn += (GlyphRow(static_cast<unsigned char>(c), row) & (0x80 >> column)) ? '#' : '.';
+      }
+    }
+    return drawn;
+  };
+  for (int turns = 0; turns <= 3; ++turns) {
+    SCOPED_TRACE(std::to_string(turns) + " turns");
+    folder.Write("doom.wad", original);
+    ProgramResult result = RunProgram("1\n1\n", InPicker(PageTurnsAt(1500, turns)));
+    ASSERT_TRUE(result.scriptExhausted) << result.console;
+    EXPECT_EQ(ChangedOutsidePagedPanel(before), 0);
+    EXPECT_EQ(Frame[bottom][300], 15) << "the border's bottom line";
+    EXPECT_EQ(Frame[bottom - 1][300], 1) << "the panel";
+    const std::string text = std::to_string(turns % 3 + 1) + "/3";
+    EXPECT_EQ(number(text), expected(text));
+  }
+}
+
+TEST_F(PickerTest, OnPagesALongNameIsCutAtTheBorder) {
+  std::vector<CatalogueEntry> listed;
+  for (int k = 1; k <= 90; ++k) listed.push_back({static_cast<int16_t>(k), kListedTypeHigh, std::string(30, 'W')});
+  std::vector<CatalogueEntry> entries = {SealEntry({}, listed)};
+  entries.insert(entries.end(), listed.begin(), listed.end());
+  folder.Write("editor.dat", CatalogueText(entries));
+  ASSERT_TRUE(RunProgram("1\n1\n", {MoveAt(500, 260, kRow)}).scriptExhausted);
+  const std::vector<uint8_t> before = FrameCopy();
+  for (int turns = 0; turns <= 1; ++turns) {
+    SCOPED_TRACE(std::to_string(turns) + " turns");
+    folder.Write("doom.wad", original);
+    ASSERT_TRUE(RunProgram("1\n1\n", InPicker(PageTurnsAt(1500, turns))).scriptExhausted);
+    EXPECT_EQ(ChangedOutsidePagedPanel(before), 0);
+    // The third column's names run on to the last glyph that ends before the border.
+    EXPECT_EQ(Frame[106 + 3][405 + 16 * 8 - 2] == 15 || Frame[106 + 4][405 + 16 * 8 - 2] == 15, turns == 0);
   }
 }
 }  // namespace

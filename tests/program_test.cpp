@@ -24,6 +24,17 @@ std::string RecordBytes(int16_t x, int16_t y, int16_t angle, int16_t type, int16
   return ThingBytes({x, y, angle, type, flags});
 }
 
+// Rows y to y + 7 of the left of the frame hold the text in colour 15 and nothing else.
+bool BandHoldsOnly(int y, const std::string& text) {
+  std::vector<uint8_t> now, drawn;
+  for (int row = y; row < y + 8; ++row) now.insert(now.end(), Frame[row], Frame[row] + 200);
+  for (int row = y; row < y + 8; ++row) std::fill(Frame[row], Frame[row] + 200, 0);
+  SetColor(White);
+  OutTextXY(0, y, text);
+  for (int row = y; row < y + 8; ++row) drawn.insert(drawn.end(), Frame[row], Frame[row] + 200);
+  return now == drawn;
+}
+
 // Picks up the thing drawn at (column, kRow) and carries it to (x, y) by 1500 ms.
 std::vector<ScriptEvent> CarriedTo(int column, int x, int y) {
   std::vector<ScriptEvent> script;
@@ -55,11 +66,11 @@ TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
   // (300, 200) unprojects to (2400 + 1556 - 2560, 984 - 1600 - 2560).
-  EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 3001, 0x0C07));
+  EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 3001, 0x0C04));
   ExpectOnlyRecordsChanged({1});
   EXPECT_TRUE(CrossAt(300, 200, 15));
   EXPECT_FALSE(CrossAt(260, kRow, 15)) << "the old cross is erased";
-  EXPECT_EQ(HoverLabel, "Imp") << "found at its new point";
+  EXPECT_EQ(HoverLabel, "Imp 90 3") << "found at its new point";
   EXPECT_EQ(CarryLabel, "");
 }
 
@@ -75,7 +86,7 @@ TEST_F(ProgramTest, CompletedEditsWriteExactlyTheirRecord) {
     std::vector<ScriptEvent> script = CarriedTo(280, 300, 200);
     ClickAt(script, 2000, 0);
     script.push_back(KeyAt(3000, 27));
-    cases.push_back({"moving an unlisted type keeps its type", script, 3, RecordBytes(1396, -3176, 270, 9999, 0x0007)});
+    cases.push_back({"moving an unlisted type keeps its type and flags", script, 3, RecordBytes(1396, -3176, 270, 9999, 0x0010)});
   }
   {
     std::vector<ScriptEvent> script = CarriedTo(260, 300, 200);
@@ -91,7 +102,7 @@ TEST_F(ProgramTest, CompletedEditsWriteExactlyTheirRecord) {
     script.push_back(KeyAt(2000, 27));
     script.push_back(ReleaseAt(2020, 0));
     cases.push_back({"ESC in the pass of a drop still writes the drop", script, 1,
-                     RecordBytes(1396, -3176, 90, 3001, 0x0C07)});
+                     RecordBytes(1396, -3176, 90, 3001, 0x0C04)});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,7 +124,7 @@ TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_EQ(Record(2), RecordBytes(MapX(20) - 4, -3000, 180, 2035, 0x0107));
   ExpectOnlyRecordsChanged({2});
-  EXPECT_EQ(HoverLabel, "Barrel");
+  EXPECT_EQ(HoverLabel, "Barrel 180 123");
   EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the screen is put back after the picker";
   EXPECT_EQ(Frame[150][320], 0) << "the panel is gone";
 }
@@ -135,7 +146,7 @@ TEST_F(ProgramTest, BothButtonsAtADropDrawThePickerBorderInColourZero) {
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 2035, 0x0C07));
-  EXPECT_EQ(CarryLabel, "Barrel");
+  EXPECT_EQ(CarryLabel, "Barrel 90 123");
 }
 
 TEST_F(ProgramTest, EscapeWhileCarryingLeavesTheFileAsItWas) {
@@ -160,17 +171,60 @@ TEST_F(ProgramTest, ClicksOnEmptyMapWriteNothing) {
 TEST_F(ProgramTest, HoverLabelShowsNamesAndErasesExactly) {
   ProgramResult result = RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, 27)});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(HoverLabel, "Imp");
-  // Rows 10 to 17 hold only the glyphs of "Imp" now; "nothing" was erased exactly.
-  int lit = 0;
-  for (int y = 10; y < 18; ++y)
-    for (int x = 0; x < 80; ++x) {
-      if (Frame[y][x] != 0) {
-        EXPECT_LT(x, 24) << "a pixel of the erased label is left at " << x << "," << y;
-        ++lit;
-      }
+  EXPECT_EQ(HoverLabel, "Imp 90 3");
+  // Rows 10 to 17 hold only the glyphs of the label now; "nothing" was erased exactly.
+  EXPECT_TRUE(BandHoldsOnly(10, "Imp 90 3"));
+}
+
+TEST_F(ProgramTest, AKeyRedrawsTheHoverLabelWithTheNewPropertiesAtOnce) {
+  ProgramResult result =
+      RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, '.'), KeyAt(1010, 'a'), KeyAt(1020, 27)});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(HoverLabel, "Imp 45 3 A");
+  EXPECT_TRUE(BandHoldsOnly(10, "Imp 45 3 A"));
+  EXPECT_LT(VirtualNowMs(), 1100u) << "no pause: the thing under the pointer is the same";
+}
+
+TEST_F(ProgramTest, AnEditThatLeavesNoPlayerOneStartIsWrittenAndNamed) {
+  // Thing 1 is the level's only player 1 start; the catalogue can give it back.
+  std::vector<ThingSpec> things = kSceneThings;
+  things[0].type = 2;
+  things[4].type = 1;
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", things, kSceneLinedefs, kSceneVertices);
+  original = wad.WriteTo(folder);
+  std::vector<CatalogueEntry> entries = kSceneEntries;
+  entries.push_back({1, 0, "Player 1 start"});
+  folder.Write("editor.dat", SealedCatalogue(entries));
+  const std::string warning = "NO PLAYER 1 START ON THIS LEVEL !!!\n";
+
+  struct Case {
+    const char* what;
+    bool givenBack;
+  } cases[] = {{"retyped into a barrel", false}, {"retyped into a barrel, then back", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", original);
+    std::vector<ScriptEvent> script;
+    ClickOn(script, 500, 260, kRow, 1);
+    ClickOn(script, 1500, 110, 128, 0);  // "Barrel"
+    if (c.givenBack) {
+      ClickOn(script, 2500, 260, kRow, 1);
+      ClickOn(script, 3500, 110, 138, 0);  // "Player 1 start"
     }
-  EXPECT_GT(lit, 0);
+    // Look at the screen before ESC.
+    RunProgram("1\n1\n", script);
+    EXPECT_EQ(Record(1), ThingBytes({static_cast<int16_t>(MapX(10) - 4), -3000, 90, static_cast<int16_t>(c.givenBack ? 1 : 2035), 0x0C07}));
+    ExpectOnlyRecordsChanged({1});
+    EXPECT_TRUE(BandHoldsOnly(20, c.givenBack ? "" : "no player 1 start"));
+
+    folder.Write("doom.wad", original);
+    script.push_back(KeyAt(5000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(result.console.find(warning) != std::string::npos, !c.givenBack) << result.console;
+    EXPECT_TRUE(result.console.ends_with("Quillmap was written by the Quillmap developers.\n\n"));
+  }
 }
 
 TEST_F(ProgramTest, HoverPausesOnlyWhenTheNameChanges) {
@@ -211,7 +265,7 @@ TEST_F(ProgramTest, AQuickClickIsPickedUpUnderTheWindowsReleaseRule) {
                                        KeyAt(2000, 27)};
     ProgramResult result = RunProgram("1\n1\n", script, {}, ScriptOptions{.windowReleases = c.windowReleases});
     EXPECT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(CarryLabel, c.pickedUp ? "Imp" : "");
+    EXPECT_EQ(CarryLabel, c.pickedUp ? "Imp 90 3" : "");
   }
 }
 
@@ -317,7 +371,7 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   ProgramResult hover = RunProgram("1\n1\n", {MoveAt(500, 422, 208), KeyAt(1000, 27)});
   ASSERT_EQ(hover.exitCode, 0) << hover.console;
   ASSERT_EQ(LevelLumps.things.start, thingsStart);
-  EXPECT_EQ(HoverLabel, "Box of bullets");
+  EXPECT_EQ(HoverLabel, "Box of bullets 315 123 M");
   EXPECT_TRUE(CrossAt(422, 208, 15));
 
   std::vector<ScriptEvent> script;
@@ -332,7 +386,7 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   // (500, 300) unprojects to (4000 + 1424 - 2560, 5280 - 2400 - 2560); Imp is type 3001.
   EXPECT_EQ(Record(4), std::string("\x30\x0B\x40\x01\x3B\x01\xB9\x0B\x07\x00", 10));
   ExpectOnlyRecordsChanged({4});
-  EXPECT_EQ(HoverLabel, "Imp");
+  EXPECT_EQ(HoverLabel, "Imp 315 123");
   EXPECT_TRUE(CrossAt(500, 300, 15));
   EXPECT_FALSE(CrossAt(422, 208, 15));
 }

@@ -51,6 +51,10 @@ std::vector<size_t> Differences(const std::string& before, const std::string& af
 }
 
 std::string Record(const std::string& file, int32_t start) { return file.substr(static_cast<size_t>(start), 10); }
+
+ThingChange Retype(int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue) {
+  return {.position = MapPosition{mapX, mapY}, .type = ThingType{typeLowValue, typeHighValue}};
+}
 }  // namespace
 
 TEST(WordOfTest, LowByteFirstSigned) {
@@ -128,7 +132,7 @@ TEST_F(RecordsTest, AReadPastTheEndOfTheFileEndsWith100) {
   EXPECT_NE(console.Output().find("Runtime error 100 at wad/records.cpp:"), std::string::npos) << console.Output();
 }
 
-TEST_F(RecordsTest, WriteBackChangesExactlyTheTenBytesOfTheRecord) {
+TEST_F(RecordsTest, ARetypeChangesExactlyTheTenBytesOfTheRecord) {
   struct Case {
     int16_t n;
     int32_t mapX, mapY;
@@ -147,7 +151,7 @@ TEST_F(RecordsTest, WriteBackChangesExactlyTheTenBytesOfTheRecord) {
     CloseWadIfOpen();
     OpenLevel(NumberedThings(12));
     ASSERT_EQ(thingCount, 8);
-    WriteBackThing(c.n, c.mapX, c.mapY, c.typeLowValue, c.typeHighValue);
+    WriteBackThing(c.n, Retype(c.mapX, c.mapY, c.typeLowValue, c.typeHighValue));
     const int32_t at = ThingRecordOffset(LevelLumps.things.start, c.n);
     const std::string after = OnDisk();
     const std::vector<size_t> changed = Differences(original, after);
@@ -163,8 +167,8 @@ TEST_F(RecordsTest, WriteBackChangesExactlyTheTenBytesOfTheRecord) {
 
 TEST_F(RecordsTest, TwoWriteBacksInARowLeaveTheSecondAndAReadSeesIt) {
   OpenLevel(NumberedThings(8));
-  WriteBackThing(2, 11, 22, 1, 0);
-  WriteBackThing(2, -33, -44, 2, 0);
+  WriteBackThing(2, Retype(11, 22, 1, 0));
+  WriteBackThing(2, Retype(-33, -44, 2, 0));
   const int32_t at = ThingRecordOffset(LevelLumps.things.start, 2);
   const std::string after = OnDisk();
   EXPECT_EQ(Record(after, at), std::string("\xDF\xFF\xD4\xFF\xC2\x01\x02\x00\x07\x05", 10));
@@ -189,7 +193,7 @@ TEST_F(RecordsTest, WriteBackOfTheLastThingRewritesTheLastWholeRecord) {
   LocateLevelLumps("E1M1");
   CountThings();
   ASSERT_EQ(thingCount, 3);
-  WriteBackThing(3, 1, 2, 3, 0);
+  WriteBackThing(3, Retype(1, 2, 3, 0));
   const std::vector<size_t> changed = Differences(original, OnDisk());
   const auto at = static_cast<size_t>(LevelLumps.things.start + 60);
   ASSERT_FALSE(changed.empty());
@@ -201,8 +205,98 @@ TEST_F(RecordsTest, ANegativeLumpPositionIsAFailedSeekAndWritesNothing) {
   OpenLevel(NumberedThings(6));
   LevelLumps.things = {-40, 20};
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { WriteBackThing(1, 5, 5, 1, 0); }), 22);
+  EXPECT_EQ(ExitCodeOf([] { WriteBackThing(1, Retype(5, 5, 1, 0)); }), 22);
   EXPECT_TRUE(console.Output().starts_with("Runtime error 22 at wad/records.cpp:")) << console.Output();
   CloseWadIfOpen();
   EXPECT_EQ(OnDisk(), original);
+}
+
+TEST_F(RecordsTest, AMoveChangesOnlyThePositionBytesAndReturnsBothRecords) {
+  const int16_t flags[] = {0, 7, 8, 16, 0x1f, 0xe7};
+  const int16_t angles[] = {0, 90, 45, 1};
+  for (int16_t flagsLow : flags) {
+    for (int16_t angle : angles) {
+      SCOPED_TRACE(testing::Message() << "flags " << flagsLow << ", angle " << angle);
+      CloseWadIfOpen();
+      // A type no catalogue holds and a high flag byte: both kept as the file holds them.
+      OpenLevel({{}, {}, {}, {}, {100, -200, angle, 32000, static_cast<int16_t>(0x5A00 | flagsLow)}});
+      const ThingWrite write = WriteBackThing(1, {.position = MapPosition{-1000, 1000}});
+      const int32_t at = ThingRecordOffset(LevelLumps.things.start, 1);
+      const std::vector<size_t> changed = Differences(original, OnDisk());
+      for (size_t offset : changed) {
+        EXPECT_TRUE(offset >= static_cast<size_t>(at) && offset < static_cast<size_t>(at) + 4) << offset;
+      }
+      const std::string before = Record(original, at);
+      EXPECT_EQ(Record(OnDisk(), at), std::string("\x18\xFC\xE8\x03", 4) + before.substr(4));
+      const auto bytes = [](const ThingRecord& r) { return std::string(reinterpret_cast<const char*>(&r), 10); };
+      EXPECT_EQ(bytes(write.before), before);
+      EXPECT_EQ(bytes(write.after), Record(OnDisk(), at));
+      EXPECT_EQ(write.n, 1);
+    }
+  }
+}
+
+TEST_F(RecordsTest, APutBackRecordAndTheKeysChangesApplyToTheRecordAsTheFileHoldsIt) {
+  OpenLevel({{}, {}, {}, {}, {100, -200, 10, 3001, static_cast<int16_t>(0x5AE4)}});
+  const ThingRecord put = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  struct Case {
+    const char* what;
+    ThingChange change;
+    std::string bytes;
+  } cases[] = {
+      {"flips keep the high byte and bits 32 to 128", {.flagsFlip = kSkillsEasy | kAmbush | kMultiplayerOnly},
+       std::string("\x64\x00\x38\xFF\x0A\x00\xB9\x0B\xFD\x5A", 10)},
+      {"an angle", {.angle = 315}, std::string("\x64\x00\x38\xFF\x3B\x01\xB9\x0B\xE4\x5A", 10)},
+      {"a retype, then a flip", {.type = ThingType{1, 0}, .flagsFlip = kSkillMedium},
+       std::string("\x64\x00\x38\xFF\x0A\x00\x01\x00\x05\x5A", 10)},
+      {"a record put back", {.record = put}, std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A", 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CheckIo(FileSeek(WadFile, 0));
+    WriteBackThing(1, c.change);
+    const int32_t at = ThingRecordOffset(LevelLumps.things.start, 1);
+    EXPECT_EQ(Record(OnDisk(), at), c.bytes);
+    EXPECT_EQ(OnDisk().substr(0, static_cast<size_t>(at)), original.substr(0, static_cast<size_t>(at)));
+    // Put the record back for the next case.
+    const std::string was = Record(original, at);
+    ThingRecord old{};
+    std::copy(was.begin(), was.end(), reinterpret_cast<char*>(&old));
+    WriteBackThing(1, {.record = old});
+    EXPECT_EQ(OnDisk(), original);
+  }
+}
+
+TEST(TurnedAngleTest, StepsOf45WithinATurn) {
+  struct Case {
+    int16_t angle;
+    int turns;
+    int16_t turned;
+  } cases[] = {
+      {0, 1, 45},    {0, -1, 315},  {45, 1, 90},   {45, -1, 0},   {90, 1, 135},  {90, -1, 45},
+      {359, 1, 0},   {359, -1, 315}, {10, 1, 45},  {10, -1, 0},   {315, 1, 0},   {10, 2, 90},
+      {360, 1, 45},  {-90, 1, 315}, {-1, -1, 315},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TurnedAngle(c.angle, c.turns), c.turned) << c.angle << " turned " << c.turns;
+  }
+}
+
+TEST_F(RecordsTest, APlayerOneStartIsLookedForInEveryWholeRecord) {
+  struct Case {
+    const char* what;
+    std::vector<ThingSpec> things;
+    bool found;
+  } cases[] = {
+      {"in a reserved record", {{0, 0, 0, 1}, {}, {}, {}, {0, 0, 0, 3001}}, true},
+      {"in the last record", {{}, {}, {}, {}, {0, 0, 0, 3001}, {0, 0, 0, 1}}, true},
+      {"none; type 257 has a low byte of 1", {{}, {}, {}, {}, {0, 0, 0, 257}}, false},
+      {"an empty lump", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseWadIfOpen();
+    OpenLevel(c.things);
+    EXPECT_EQ(LevelHasPlayerOneStart(), c.found);
+  }
 }

@@ -21,11 +21,14 @@
 namespace {
 using Records = std::vector<std::pair<int, std::string>>;
 
-// Things 1, 2 and 3 as a move to (x, y) leaves them; thing 2 retyped in place to a barrel.
-std::string Thing1At(int x, int y) { return ThingBytes({UnprojectedX(x), UnprojectedY(y), 90, 3001, 0x0C07}); }
-std::string Thing2At(int x, int y) { return ThingBytes({UnprojectedX(x), UnprojectedY(y), 180, 3004, 0x0107}); }
-std::string Thing3At(int x, int y) { return ThingBytes({UnprojectedX(x), UnprojectedY(y), 270, 9999, 0x0007}); }
+// Things 1, 2 and 3 as a move to (x, y) leaves them; thing 2 retyped in place to
+// a barrel, and turned by a property key (then with ambush too).
+std::string Thing1At(int x, int y) { return ThingBytes({UnprojectedX(x), UnprojectedY(y), 90, 3001, 0x0C04}); }
+std::string Thing2At(int x, int y) { return ThingBytes({UnprojectedX(x), UnprojectedY(y), 180, 3004, 0x0102}); }
+std::string Thing3At(int x, int y) { return ThingBytes({UnprojectedX(x), UnprojectedY(y), 270, 9999, 0x0010}); }
 const std::string kBarrel2 = ThingBytes({UnprojectedX(270), UnprojectedY(kRow), 180, 2035, 0x0107});
+const std::string kTurned2 = ThingBytes({MapX(20), -3000, 225, 3004, 0x0102});
+const std::string kTurnedAmbush2 = ThingBytes({MapX(20), -3000, 225, 3004, 0x010A});
 // What another program wrote into thing 1.
 const std::string kOtherWriters1 = ThingBytes({MapX(12), -3000, 90, 3001, 0x0C04});
 
@@ -119,15 +122,24 @@ TEST_F(UndoTest, EachStepOfASequenceLeavesExactlyTheseRecords) {
        }},
       {"a retype, and a new edit that drops the redo step",
        {
-           {"retype thing 2", RetypeToBarrel(270), {{2, kBarrel2}}, "Barrel"},
+           {"retype thing 2", RetypeToBarrel(270), {{2, kBarrel2}}, "Barrel 180 123"},
            {"move thing 1", Move(260, 300, 200), {{1, Thing1At(300, 200)}, {2, kBarrel2}}},
            {"u", Key('u'), {{2, kBarrel2}}},
            {"move thing 3", Move(280, 340, 240), {{2, kBarrel2}, {3, Thing3At(340, 240)}}},
            {"r: the move of thing 1 is gone", Key('r'), {{2, kBarrel2}, {3, Thing3At(340, 240)}}, "nothing to redo"},
            {"u", Key('u'), {{2, kBarrel2}}},
-           {"pointer on thing 2", PointerTo(270, kRow), {{2, kBarrel2}}, "Barrel"},
-           {"u: the label follows the type", Key('u'), {}, "Former human"},
+           {"pointer on thing 2", PointerTo(270, kRow), {{2, kBarrel2}}, "Barrel 180 123"},
+           {"u: the label follows the type", Key('u'), {}, "Former human 180 2"},
            {"u: nothing left", Key('u'), {}, "nothing to undo"},
+       }},
+      {"property keys on the thing under the pointer",
+       {
+           {"pointer on thing 2", PointerTo(270, kRow), {}, "Former human 180 2"},
+           {"turned", Key(','), {{2, kTurned2}}, "Former human 225 2"},
+           {"ambush", Key('a'), {{2, kTurnedAmbush2}}, "Former human 225 2 A"},
+           {"u", Key('u'), {{2, kTurned2}}, "Former human 225 2"},
+           {"u", Key('u'), {}, "Former human 180 2"},
+           {"r", Key('r'), {{2, kTurned2}}, "Former human 225 2"},
        }},
   };
   for (const Sequence& sequence : sequences) {
@@ -211,7 +223,7 @@ TEST_F(UndoTest, ARecordChangedByAnotherWriterIsNotUndoneNorRedone) {
     EXPECT_EQ(HoverLabel, "changed elsewhere");
     ExpectFile({{1, kOtherWriters1}});
     Run({PointerTo(400, 400), c.step, PointerTo(270, kRow)});
-    EXPECT_EQ(HoverLabel, "Former human");
+    EXPECT_EQ(HoverLabel, "Former human 180 2");
   }
 }
 
@@ -304,5 +316,23 @@ TEST_F(UndoTest, ADamagedJournalUndoesNothingWrong) {
     Run({PointerTo(400, 400), Key('u'), Key('u')});
     ExpectFile(c.file);
   }
+}
+}  // namespace
+
+namespace {
+TEST_F(UndoTest, AnEditOfAnotherLevelIsLeftForThatLevel) {
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", kSceneThings, kSceneLinedefs, kSceneVertices);
+  AddLevel(wad, "E1M2", kSceneThings, kSceneLinedefs, kSceneVertices);
+  const std::string twoLevels = wad.WriteTo(folder);
+  Run({Move(260, 300, 200)});
+  const std::string edited = folder.Read("doom.wad");
+  ASSERT_NE(edited, twoLevels);
+  ProgramResult result = RunProgram("1\n2\n", ScriptOf({Key('u')}));
+  EXPECT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(HoverLabel, "undo is on another level");
+  EXPECT_TRUE(folder.Read("doom.wad") == edited);
+  Run({Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == twoLevels) << "undone once E1M1 is open";
 }
 }  // namespace

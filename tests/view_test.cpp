@@ -276,3 +276,83 @@ TEST(FitViewTest, EveryTableRowIsKeptOnALevelItFramesAndOnlyThen) {
     }
   }
 }
+
+TEST(ZoomTest, TheStepsRunFrom1To51AndTakeInTheOpeningScale) {
+  struct Case {
+    int16_t scale, opening;
+    int16_t in, out;
+  } cases[] = {
+      {1, 8, 1, 2},    {2, 8, 1, 3},     {8, 8, 6, 12},   {32, 8, 24, 51}, {51, 8, 32, 51},
+      {7, 7, 6, 8},    {8, 7, 7, 12},    {6, 7, 4, 7},    {26, 26, 24, 32}, {24, 26, 16, 26},
+      {32, 26, 26, 51}, {51, 51, 32, 51}, {1, 1, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scale) + " opened at " + std::to_string(c.opening));
+    EXPECT_EQ(NextZoomScale(c.scale, -1, c.opening), c.in);
+    EXPECT_EQ(NextZoomScale(c.scale, 1, c.opening), c.out);
+  }
+}
+
+TEST(ZoomTest, EveryViewOfZoomAndPanMapsEveryPixelToAStorablePositionAndBack) {
+  const LevelView e1m1 = LevelTable[0].view;
+  // Pans far past either 16-bit edge: the view stops where the first or last pixel reaches it.
+  const int32_t far = 100000;
+  struct Case {
+    const char* what;
+    LevelView view;
+    LevelView expected;
+  } cases[] = {
+      // The map point at the centre of pixel (320, 240), biased (4,120, -940), stays there.
+      {"E1M1 at scale 1 about (320, 240)", ZoomedAbout(e1m1, 320, 240, 1), {1, 320 - 4120, -940 + 240}},
+      // Centred on (0, 0) the last column would pass 32,767: the view stops at the edge.
+      {"E1M1 at 51 about (0, 0)", ZoomedAbout(e1m1, 0, 0, 51), {51, 639 * 51 - 32767, 980 + 25}},
+      {"scale 1 panned past the left and top edges", PannedBy({1, 0, 0}, -far, -far), {1, 32768, 32767}},
+      {"scale 1 panned past the right and bottom edges", PannedBy({1, 0, 0}, far, far), {1, 639 - 32767, 479 - 32768}},
+      {"scale 51 panned past the left and top edges", PannedBy({51, 0, 0}, -far, -far), {51, 32768, 32767}},
+      {"scale 51 panned past the right and bottom edges", PannedBy({51, 0, 0}, far, far),
+       {51, 639 * 51 - 32767, 479 * 51 - 32768}},
+      {"a quarter of the window right and down", PannedBy(e1m1, 160, 120), {8, -1556 - 1280, 984 - 960}},
+      // The corner pixel holds biased (32,767, -32,768), which stays under it.
+      {"zoomed out from the bottom-right corner of the map's range", ZoomedAbout({1, 639 - 32767, 479 - 32768}, 639, 479, 51),
+       {51, 639 * 51 + 25 - 32767, -32768 + 479 * 51 + 25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.view.scale, c.expected.scale);
+    EXPECT_EQ(c.view.xOffset, c.expected.xOffset);
+    EXPECT_EQ(c.view.yOffset, c.expected.yOffset);
+    currentView = c.view;
+    EXPECT_EQ(RoundTripMisses(), 0);
+  }
+}
+
+TEST(ZoomTest, TheMapPointUnderThePointerStaysUnderIt) {
+  const LevelView e1m1 = LevelTable[0].view;
+  for (const auto& [px, py] : {std::pair{0, 0}, {250, 178}, {639, 479}, {17, 401}}) {
+    SCOPED_TRACE(std::to_string(px) + "," + std::to_string(py));
+    LevelView view = e1m1;
+    currentView = view;
+    // The centre of the pointer's cell of 8 x 8 map units.
+    const MapPoint corner = UnprojectPoint(static_cast<int16_t>(px), static_cast<int16_t>(py));
+    const MapPoint before{corner.x + 4, corner.y - 4};
+    for (int16_t scale : {6, 4, 3, 2, 1, 2, 3, 4, 6, 8, 12, 16, 24, 8}) {
+      view = ZoomedAbout(view, static_cast<int16_t>(px), static_cast<int16_t>(py), scale);
+      currentView = view;
+      const ScreenPoint p = Project(before.x, before.y);
+      EXPECT_EQ(p.sx, px) << "scale " << scale;
+      EXPECT_EQ(p.sy, py) << "scale " << scale;
+    }
+    EXPECT_EQ(view.xOffset, e1m1.xOffset) << "in and out again is the view it started from";
+    EXPECT_EQ(view.yOffset, e1m1.yOffset);
+  }
+}
+
+TEST(ZoomTest, AtScale1ADropIsTheExactMapUnit) {
+  currentView = ZoomedAbout(LevelTable[0].view, 250, 178, 1);
+  for (const auto& [x, y] : {std::pair{1000, -3000}, {1001, -3000}, {1003, -2997}}) {
+    const ScreenPoint p = Project(x, y);
+    const MapPoint m = UnprojectPoint(static_cast<int16_t>(p.sx), static_cast<int16_t>(p.sy));
+    EXPECT_EQ(m.x, x);
+    EXPECT_EQ(m.y, y);
+  }
+}

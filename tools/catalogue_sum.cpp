@@ -1,9 +1,15 @@
 // Prints the integrity value a catalogue file ends at, read exactly as the
 // program reads it, so that the file and the expected constant stay in step.
 //   catalogue_sum FILE [INITIAL]    INITIAL: decimal, $hex or 0xhex; ours by default
+//   catalogue_sum --seal FILE       rewrites entry 0's numbers line so the file
+//                                   ends at the expected value
+// Entry 0 carries the seal: it is never named, listed or written into a thing.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_file.h"
 #include "platform/process.h"
@@ -28,9 +34,73 @@ bool ParseInitial(const std::string& text, uint16_t& value) {
   return true;
 }
 
+// The value the whole file ends at with entry 0's values replaced.
+uint16_t RunningWith(const std::vector<CatalogueEntry>& entries, int16_t low, int16_t high) {
+  uint16_t running = kIntegrityInitial;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    CatalogueEntry entry = entries[i];
+    if (i == 0) entry = {low, high, ""};
+    running = NextIntegrityValue(running, entry);
+  }
+  return running;
+}
+
+int Seal(const char* path) {
+  TextFile file;
+  if (int result = TextOpenRead(file, path); result != 0) {
+    std::fprintf(stderr, "catalogue_sum: cannot open %s (code %d)\n", path, result);
+    return 1;
+  }
+  std::string version;
+  CheckIo(TextReadLine(file, version));
+  if (version != "V1.2") {
+    std::fprintf(stderr, "catalogue_sum: first line is not V1.2\n");
+    return 1;
+  }
+  std::vector<CatalogueEntry> entries;
+  uint16_t running = kIntegrityInitial;
+  ReadCatalogueEntries(file, running, [&entries](int, CatalogueEntry& entry) { entries.push_back(entry); });
+  CheckIo(TextClose(file));
+  // Each entry negates the running value, so the end moves by +1 or -1 with entry 0's low value
+  // minus its high value. Neither may lie in 0 to 255 together, or entry 0 would match a thing.
+  const uint16_t atZero = RunningWith(entries, 0, 0);
+  const auto step = static_cast<uint16_t>(RunningWith(entries, 1, 0) - atZero);
+  const auto difference = static_cast<int16_t>(static_cast<uint16_t>((kIntegrityExpected - atZero) * step));
+  const bool byteRange = difference >= 0 && difference <= 255;
+  const auto low = static_cast<int16_t>(byteRange ? difference + 256 : difference);
+  const int16_t high = byteRange ? 256 : 0;
+  if (RunningWith(entries, low, high) != kIntegrityExpected) {
+    std::fprintf(stderr, "catalogue_sum: no seal found\n");
+    return 1;
+  }
+
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::string text = bytes.str();
+  // The delivered layout: the version line, then entry 0's two numbers on one line.
+  const size_t from = text.find("\r\n");
+  const size_t to = from == std::string::npos ? from : text.find("\r\n", from + 2);
+  if (to == std::string::npos) {
+    std::fprintf(stderr, "catalogue_sum: entry 0's numbers line not found\n");
+    return 1;
+  }
+  text.replace(from + 2, to - from - 2, std::to_string(low) + " " + std::to_string(high));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "catalogue_sum: cannot write %s\n", path);
+    return 1;
+  }
+  std::printf("entries %zu, entry 0 now %d %d\n", entries.size(), low, high);
+  return 0;
+}
+
 int Run(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--seal") return Seal(argv[2]);
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: catalogue_sum FILE [INITIAL]\n");
+    std::fprintf(stderr, "usage: catalogue_sum FILE [INITIAL] | catalogue_sum --seal FILE\n");
     return 2;
   }
   uint16_t initial = kIntegrityInitial;

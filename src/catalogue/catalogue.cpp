@@ -1,7 +1,7 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
-#include <type_traits>
+#include <cctype>
 
 #include "catalogue/catalogue_file.h"
 #include "platform/binfile.h"
@@ -9,18 +9,22 @@
 #include "platform/data_files.h"
 #include "platform/process.h"
 
-// The delivered data/EDITOR.DAT is made for this pair; tools/catalogue_sum
-// prints the value a changed file ends at.
+// The delivered data/EDITOR.DAT and data/EDITOR2.DAT are made for this pair;
+// tools/catalogue_sum prints the value a changed file ends at and reseals it.
 const uint16_t kIntegrityInitial = 0x4D51;
 const uint16_t kIntegrityExpected = 0xB412;
 
 CatalogueTable Catalogue;
 
 namespace {
-constexpr int kTableEntries = static_cast<int>(std::extent_v<decltype(CatalogueTable::entries)>);
-
 // Guards the lookups should lastIndex ever be set beyond the table.
-int LookupEnd() { return std::min<int>(Catalogue.lastIndex, kTableEntries); }
+int LookupEnd() { return std::min<int>(Catalogue.lastIndex, static_cast<int>(Catalogue.entries.size())); }
+
+std::string MessageName(const std::string& fileName) {
+  std::string upper = fileName;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
 
 bool Matches(const CatalogueEntry& entry, int16_t low, int16_t high) {
   return entry.typeLowValue == low && entry.typeHighValue == high;
@@ -51,29 +55,32 @@ int ReadCatalogueEntries(TextFile& file, uint16_t& running, const std::function<
   return count;
 }
 
-void LoadCatalogue() {
+void LoadCatalogue(const std::string& fileName) {
   ResetCatalogue();
+  const std::string shownName = MessageName(fileName);
   TextFile file;
-  if (TextOpenRead(file, FindDataFile("editor.dat")) != 0) {
-    ConsoleWriteLine("EDITOR.DAT NOT FOUND !!!");
+  if (TextOpenRead(file, FindDataFile(fileName)) != 0) {
+    ConsoleWriteLine(shownName + " NOT FOUND !!!");
     EndProgram(0);
   }
   std::string version;
   CheckIo(TextReadLine(file, version));
   if (version != "V1.2") {
-    ConsoleWriteLine("WRONG EDITOR.DAT VERSION !!!");
+    ConsoleWriteLine("WRONG " + shownName + " VERSION !!!");
     CheckIo(TextClose(file));
     EndProgram(0);
   }
   // Entries past the table are read and counted in the sum, but not stored.
   uint16_t running = kIntegrityInitial;
-  int count = ReadCatalogueEntries(file, running, [](int index, CatalogueEntry& entry) {
-    if (index < kTableEntries) Catalogue.entries[index] = std::move(entry);
+  std::vector<CatalogueEntry> entries;
+  ReadCatalogueEntries(file, running, [&entries](int index, CatalogueEntry& entry) {
+    if (index < kMostCatalogueEntries) entries.push_back(std::move(entry));
   });
-  Catalogue.lastIndex = static_cast<int16_t>(std::min(count, kTableEntries) - 1);
+  Catalogue.lastIndex = static_cast<int16_t>(entries.size() - 1);
+  Catalogue.entries = std::move(entries);
   CheckIo(TextClose(file));
   if (running != kIntegrityExpected) {
-    ConsoleWriteLine("SOMEONE FAKED EDITOR.DAT !!!");
+    ConsoleWriteLine("SOMEONE FAKED " + shownName + " !!!");
     EndProgram(0);
   }
 }

@@ -1,8 +1,9 @@
-// The thing-type catalogue read from editor.dat.
+// The thing-type catalogues: editor.dat for the first game, editor2.dat for Doom II levels.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct CatalogueEntry {
   int16_t typeLowValue;
@@ -10,14 +11,21 @@ struct CatalogueEntry {
   std::string name;
 };
 
+// entries holds lastIndex + 1 entries once loaded, and one zero entry before.
 struct CatalogueTable {
-  CatalogueEntry entries[101];
+  std::vector<CatalogueEntry> entries = std::vector<CatalogueEntry>(1);
   int16_t lastIndex;
 };
 extern CatalogueTable Catalogue;
 
-// Reads and tests editor.dat; ends the program with its message on a fault.
-void LoadCatalogue();
+inline constexpr const char* kFirstGameCatalogue = "editor.dat";
+inline constexpr const char* kDoomTwoCatalogue = "editor2.dat";
+// lastIndex is 16 bits: entries past this many are read and summed, not stored.
+inline constexpr int kMostCatalogueEntries = 32768;
+
+// Reads and tests the catalogue file; ends the program with its message, which
+// names the file in upper case ("EDITOR.DAT NOT FOUND !!!"), on a fault.
+void LoadCatalogue(const std::string& fileName = kFirstGameCatalogue);
 // Entries 0 to lastIndex - 1; 0 when none matches.
 int16_t CatalogueIndexOf(int16_t low, int16_t high);
 // Entries 1 to lastIndex - 1; "Trash" when none matches.

@@ -1,7 +1,7 @@
 #include "catalogue/picker.h"
 
-#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
 #include "platform/graph.h"
@@ -11,6 +11,8 @@
 namespace {
 // One layout for where the names are drawn and where a press lands.
 constexpr int16_t kRowsPerColumn = 27;
+constexpr int16_t kColumns = 3;
+constexpr int16_t kPageSize = kRowsPerColumn * kColumns;
 constexpr int16_t kColumnStep = 150;
 constexpr int16_t kRowStep = 10;
 constexpr int16_t kTextX = 105;
@@ -19,6 +21,11 @@ constexpr int16_t kTextY = 106;
 constexpr int16_t kHitX = 90;
 // The pointer's range while the picker is open: the listed area inside the panel.
 constexpr int16_t kRangeLeft = 105, kRangeRight = 535, kRangeTop = 106, kRangeBottom = 374;
+constexpr int16_t kPanelLeft = 100, kPanelTop = 100, kPanelRight = 540, kPanelBottom = 380;
+// A list of pages is one text row taller, for the page number under the last row of names.
+constexpr int16_t kPagedPanelBottom = 392;
+constexpr int16_t kPageNumberY = 382;
+constexpr int16_t kGlyphWidth = 8;
 
 struct ScreenStrip {
   int32_t x1, y1, x2, y2;
@@ -40,14 +47,51 @@ struct ScreenSave {
 
 const std::string& ListedName(int index) {
   static const std::string none;
-  if (index < 0 || index >= static_cast<int>(std::size(Catalogue.entries))) return none;
+  if (index < 0 || index >= static_cast<int>(Catalogue.entries.size())) return none;
   return Catalogue.entries[index].name;
 }
 
-// Position p shows entry p + 1.
-void DrawPosition(int16_t p, int16_t color) {
+// The names listed (entries 1 to lastIndex) and the page shown. Up to one page
+// the list is a single page drawn as it always was; more turn with the right button.
+struct NameList {
+  int16_t names;
+  int16_t page;
+  bool Paged() const { return names > kPageSize; }
+  int16_t PageCount() const { return static_cast<int16_t>((names + kPageSize - 1) / kPageSize); }
+  int16_t First() const { return static_cast<int16_t>(page * kPageSize); }
+  // Whether position p of the page shown holds a listed name. On pages an empty
+  // name (the catalogue's closing entry) is no name: a press below the last name
+  // would give the thing type 0 unseen.
+  bool Holds(int16_t p) const {
+    if (!Paged()) return p < names;
+    return p >= 0 && p < kPageSize && First() + p < names && !ListedName(First() + p + 1).empty();
+  }
+};
+
+// Position p of the page shows entry First() + p + 1. On a page of a longer list a
+// name is cut at the panel's border; a single page draws names whole, as it always did.
+void DrawPosition(const NameList& list, int16_t p, int16_t color) {
+  if (p < 0) return;
+  const int32_t x = kTextX + kColumnStep * (p / kRowsPerColumn);
+  const int32_t y = kTextY + kRowStep * (p % kRowsPerColumn);
+  std::string_view name = ListedName(list.First() + p + 1);
+  if (list.Paged()) name = name.substr(0, static_cast<size_t>((kPanelRight - x) / kGlyphWidth));
   SetColor(color);
-  OutTextXY(kTextX + kColumnStep * (p / kRowsPerColumn), kTextY + kRowStep * (p % kRowsPerColumn), ListedName(p + 1));
+  OutTextXY(x, y, name);
+}
+
+void DrawPage(const NameList& list, int16_t nameColor) {
+  SetFillStyle(SolidFill, Blue);
+  const int16_t bottom = list.Paged() ? kPagedPanelBottom : kPanelBottom;
+  Bar(kPanelLeft, kPanelTop, kPanelRight, bottom);
+  Rectangle(kPanelLeft, kPanelTop, kPanelRight, bottom);  // in whatever colour the caller left set
+  for (int16_t p = 0; p < kPageSize && list.Holds(p); ++p) {
+    DrawPosition(list, p, nameColor);
+  }
+  if (!list.Paged()) return;
+  const std::string number = std::to_string(list.page + 1) + "/" + std::to_string(list.PageCount());
+  SetColor(nameColor);
+  OutTextXY(kPanelRight - 4 - kGlyphWidth * static_cast<int32_t>(number.size()), kPageNumberY, number);
 }
 
 int16_t PositionAt(int16_t mx, int16_t my) {
@@ -70,19 +114,17 @@ int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor) {
     GetImage(strip.x1, strip.y1, strip.x2, strip.y2, strip.block);
   }
 
-  SetFillStyle(SolidFill, Blue);
-  Bar(100, 100, 540, 380);
-  Rectangle(100, 100, 540, 380);  // in whatever colour the caller left set
-
-  for (int16_t p = 0; p < Catalogue.lastIndex; ++p) {
-    DrawPosition(p, nameColor);
-  }
+  NameList list{Catalogue.lastIndex, 0};
+  const int16_t borderColor = GetColor();
+  DrawPage(list, nameColor);
 
   MouseShow();
   MouseMoveTo(320, 240);
   MouseConfine(kRangeLeft, kRangeRight, kRangeTop, kRangeBottom);
 
   int16_t highlight = 0;
+  // The right press that opened the picker turns no page: a turn needs the button up first.
+  bool rightHeld = true;
   int16_t p;
   for (;;) {
     int16_t mx = MouseX();
@@ -90,12 +132,23 @@ int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor) {
     p = PositionAt(mx, my);
     if (p != highlight) {
       MouseHide();
-      DrawPosition(highlight, nameColor);
-      DrawPosition(p, Cyan);
+      DrawPosition(list, highlight, nameColor);
+      DrawPosition(list, p, Cyan);
       highlight = p;
       MouseShow();
     }
-    if (MouseButtonDown(kLeftButton) && p < Catalogue.lastIndex) break;
+    if (MouseButtonDown(kLeftButton) && list.Holds(p)) break;
+    if (!list.Paged()) continue;
+    const bool rightDown = MouseButtonDown(kRightButton);
+    if (rightDown && !rightHeld) {
+      list.page = static_cast<int16_t>((list.page + 1) % list.PageCount());
+      MouseHide();
+      SetColor(borderColor);
+      DrawPage(list, nameColor);
+      highlight = -1;  // nothing highlighted on the new page yet
+      MouseShow();
+    }
+    rightHeld = rightDown;
   }
   while (MouseButtonDown(kLeftButton)) {
   }
@@ -109,5 +162,5 @@ int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor) {
   MouseConfine(0, 639, 0, 479);
   MouseMoveTo(returnX, returnY);
   SetColor(nameColor);
-  return static_cast<int16_t>(p + 1);
+  return static_cast<int16_t>(list.First() + p + 1);
 }

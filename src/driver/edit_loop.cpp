@@ -2,8 +2,10 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
+#include "driver/startup.h"
 #include "mapview/draw.h"
 #include "mapview/hit_test.h"
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/crt.h"
@@ -12,12 +14,25 @@
 #include "pointer/mouse.h"
 #include "wad/journal.h"
 #include "wad/records.h"
-#include "wad/undo.h"
 #include "wad/wad_file.h"
 
 EditStateRecord EditState;
 std::string HoverLabel;
 std::string CarryLabel;
+std::string HoverName;
+
+std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow) {
+  std::string label = name + " " + std::to_string(angle) + " ";
+  const std::pair<uint8_t, char> skills[] = {{kSkillsEasy, '1'}, {kSkillMedium, '2'}, {kSkillsHard, '3'}};
+  const size_t before = label.size();
+  for (const auto& [bit, digit] : skills) {
+    if (flagsLow & bit) label += digit;
+  }
+  if (label.size() == before) label += '-';
+  if (flagsLow & kAmbush) label += " A";
+  if (flagsLow & kMultiplayerOnly) label += " M";
+  return label;
+}
 
 namespace {
 void ShowLabel(int32_t y, const std::string& label) {
@@ -60,11 +75,37 @@ void WaitForLeftRelease() {
   }
 }
 
-void ChangeHoverLabel(const std::string& name) {
+int16_t AngleOf(const ThingRecord& record) { return WordOf(record.angleLow, record.angleHigh); }
+
+std::string LabelOfRecord(const std::string& name, const ThingRecord& record) {
+  return ThingLabel(name, AngleOf(record), record.flagsLow);
+}
+
+// A change of name pauses before the new label shows; a change of properties only does not.
+void ChangeHoverLabel(const std::string& name, const std::string& text) {
+  if (text == HoverLabel) return;
+  const bool newName = name != HoverName;
   EraseLabel(10, HoverLabel);
-  HoverLabel = name;
-  Delay(100);
+  HoverLabel = text;
+  HoverName = name;
+  if (newName) Delay(100);
   ShowLabel(10, HoverLabel);
+}
+
+bool SteppingStack() {
+  return EditState.stackPosition > 0 && EditState.pointerX == EditState.stackX &&
+         EditState.pointerY == EditState.stackY;
+}
+
+// The thing at the pointer that the hover label names: the one Tab stepped to,
+// else the lowest-numbered. ThingBuffer holds its record after a hit.
+StackHit ThingAtPointer() {
+  if (SteppingStack()) {
+    const StackHit hit = FindStackAt(EditState.pointerX, EditState.pointerY, EditState.stackPosition);
+    if (hit.thing != -1) return hit;
+  }
+  EditState.stackPosition = 0;
+  return StackHit{FindThingAt(EditState.pointerX, EditState.pointerY), 1, 1};
 }
 
 void UpdateHover() {
@@ -72,24 +113,38 @@ void UpdateHover() {
     if (EditState.pointerX == EditState.noticeX && EditState.pointerY == EditState.noticeY) return;
     EditState.noticeShown = false;
   }
-  if (FindThingAt(EditState.pointerX, EditState.pointerY) != -1) {
+  const StackHit hit = ThingAtPointer();
+  EditState.hoverThing = hit.thing;
+  if (hit.thing != -1) {
+    EditState.hoverRecord = ThingBuffer;
     std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
-    if (name != HoverLabel) ChangeHoverLabel(name);
-  } else if (HoverLabel != "nothing") {
-    ChangeHoverLabel("nothing");
+    // While Tab steps through a stack, the name carries the place in it.
+    if (SteppingStack()) {
+      EditState.stackPosition = hit.position;
+      name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
+    }
+    ChangeHoverLabel(name, LabelOfRecord(name, ThingBuffer));
+  } else {
+    ChangeHoverLabel("nothing", "nothing");
   }
 }
 
+void ShowCarryLabel(const std::string& name) {
+  ReplaceLabel(0, CarryLabel, ThingLabel(name, EditState.carriedAngle, EditState.carriedFlagsLow));
+}
+
 void PickUp() {
-  EditState.selectedThing = FindThingAt(EditState.pointerX, EditState.pointerY);
+  EditState.selectedThing = ThingAtPointer().thing;
   if (EditState.selectedThing == -1) return;
   EditState.chosenIndex = CatalogueIndexOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  EditState.angleChosen = false;
   EditState.carriedTypeLow = ThingBuffer.typeLow;
   EditState.carriedTypeHigh = ThingBuffer.typeHigh;
-  ReplaceLabel(0, CarryLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
+  EditState.carriedAngle = AngleOf(ThingBuffer);
+  EditState.carriedFlagsLow = ThingBuffer.flagsLow;
+  EditState.carriedFlagsFlip = 0;
+  ShowCarryLabel(CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
   EditState.carrying = true;
-  EditState.carriedFromX = EditState.pointerX;
-  EditState.carriedFromY = EditState.pointerY;
   DrawCrossAtPointer(Black);
   WaitForLeftRelease();
 }
@@ -110,32 +165,92 @@ void TakeChosenType() {
   EditState.typeChosen = true;
 }
 
+// The wheel turned while the list was open zooms nothing afterwards.
+int16_t ChooseType() {
+  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  MouseWheelSteps();
+  return chosen;
+}
+
 void RetypeCarried() {
-  EditState.chosenIndex = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  EditState.chosenIndex = ChooseType();
   TakeChosenType();
-  ReplaceLabel(0, CarryLabel, Catalogue.entries[EditState.chosenIndex].name);
+  // The retype sets every skill and clears the other bits; keys after it switch from there.
+  EditState.carriedFlagsLow = kAllSkills;
+  EditState.carriedFlagsFlip = 0;
+  ShowCarryLabel(Catalogue.entries[EditState.chosenIndex].name);
 }
 
 void RetypeInPlace() {
-  EditState.selectedThing = FindThingAt(EditState.pointerX, EditState.pointerY);
+  EditState.selectedThing = ThingAtPointer().thing;
   if (EditState.selectedThing == -1) return;
-  EditState.chosenIndex = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  EditState.chosenIndex = ChooseType();
   TakeChosenType();
   TakePointerAsPending();
-  ReplaceLabel(10, HoverLabel, CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
+  ThingBuffer.flagsLow = kAllSkills;
+  std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  HoverName = name;
+  ReplaceLabel(10, HoverLabel, LabelOfRecord(name, ThingBuffer));
   EditState.commitPending = true;
 }
 
-// A moved thing keeps its own type unless the user chose one while carrying it.
+constexpr int32_t kWarningRow = 20;
+const std::string kNoPlayerStart = "no player 1 start";
+
+// Every write-back of the loop: the level may have lost or regained its player 1 start.
+ThingWrite Commit(int16_t n, const ThingChange& change) {
+  ThingWrite write = WriteBackThing(n, change);
+  // The thing may have left or joined the skill view shown.
+  if (currentSkillView != SkillView::Every) EditState.redrawPending = true;
+  const bool missing = !LevelHasPlayerOneStart();
+  if (missing != EditState.playerStartMissing) {
+    EditState.playerStartMissing = missing;
+    if (missing) {
+      ShowLabel(kWarningRow, kNoPlayerStart);
+    } else {
+      EraseLabel(kWarningRow, kNoPlayerStart);
+    }
+  }
+  return write;
+}
+
+// A move writes the position only; the type, facing and flags only when the user chose them.
 void CommitEdit() {
-  int16_t typeLowValue = EditState.carriedTypeLow;
-  int16_t typeHighValue = EditState.carriedTypeHigh;
+  ThingChange change;
+  change.position = MapPosition{EditState.pendingX, EditState.pendingY};
   if (EditState.typeChosen) {
     const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
-    typeLowValue = entry.typeLowValue;
-    typeHighValue = entry.typeHighValue;
+    change.type = ThingType{entry.typeLowValue, entry.typeHighValue};
   }
-  WriteBackThing(EditState.selectedThing, EditState.pendingX, EditState.pendingY, typeLowValue, typeHighValue);
+  if (EditState.angleChosen) change.angle = EditState.carriedAngle;
+  change.flagsFlip = EditState.carriedFlagsFlip;
+  Commit(EditState.selectedThing, change);
+}
+
+// A property key: on the carried thing, shown now and written with its drop;
+// in Idle, on the thing the hover label names, written at once.
+void EditProperty(int turns, uint8_t flagsFlip) {
+  if (EditState.carrying) {
+    if (turns != 0) {
+      EditState.carriedAngle = TurnedAngle(EditState.carriedAngle, turns);
+      EditState.angleChosen = true;
+    }
+    EditState.carriedFlagsLow ^= flagsFlip;
+    EditState.carriedFlagsFlip ^= flagsFlip;
+    // Dropped in this pass: the key still goes into its write-back, but the carry label is gone.
+    if (EditState.commitPending) return;
+    ShowCarryLabel(EditState.typeChosen ? Catalogue.entries[EditState.chosenIndex].name
+                                        : CatalogueNameOf(EditState.carriedTypeLow, EditState.carriedTypeHigh));
+    return;
+  }
+  if (EditState.hoverThing == -1) return;
+  ThingChange change;
+  if (turns != 0) change.angle = TurnedAngle(AngleOf(EditState.hoverRecord), turns);
+  change.flagsFlip = flagsFlip;
+  const ThingWrite write = Commit(EditState.hoverThing, change);
+  EditState.hoverRecord = write.after;
+  // The same thing: its new properties show at once, without the pause for a new name.
+  ReplaceLabel(10, HoverLabel, LabelOfRecord(HoverName, write.after));
 }
 
 // What the outer loop does after each write-back.
@@ -144,44 +259,98 @@ void StartNextEdit() {
   EditState.carrying = false;
   EditState.commitPending = false;
   EditState.typeChosen = false;
+  EditState.angleChosen = false;
+  EditState.carriedFlagsFlip = 0;
 }
 
 void ShowNotice(const std::string& text) {
   ReplaceLabel(10, HoverLabel, text);
+  HoverName = text;
   EditState.noticeShown = true;
   EditState.noticeX = EditState.pointerX;
   EditState.noticeY = EditState.pointerY;
 }
 
-void DrawCrossOfRecord(const RecordBytes& bytes, int16_t color) {
-  const ScreenPoint point = ProjectPoint(bytes[0], bytes[1], bytes[2], bytes[3]);
-  DrawCross(point.sx, point.sy, color);
-}
-
+// u while carrying: the thing stays as the file holds it, and the redraw
+// shows its cross there again (in the view of now, should it have changed).
 void CancelCarry() {
-  MouseHide();
-  DrawCross(EditState.carriedFromX, EditState.carriedFromY, White);
-  MouseShow();
   EraseLabel(0, CarryLabel);
   CarryLabel.clear();
-  EditState.carrying = false;
-  EditState.typeChosen = false;
+  StartNextEdit();
+  EditState.redrawPending = true;
 }
 
+// Undo or redo through the write-back, which writes nothing when another
+// program changed the record since; the picture is drawn again, so the cross
+// shows where the record now puts it, in any view.
 void TakeStep(bool undo) {
   JournalStep step{};
-  const UndoOutcome outcome = undo ? UndoLastEdit(step) : RedoLastUndone(step);
-  if (outcome == UndoOutcome::NothingToDo) {
+  if (!(undo ? NextUndo(UndoJournal.history, step) : NextRedo(UndoJournal.history, step))) {
     ShowNotice(undo ? "nothing to undo" : "nothing to redo");
-  } else if (outcome == UndoOutcome::ChangedElsewhere) {
+    return;
+  }
+  const int16_t n = ThingAtOffset(step.offset);
+  if (n == -1) {
+    ShowNotice(undo ? "undo is on another level" : "redo is on another level");
+    return;
+  }
+  ThingChange change;
+  change.record = RecordOf(step.to);
+  change.expected = RecordOf(step.from);
+  change.journalAs = step.kind;
+  if (!Commit(n, change).written) {
     ShowNotice("changed elsewhere");
-  } else if (ThingAtOffset(step.offset) == -1) {
-    ShowNotice(undo ? "undone on another level" : "redone on another level");
-  } else {
-    MouseHide();
-    DrawCrossOfRecord(step.from, Black);
-    DrawCrossOfRecord(step.to, White);
-    MouseShow();
+    return;
+  }
+  EditState.redrawPending = true;
+}
+
+void ShowView(const LevelView& view) {
+  if (view.scale == currentView.scale && view.xOffset == currentView.xOffset && view.yOffset == currentView.yOffset) {
+    return;
+  }
+  currentView = view;
+  EditState.redrawPending = true;
+}
+
+// Steps of the zoom, in (negative) or out, about the pointer.
+void Zoom(int32_t steps) {
+  LevelView view = currentView;
+  for (; steps != 0; steps += steps < 0 ? 1 : -1) {
+    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, openingView.scale));
+  }
+  ShowView(view);
+}
+
+// A quarter of the window.
+void Pan(int32_t quartersRight, int32_t quartersDown) {
+  ShowView(PannedBy(currentView, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
+}
+
+void NextSkill() {
+  currentSkillView = NextSkillView(currentSkillView);
+  SetGraphTitle(WindowTitle());
+  EditState.redrawPending = true;
+}
+
+// Tab: the next of the things stacked at the pointer, shown by the next hover.
+void StepStack() {
+  if (!SteppingStack()) {
+    EditState.stackX = EditState.pointerX;
+    EditState.stackY = EditState.pointerY;
+    EditState.stackPosition = 1;
+  }
+  ++EditState.stackPosition;
+}
+
+void ExtendedKey(char scanCode) {
+  switch (scanCode) {
+    case kHomeScanCode: ShowView(openingView); break;
+    case kUpScanCode: Pan(0, -1); break;
+    case kDownScanCode: Pan(0, 1); break;
+    case kLeftScanCode: Pan(-1, 0); break;
+    case kRightScanCode: Pan(1, 0); break;
+    default: break;
   }
 }
 
@@ -189,23 +358,64 @@ void ReadOneKey() {
   if (!KeyPressed()) return;
   const char key = ReadKey();
   const bool undo = key == kUndoKey || key == kUndoControlKey;
-  const bool redo = key == kRedoKey || key == kRedoControlKey;
-  // A drop or retype completed in this pass is written before anything else.
-  if (EditState.commitPending && (key == kEscapeKey || undo || redo)) {
+  // A drop or a retype completed in this pass is written before an undo or a redo.
+  if (EditState.commitPending && (undo || key == kRedoKey || key == kRedoControlKey)) {
     CommitEdit();
     StartNextEdit();
   }
-  if (key == kEscapeKey) QuitEditor();
-  if (undo && EditState.carrying) {
-    CancelCarry();
-  } else if ((undo || redo) && !EditState.carrying) {
-    TakeStep(undo);
+  switch (key) {
+    case kEscapeKey:
+      // A completed edit is written before leaving.
+      if (EditState.commitPending) CommitEdit();
+      QuitEditor();
+    case kUndoKey:
+    case kUndoControlKey:
+      if (EditState.carrying) {
+        CancelCarry();
+      } else {
+        TakeStep(true);
+      }
+      break;
+    case kRedoKey:
+    case kRedoControlKey:
+      if (!EditState.carrying) TakeStep(false);
+      break;
+    case ',':
+    case '<': EditProperty(1, 0); break;  // counter-clockwise
+    case '.':
+    case '>': EditProperty(-1, 0); break;
+    case '1': EditProperty(0, kSkillsEasy); break;
+    case '2': EditProperty(0, kSkillMedium); break;
+    case '3': EditProperty(0, kSkillsHard); break;
+    case 'a': EditProperty(0, kAmbush); break;
+    case 'm': EditProperty(0, kMultiplayerOnly); break;
+    case kExtendedKey: ExtendedKey(ReadKey()); break;
+    case '+':
+    case '=': Zoom(-1); break;
+    case '-': Zoom(1); break;
+    case 's': NextSkill(); break;
+    case kTabKey: StepStack(); break;
+    default: break;  // any other key is discarded
   }
+}
+
+// The whole picture in the new view: what stood under the labels and the
+// carried thing's old cross are drawn as they now are, then the labels over them.
+void Redraw() {
+  EditState.redrawPending = false;
+  EditState.stackPosition = 0;
+  MouseHide();
+  RedrawLevel(EditState.carrying ? EditState.selectedThing : -1);
+  ShowLabel(0, CarryLabel);
+  ShowLabel(10, HoverLabel);
+  if (EditState.playerStartMissing) ShowLabel(kWarningRow, kNoPlayerStart);
+  MouseShow();
 }
 
 // Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
 // its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
 void InnerPass() {
+  if (EditState.redrawPending) Redraw();  // one left by the pass of a write-back
   ReadPointer();
   UpdateHover();
   ReadPointer();
@@ -217,6 +427,9 @@ void InnerPass() {
     }
   }
   ReadOneKey();
+  if (const int16_t steps = MouseWheelSteps(); steps != 0) Zoom(steps);
+  // After a drop the thing is drawn at its new place once it is written, at the next pass.
+  if (EditState.redrawPending && !EditState.commitPending) Redraw();
   // With no name to choose, the picker could never close.
   bool canPick = Catalogue.lastIndex >= 1;
   if (MouseButtonDown(kRightButton) && EditState.carrying && canPick) {
@@ -247,6 +460,10 @@ void QuitEditor() {
     ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + UndoJournal.problem + ") !!!");
   }
   ConsoleWriteLine();
+  if (EditState.playerStartMissing) {
+    ConsoleWriteLine("NO PLAYER 1 START ON THIS LEVEL !!!");
+    ConsoleWriteLine();
+  }
   ConsoleWriteLine("Thank you for using Quillmap.");
   ConsoleWriteLine();
   ConsoleWriteLine("Quillmap was written by the Quillmap developers.");

@@ -1,11 +1,13 @@
 #include "driver/startup.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "catalogue/catalogue.h"
 #include "driver/edit_loop.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/graph.h"
@@ -73,6 +75,44 @@ int16_t AskLevel(bool offerFourthEpisode) {
   return static_cast<int16_t>(episode * 10 + level);
 }
 
+std::vector<int> DoomTwoMaps(const std::vector<std::string>& levelMarkers) {
+  std::vector<int> maps;
+  for (const std::string& marker : levelMarkers) {
+    if (!marker.starts_with("MAP")) return {};  // an ExMy marker: the file keeps the episode dialogue
+    const int map = (marker[3] - '0') * 10 + (marker[4] - '0');
+    if (map >= 1 && map <= kLastMap) maps.push_back(map);
+  }
+  std::ranges::sort(maps);
+  const auto [first, last] = std::ranges::unique(maps);
+  maps.erase(first, last);
+  return maps;
+}
+
+std::string MapListText(const std::vector<int>& maps) {
+  auto twoDigits = [](int map) { return std::string{static_cast<char>('0' + map / 10), static_cast<char>('0' + map % 10)}; };
+  std::string text;
+  for (size_t i = 0; i < maps.size();) {
+    size_t run = i;
+    while (run + 1 < maps.size() && maps[run + 1] == maps[run] + 1) ++run;
+    if (!text.empty()) text += ' ';
+    text += twoDigits(maps[i]);
+    if (run > i) text += '-' + twoDigits(maps[run]);
+    i = run + 1;
+  }
+  return text;
+}
+
+int16_t AskMap(const std::vector<int>& maps) {
+  ConsoleWriteLine("Maps: " + MapListText(maps));
+  ConsoleWriteLine();
+  ConsoleWrite("Enter which Map (1-32) ? ");
+  int32_t map;
+  do {
+    map = ReadAnswer(1, kLastMap);
+  } while (std::ranges::find(maps, map) == maps.end());
+  return MapLevelCode(map);
+}
+
 void StartGraphics() {
   if (RegisterBGIdriver(EgaVgaDriverProc()) < 0) {
     ConsoleWriteLine("ERROR 2 !!!");
@@ -80,10 +120,17 @@ void StartGraphics() {
   }
   int16_t graphDriver = VGA;
   int16_t graphMode = VGAHi;
-  SetGraphTitle("Quillmap - " + mapName);
+  SetGraphTitle(WindowTitle());
   InitGraph(graphDriver, graphMode, "");
   MouseReset();
   MouseSetCursor(7, 7);
+  MouseReportWheel();
+}
+
+std::string WindowTitle() {
+  const std::string title = "Quillmap - " + mapName;
+  const std::string skill = SkillViewName(currentSkillView);
+  return skill.empty() ? title : title + " - " + skill;
 }
 
 void PlacePointer() {
@@ -106,11 +153,18 @@ void StartUp() {
     ShowUsage();
   }
   CheckDisplay();
-  levelCode = AskLevel(DirectoryHolds("E4M1"));
+  const std::vector<int> maps = DoomTwoMaps(DirectoryLevelMarkers());
+  if (maps.empty()) {
+    levelCode = AskLevel(DirectoryHolds("E4M1"));
+  } else {
+    LoadCatalogue(kDoomTwoCatalogue);
+    levelCode = AskMap(maps);
+  }
   mapName = SelectLevel(levelCode);
   LocateLevelLumps(mapName);
   OpenJournal();
-  FitViewToLevel(IsFourthEpisodeLevel(levelCode) ? std::nullopt : std::optional(currentView));
+  const bool fitted = IsFourthEpisodeLevel(levelCode) || IsMapLevel(levelCode);
+  FitViewToLevel(fitted ? std::nullopt : std::optional(currentView));
   FillCursorMasks();
   StartGraphics();
   DrawLevel();

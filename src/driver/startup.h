@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 extern int16_t levelCode;
 
@@ -9,5 +11,15 @@ extern int16_t levelCode;
 // The episode list and the two prompts; the fourth episode is offered, and
 // accepted at the Zone prompt, only when the game file holds it.
 int16_t AskLevel(bool offerFourthEpisode = false);
+// MAP01 to MAP32 among the level markers, in order, once each, when the file is
+// of the Doom II kind: maps and no ExMy marker. Empty for any other file.
+std::vector<int> DoomTwoMaps(const std::vector<std::string>& levelMarkers);
+// "01-32", "07 12": runs of consecutive maps as ranges.
+std::string MapListText(const std::vector<int>& maps);
+// The map line and the map prompt; an answer outside 1 to 32 or of a map not
+// held is refused in silence, as at the other prompts. Returns MapLevelCode.
+int16_t AskMap(const std::vector<int>& maps);
 void StartGraphics();
+// "Quillmap - " and the map name, then " - " and the skill view's name unless every thing is shown.
+std::string WindowTitle();
 void PlacePointer();

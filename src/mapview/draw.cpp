@@ -1,5 +1,6 @@
 #include "mapview/draw.h"
 
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "platform/process.h"
@@ -17,8 +18,8 @@ uint16_t VertexNumber(uint8_t low, uint8_t high) { return static_cast<uint16_t>(
 void LoadVertices() {
   ForEachLevelVertex([](int32_t n) {
     const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
-    ProjectedVertices.screenX[n] = static_cast<int16_t>(point.sx);
-    ProjectedVertices.screenY[n] = static_cast<int16_t>(point.sy);
+    ProjectedVertices.screenX[n] = point.sx;
+    ProjectedVertices.screenY[n] = point.sy;
     ProjectedVertices.count = n + 1;
   });
 }
@@ -51,19 +52,26 @@ void DrawLevel() {
   DrawLinedefs();
 }
 
+// Whole 32-bit points: in a zoomed-in view a far thing's low 16 bits could name a pixel on the screen.
 void DrawCross(int32_t x, int32_t y, int16_t color) {
-  const auto low16 = [](int32_t value) { return static_cast<int16_t>(value); };
-  PutPixel(low16(x - 1), low16(y), color);
-  PutPixel(low16(x + 1), low16(y), color);
-  PutPixel(low16(x), low16(y + 1), color);
-  PutPixel(low16(x), low16(y - 1), color);
+  PutPixel(x - 1, y, color);
+  PutPixel(x + 1, y, color);
+  PutPixel(x, y + 1, color);
+  PutPixel(x, y - 1, color);
 }
 
-void DrawThings() {
+void DrawThings(int16_t leftOut) {
   ReadThingsBefore(1);
   for (int32_t i = 1; i <= thingCount; ++i) {
     ReadThing();
+    if (i == leftOut || !ShownInSkillView(ThingBuffer, currentSkillView)) continue;
     const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
     DrawCross(point.sx, point.sy, maxColor);
   }
+}
+
+void RedrawLevel(int16_t leftOut) {
+  ClearDevice();
+  DrawLevel();
+  DrawThings(leftOut);
 }

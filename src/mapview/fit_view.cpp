@@ -13,8 +13,6 @@ constexpr int32_t kFrameWidth = 624;   // columns 8 to 631
 constexpr int32_t kFrameHeight = 448;  // rows 24 to 471
 constexpr int32_t kFrameCentreX = 320;
 constexpr int32_t kFrameCentreY = 248;
-// UnprojectPoint forms pixel x scale in 16 bits: 639 x 51 = 32,589 still fits.
-constexpr int32_t kLargestScale = 51;
 constexpr int32_t kLowest16 = -32768;
 constexpr int32_t kHighest16 = 32767;
 
@@ -30,17 +28,11 @@ LevelView FittedView(const Bounds& bounds) {
   // The smallest scale at which (width / scale) <= 623 and (height / scale) <= 447.
   const int32_t needed =
       std::max((bounds.maxX - bounds.minX) / kFrameWidth, (bounds.maxY - bounds.minY) / kFrameHeight) + 1;
-  const int32_t scale = std::min(needed, kLargestScale);
+  const int32_t scale = std::min<int32_t>(needed, kLargestScale);
   const int32_t xOffset = kFrameCentreX * scale - (bounds.minX + bounds.maxX) / 2;
   const int32_t yOffset = kFrameCentreY * scale + (bounds.minY + bounds.maxY) / 2;
-  // Every pixel of the screen must unproject to a position that a 16-bit record
-  // holds and that projects back to it; a level at the edge of the map's range is
-  // drawn against the screen's edge instead of centred.
-  const int32_t lastColumn = kScreenWidth - 1;
-  const int32_t lastRow = kScreenHeight - 1;
-  return LevelView{static_cast<int16_t>(scale),
-                   std::clamp(xOffset, lastColumn * scale - kHighest16, -kLowest16),
-                   std::clamp(yOffset, lastRow * scale + kLowest16, kHighest16)};
+  // A level at the edge of the map's range is drawn against the screen's edge instead of centred.
+  return StorableView(LevelView{static_cast<int16_t>(scale), xOffset, yOffset});
 }
 }  // namespace
 
@@ -56,4 +48,5 @@ void FitViewToLevel(std::optional<LevelView> tableView) {
     bounds = {std::min(bounds.minX, x), std::max(bounds.maxX, x), std::min(bounds.minY, y), std::max(bounds.maxY, y)};
   });
   if (!framed) currentView = FittedView(bounds);
+  openingView = currentView;
 }

@@ -1,15 +1,24 @@
 #include "mapview/view.h"
 
+#include <algorithm>
+
 #include "platform/console.h"
 #include "platform/process.h"
 #include "wad/records.h"
 
 LevelView currentView;
+LevelView openingView;
 
 namespace {
 // Stored positions are biased by 2,560 through their high byte, wrapping at 16 bits.
 constexpr int kHighByteBias = 10;
 constexpr int32_t kPositionBias = 2560;
+
+constexpr int32_t kLastColumn = 639;
+constexpr int32_t kLastRow = 479;
+constexpr int32_t kLowest16 = -32768;
+constexpr int32_t kHighest16 = 32767;
+constexpr int16_t kZoomSteps[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, kLargestScale};
 
 int32_t ScaledPixel(int16_t pixel) {
   return static_cast<int16_t>(static_cast<uint16_t>(pixel * currentView.scale));
@@ -22,6 +31,14 @@ int16_t BiasedCoordinate(uint8_t low, uint8_t high) {
 
 bool IsFourthEpisodeLevel(int16_t levelCode) { return levelCode >= 41 && levelCode <= 49; }
 
+namespace {
+constexpr int16_t kMapCodeBase = 100;
+}  // namespace
+
+int16_t MapLevelCode(int map) { return static_cast<int16_t>(kMapCodeBase + map); }
+
+bool IsMapLevel(int16_t levelCode) { return levelCode > kMapCodeBase && levelCode <= kMapCodeBase + kLastMap; }
+
 std::string SelectLevel(int16_t levelCode) {
   for (const LevelTableRow& row : LevelTable) {
     if (row.levelCode == levelCode) {
@@ -30,6 +47,10 @@ std::string SelectLevel(int16_t levelCode) {
     }
   }
   if (IsFourthEpisodeLevel(levelCode)) return "E4M" + std::to_string(levelCode % 10);
+  if (IsMapLevel(levelCode)) {
+    const int map = levelCode - kMapCodeBase;
+    return std::string("MAP") + static_cast<char>('0' + map / 10) + static_cast<char>('0' + map % 10);
+  }
   ConsoleClearScreen();
   ConsoleWriteLine("ERROR 1 !!! Please report !!!");
   EndProgram(0);
@@ -44,4 +65,38 @@ ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHig
 MapPoint UnprojectPoint(int16_t px, int16_t py) {
   return MapPoint{ScaledPixel(px) - currentView.xOffset - kPositionBias,
                   currentView.yOffset - ScaledPixel(py) - kPositionBias};
+}
+
+LevelView StorableView(const LevelView& view) {
+  // The biased position of column px is px x scale - xOffset, of row py yOffset - py x scale:
+  // both must stay within 16 bits from the first pixel to the last.
+  const int32_t scale = view.scale;
+  return LevelView{view.scale, std::clamp(view.xOffset, kLastColumn * scale - kHighest16, -kLowest16),
+                   std::clamp(view.yOffset, kLastRow * scale + kLowest16, kHighest16)};
+}
+
+int16_t NextZoomScale(int16_t scale, int direction, int16_t openingScale) {
+  int16_t next = scale;
+  for (int16_t step : kZoomSteps) {
+    if (direction < 0 && step < scale) next = step;
+    if (direction > 0 && step > scale && (next == scale || step < next)) next = step;
+  }
+  if (direction < 0 && openingScale < scale && openingScale > next) next = openingScale;
+  if (direction > 0 && openingScale > scale && (next == scale || openingScale < next)) next = openingScale;
+  return next;
+}
+
+LevelView ZoomedAbout(const LevelView& view, int16_t px, int16_t py, int16_t newScale) {
+  // The centre of the pointer's pixel stays at the centre of that pixel, so zooming
+  // in and out again gives the view back.
+  const int32_t oldScale = view.scale;
+  const int32_t scale = newScale;
+  const int32_t mapX = px * oldScale + oldScale / 2 - view.xOffset;
+  const int32_t mapY = view.yOffset - py * oldScale - oldScale / 2;
+  return StorableView(LevelView{newScale, px * scale + scale / 2 - mapX, mapY + py * scale + scale / 2});
+}
+
+LevelView PannedBy(const LevelView& view, int32_t columns, int32_t rows) {
+  return StorableView(
+      LevelView{view.scale, view.xOffset - columns * view.scale, view.yOffset - rows * view.scale});
 }

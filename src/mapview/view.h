@@ -11,6 +11,8 @@ struct LevelView {
   int32_t yOffset;
 };
 extern LevelView currentView;
+// The view the level opened in; Home goes back to it.
+extern LevelView openingView;
 
 struct LevelTableRow {
   int16_t levelCode;
@@ -31,11 +33,17 @@ inline constexpr LevelTableRow LevelTable[] = {
 };
 
 // Makes the row of levelCode current and gives its map name; a level of the
-// fourth episode (41 to 49) has no row and leaves currentView to the fit.
+// fourth episode (41 to 49) or a map (101 to 132) has no row and leaves
+// currentView to the fit.
 // "ERROR 1 !!! Please report !!!" and the end for any other code without a row.
 std::string SelectLevel(int16_t levelCode);
 // E4M1 to E4M9, offered only when the game file holds them; always fitted to the window.
 bool IsFourthEpisodeLevel(int16_t levelCode);
+// MAP01 to MAP32 of a Doom II file: codes 101 to 132, clear of the episodes'
+// 11 to 49; no row, always fitted to the window.
+inline constexpr int kLastMap = 32;
+int16_t MapLevelCode(int map);
+bool IsMapLevel(int16_t levelCode);
 
 struct ScreenPoint {
   int32_t sx, sy;
@@ -47,3 +55,17 @@ struct MapPoint {
 int16_t BiasedCoordinate(uint8_t low, uint8_t high);
 ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh);
 MapPoint UnprojectPoint(int16_t px, int16_t py);
+
+// UnprojectPoint forms pixel x scale in 16 bits: 639 x 51 = 32,589 still fits.
+constexpr int16_t kLargestScale = 51;
+// The view nearest to `view`, at its scale, in which every pixel of the screen
+// unprojects to a position a record holds and that projects back to that pixel.
+LevelView StorableView(const LevelView& view);
+// The next zoom step in (direction < 0, a smaller scale) or out from scale,
+// within 1 to kLargestScale. openingScale is a step too, so that a step in and
+// one out give the opening view back.
+int16_t NextZoomScale(int16_t scale, int direction, int16_t openingScale);
+// `view` at newScale with the map point under (px, py) still under it, made storable.
+LevelView ZoomedAbout(const LevelView& view, int16_t px, int16_t py, int16_t newScale);
+// `view` moved by whole pixels (positive: the map further right, further down), made storable.
+LevelView PannedBy(const LevelView& view, int32_t columns, int32_t rows);

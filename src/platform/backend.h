@@ -21,6 +21,8 @@ struct Backend {
   void (*warpPointer)(int16_t x, int16_t y);
   // True when openWindow can succeed; false with the reason in failure. Shows nothing.
   bool (*displayAvailable)(std::string& failure);
+  // Gives the open window a new title.
+  void (*setTitle)(const std::string& title);
 };
 
 // The window backend; the one in use until UseBackend says otherwise.

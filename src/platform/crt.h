@@ -4,6 +4,14 @@
 #include <cstdint>
 
 constexpr char kEscapeKey = 27;
+constexpr char kTabKey = 9;
+// An extended key reads as this, then its scan code.
+constexpr char kExtendedKey = 0;
+constexpr char kHomeScanCode = 71;
+constexpr char kUpScanCode = 72;
+constexpr char kLeftScanCode = 75;
+constexpr char kRightScanCode = 77;
+constexpr char kDownScanCode = 80;
 
 bool KeyPressed();
 char ReadKey();  // waits for a key

@@ -119,7 +119,15 @@ void CloseGraph() {
 }
 
 bool GraphicsActive() { return graphicsActive; }
-void SetGraphTitle(const std::string& title) { windowTitle = title; }
+void SetGraphTitle(const std::string& title) {
+  windowTitle = title;
+  if (graphicsActive) CurrentBackend().setTitle(windowTitle);
+}
+
+void ClearDevice() {
+  MarkScreenChanged();
+  std::memset(Frame, 0, sizeof Frame);
+}
 
 int16_t GetMaxColor() { return 15; }
 int16_t GetMaxX() { return kScreenWidth - 1; }

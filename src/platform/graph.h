@@ -30,10 +30,13 @@ int16_t RegisterBGIdriver(const void* driver);
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& pathToDriver);
 void CloseGraph();
 bool GraphicsActive();
+// The title of the next window; an open window takes it at once.
 void SetGraphTitle(const std::string& title);
 // True when InitGraph will find a display to open its window on; otherwise
 // false with the reason in failure. Shows nothing and writes nothing.
 bool GraphicsAvailable(std::string& failure);
+// The whole frame in colour 0.
+void ClearDevice();
 
 int16_t GetMaxColor();  // 15
 int16_t GetMaxX();      // 639

@@ -15,7 +15,7 @@ int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 
 void ReportState(MouseDriverState& d, Registers& r) {
   ++d.reports;
-  r.bx = d.buttons;
+  r.bx = static_cast<uint16_t>(d.buttons | static_cast<uint8_t>(TakeWheelSteps(d)) << 8);
   r.cx = static_cast<uint16_t>(d.x);
   r.dx = static_cast<uint16_t>(d.y);
 }
@@ -39,6 +39,7 @@ void MouseInterrupt(Registers& r) {
     case MouseFunction::HorizontalRange: SetHorizontalRange(d, Signed(r.cx), Signed(r.dx)); break;
     case MouseFunction::VerticalRange: SetVerticalRange(d, Signed(r.cx), Signed(r.dx)); break;
     case MouseFunction::PointerShape: SetPointerShape(d, Signed(r.bx), Signed(r.cx), FarAddress(r.es, r.dx)); break;
+    case MouseFunction::WheelSupport: ReportWheel(d); r.ax = kWheelDriverSignature; r.cx = 1; break;
     default: break;
   }
 }

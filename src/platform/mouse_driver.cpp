@@ -50,6 +50,8 @@ void ResetDriver(MouseDriverState& driver) {
   driver.yMax = kScreenHeight - 1;
   driver.x = kScreenWidth / 2;
   driver.y = kScreenHeight / 2;
+  driver.wheelReported = false;
+  driver.wheelSteps = 0;
   DefaultShape(driver);
 }
 
@@ -100,6 +102,19 @@ void SetButton(MouseDriverState& driver, uint8_t button, bool down) {
   if (button > 2) return;
   uint8_t bit = static_cast<uint8_t>(1 << button);
   driver.buttons = static_cast<uint8_t>(down ? driver.buttons | bit : driver.buttons & ~bit);
+}
+
+void TurnWheel(MouseDriverState& driver, int32_t steps) {
+  if (!driver.wheelReported) return;
+  driver.wheelSteps = std::clamp<int64_t>(int64_t{driver.wheelSteps} + steps, INT16_MIN, INT16_MAX);
+}
+
+void ReportWheel(MouseDriverState& driver) { driver.wheelReported = true; }
+
+int8_t TakeWheelSteps(MouseDriverState& driver) {
+  const auto steps = static_cast<int8_t>(std::clamp<int32_t>(driver.wheelSteps, INT8_MIN, INT8_MAX));
+  driver.wheelSteps -= steps;
+  return steps;
 }
 
 void ComposePicture(const MouseDriverState& driver, const uint8_t frame[kScreenHeight][kScreenWidth],

@@ -16,6 +16,11 @@ struct MouseDriverState {
   int16_t hotX = 0, hotY = 0;
   uint16_t screenMask[16] = {};
   uint16_t cursorMask[16] = {};
+  // The wheel as wheel-mouse drivers report it: only once function 11h has
+  // asked, as a signed count of steps (negative: away from the user) that
+  // each function 3 hands over in BH and clears.
+  bool wheelReported = false;
+  int32_t wheelSteps = 0;
 };
 
 // The driver interrupt 33h talks to.
@@ -25,7 +30,7 @@ extern MouseDriverState MouseDriver;
 MouseDriverState FreshMouseDriver();
 
 // Function 0: the pointer hidden, centred, over the whole screen, in the
-// default arrow shape. The buttons stay as they are held.
+// default arrow shape, the wheel not reported. The buttons stay as they are held.
 void ResetDriver(MouseDriverState& driver);
 // Function 1: one show undoes one hide; never more shown than shown.
 void ShowPointer(MouseDriverState& driver);
@@ -40,6 +45,12 @@ void SetVerticalRange(MouseDriverState& driver, int16_t low, int16_t high);
 // Function 9: the 16 screen-mask words followed by the 16 cursor-mask words.
 void SetPointerShape(MouseDriverState& driver, int16_t hotX, int16_t hotY, const void* masks);
 void SetButton(MouseDriverState& driver, uint8_t button, bool down);
+// The backends' wheel motion; ignored until function 11h.
+void TurnWheel(MouseDriverState& driver, int32_t steps);
+// Function 11h: the wheel is reported from now on.
+void ReportWheel(MouseDriverState& driver);
+// Function 3's BH: as many steps as a signed byte holds, taken off the count.
+int8_t TakeWheelSteps(MouseDriverState& driver);
 
 // The frame with the pointer drawn over it as the driver shows it: each pixel
 // of the cell ANDed with its screen-mask bit, then XORed with its cursor-mask

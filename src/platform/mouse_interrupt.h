@@ -15,7 +15,11 @@ enum class MouseFunction : uint16_t {
   HorizontalRange = 0x07,
   VerticalRange = 0x08,
   PointerShape = 0x09,     // graphics cursor masks
+  WheelSupport = 0x11,     // from then on function 3 reports the wheel in BH
 };
+
+// Function 11h's answer in AX from a driver that has a wheel ("WM").
+constexpr uint16_t kWheelDriverSignature = 0x574D;
 
 constexpr uint8_t kLeftButton = 1;
 constexpr uint8_t kRightButton = 2;

@@ -147,6 +147,26 @@ int ButtonIndex(uint8_t sdlButton) {
   }
 }
 
+// The keys that read as kExtendedKey and a scan code, and the keypad's signs.
+// Ctrl with a letter gives its control character (Ctrl+Z 26), as a terminal does.
+void QueueKeyOf(SDL_Keycode sym, uint16_t mod) {
+  if ((mod & KMOD_CTRL) != 0 && sym >= SDLK_a && sym <= SDLK_z) {
+    QueueKey(static_cast<char>(sym - SDLK_a + 1));
+    return;
+  }
+  switch (sym) {
+    case SDLK_HOME: QueueKey(kExtendedKey); QueueKey(kHomeScanCode); return;
+    case SDLK_UP: QueueKey(kExtendedKey); QueueKey(kUpScanCode); return;
+    case SDLK_LEFT: QueueKey(kExtendedKey); QueueKey(kLeftScanCode); return;
+    case SDLK_RIGHT: QueueKey(kExtendedKey); QueueKey(kRightScanCode); return;
+    case SDLK_DOWN: QueueKey(kExtendedKey); QueueKey(kDownScanCode); return;
+    case SDLK_KP_PLUS: QueueKey('+'); return;
+    case SDLK_KP_MINUS: QueueKey('-'); return;
+    default:
+      if (sym > 0 && sym < 128) QueueKey(static_cast<char>(sym));
+  }
+}
+
 // Feeds one event to the driver or the key queue; true when it was input.
 bool Feed(const SDL_Event& event) {
   switch (event.type) {
@@ -161,14 +181,13 @@ bool Feed(const SDL_Event& event) {
         ReleaseButton(static_cast<uint8_t>(index), kReportsBeforeRelease);
       }
       return true;
-    case SDL_KEYDOWN: {
-      const SDL_Keycode sym = event.key.keysym.sym;
-      // Ctrl with a letter gives its control character (Ctrl+Z 26), as a terminal does.
-      if ((event.key.keysym.mod & KMOD_CTRL) != 0 && sym >= SDLK_a && sym <= SDLK_z) {
-        QueueKey(static_cast<char>(sym - SDLK_a + 1));
-      } else if (sym > 0 && sym < 128) {
-        QueueKey(static_cast<char>(sym));
-      }
+    case SDL_KEYDOWN:
+      QueueKeyOf(event.key.keysym.sym, event.key.keysym.mod);
+      return true;
+    case SDL_MOUSEWHEEL: {
+      // The driver counts steps away from the user as negative.
+      const int32_t away = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      TurnWheel(MouseDriver, -away);
       return true;
     }
     case SDL_QUIT:
@@ -359,7 +378,11 @@ void WarpPointer(int16_t x, int16_t y) {
   SDL_WarpMouseInWindow(window, originX + x * scale + scale / 2, originY + y * scale + scale / 2);
 }
 
-const Backend windowBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, StartVideoDriver};
+void SetTitle(const std::string& title) {
+  if (window != nullptr) SDL_SetWindowTitle(window, title.c_str());
+}
+
+const Backend windowBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, StartVideoDriver, SetTitle};
 }  // namespace
 
 const Backend& WindowBackend() { return windowBackend; }

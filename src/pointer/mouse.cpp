@@ -1,16 +1,41 @@
 #include "pointer/mouse.h"
 
+#include <algorithm>
+
 Registers MouseRegisters;
 CursorMaskWords CursorMasks;
 
 namespace {
+bool wheelReported = false;
+// Every function 3 hands over the wheel's steps, whichever query made it.
+int32_t wheelSteps = 0;
+
 void CallDriver(MouseFunction function) {
   MouseRegisters.ax = static_cast<uint16_t>(function);
   Intr(kMouseInterrupt, MouseRegisters);
+  if (function == MouseFunction::Report && wheelReported) {
+    wheelSteps += static_cast<int8_t>(MouseRegisters.bx >> 8);
+  }
 }
 }  // namespace
 
-void MouseReset() { CallDriver(MouseFunction::Reset); }
+void MouseReset() {
+  CallDriver(MouseFunction::Reset);
+  wheelReported = false;
+  wheelSteps = 0;
+}
+
+bool MouseReportWheel() {
+  CallDriver(MouseFunction::WheelSupport);
+  wheelReported = MouseRegisters.ax == kWheelDriverSignature;
+  return wheelReported;
+}
+
+int16_t MouseWheelSteps() {
+  const auto steps = static_cast<int16_t>(std::clamp<int32_t>(wheelSteps, INT16_MIN, INT16_MAX));
+  wheelSteps = 0;
+  return steps;
+}
 void MouseShow() { CallDriver(MouseFunction::Show); }
 void MouseHide() { CallDriver(MouseFunction::Hide); }
 

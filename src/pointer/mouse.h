@@ -24,5 +24,11 @@ int16_t MouseY();
 void MouseMoveTo(int16_t x, int16_t y);
 void MouseConfine(int16_t xMin, int16_t xMax, int16_t yMin, int16_t yMax);
 void MouseSetCursor(int16_t hotX, int16_t hotY);
+// Asks the driver to report the wheel (function 11h, after the last reset);
+// false when it has none.
+bool MouseReportWheel();
+// Wheel steps that the position and button queries have brought since the
+// last call (negative: away from the user), and the count cleared.
+int16_t MouseWheelSteps();
 // Fills CursorMasks with the 15 x 15 crosshair.
 void FillCursorMasks();

@@ -1,7 +1,6 @@
 #include "wad/records.h"
 
 #include "platform/process.h"
-#include "wad/journal.h"
 #include "wad/wad_file.h"
 
 ThingRecord ThingBuffer;
@@ -15,16 +14,6 @@ int16_t WordOf(uint8_t low, uint8_t high) {
 namespace {
 uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
 uint8_t HighByte(int32_t value) { return static_cast<uint8_t>((value >> 8) & 0xFF); }
-
-RecordBytes BytesOf(const ThingRecord& t) {
-  return {t.xLow, t.xHigh, t.yLow, t.yHigh, t.angleLow, t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
-}
-
-void WriteAndFlushThing() {
-  WriteThing();
-  // Handed to the system now, so a completed edit survives whatever ends the process.
-  CheckIo(FileFlush(WadFile));
-}
 }  // namespace
 
 // Every byte is attempted; the first failure is the one reported.
@@ -79,44 +68,88 @@ void ReadThingsBefore(int32_t n, CodePlace where) {
   }
 }
 
-void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue) {
+ThingRecord ApplyChange(ThingRecord record, const ThingChange& change) {
+  if (change.record) record = *change.record;
+  if (change.position) {
+    record.xLow = LowByte(change.position->mapX);
+    record.xHigh = HighByte(change.position->mapX);
+    record.yLow = LowByte(change.position->mapY);
+    record.yHigh = HighByte(change.position->mapY);
+  }
+  if (change.type) {
+    record.typeLow = LowByte(change.type->typeLowValue);
+    // Each catalogue value holds one byte of the type; a value above 255 gives only its low byte.
+    record.typeHigh = LowByte(change.type->typeHighValue);
+    // A new thing appears on every skill, with no ambush or multiplayer-only bit.
+    record.flagsLow = kAllSkills;
+  }
+  if (change.angle) {
+    record.angleLow = LowByte(*change.angle);
+    record.angleHigh = HighByte(*change.angle);
+  }
+  record.flagsLow ^= change.flagsFlip;
+  return record;
+}
+
+int16_t TurnedAngle(int16_t angle, int turns) {
+  constexpr int kStep = 45, kTurn = 360;
+  int degrees = ((angle % kTurn) + kTurn) % kTurn;
+  for (; turns > 0; --turns) degrees = (degrees / kStep + 1) * kStep % kTurn;
+  for (; turns < 0; ++turns) degrees = ((degrees + kStep - 1) / kStep - 1 + kTurn / kStep) % (kTurn / kStep) * kStep;
+  return static_cast<int16_t>(degrees);
+}
+
+ThingWrite WriteBackThing(int16_t n, const ThingChange& change) {
   ReadThingsBefore(n);
   ReadThing();
-  const RecordBytes before = BytesOf(ThingBuffer);
-  ThingBuffer.xLow = LowByte(mapX);
-  ThingBuffer.xHigh = HighByte(mapX);
-  ThingBuffer.yLow = LowByte(mapY);
-  ThingBuffer.yHigh = HighByte(mapY);
-  // The three skill bits and no ambush or multiplayer-only bit: the thing is at every skill level.
-  ThingBuffer.flagsLow = 7;
   int32_t position = 0;
   CheckIo(FilePosition(WadFile, position));
-  CheckIo(FileSeek(WadFile, position - kThingBytes));
-  ThingBuffer.typeLow = LowByte(typeLowValue);
-  // Each catalogue value holds one byte of the type; a value above 255 gives only its low byte.
-  ThingBuffer.typeHigh = LowByte(typeHighValue);
-  const RecordBytes after = BytesOf(ThingBuffer);
-  // An edit that changes no byte is written as ever but is nothing to undo.
-  if (after != before) JournalStepTaken(JournalStep{StepKind::Edit, position - kThingBytes, before, after});
-  WriteAndFlushThing();
+  const int32_t offset = position - kThingBytes;
+  ThingWrite write{n, ThingBuffer, ThingBuffer};
+  if (change.expected) {
+    RecordBytes now{};
+    if (ReadRecordAt(offset, now) != 0 || now != BytesOf(*change.expected)) {
+      write.written = false;
+      return write;
+    }
+    write.before = *change.expected;
+  }
+  write.after = ApplyChange(write.before, change);
+  CheckIo(FileSeek(WadFile, offset));
+  const RecordBytes before = BytesOf(write.before);
+  const RecordBytes after = BytesOf(write.after);
+  // A change of no byte is written as ever, but it is nothing to undo.
+  if (after != before) JournalStepTaken(JournalStep{change.journalAs, offset, before, after});
+  ThingBuffer = write.after;
+  WriteThing();
+  // Handed to the system now, so a completed edit survives whatever ends the process.
+  CheckIo(FileFlush(WadFile));
+  return write;
 }
+
+RecordBytes BytesOf(const ThingRecord& t) {
+  return {t.xLow, t.xHigh, t.yLow, t.yHigh, t.angleLow, t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
+}
+
+ThingRecord RecordOf(const RecordBytes& b) { return ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]}; }
 
 int ReadRecordAt(int32_t offset, RecordBytes& bytes) {
   return FileReadFresh(WadFile, offset, bytes.data(), static_cast<int>(bytes.size()));
 }
-
-void WriteRecordAt(int32_t offset, const RecordBytes& bytes) {
-  CheckIo(FileSeek(WadFile, offset));
-  ThingBuffer = ThingRecord{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
-                            bytes[5], bytes[6], bytes[7], bytes[8], bytes[9]};
-  WriteAndFlushThing();
-}
-
-int32_t ThingOffset(int32_t n) { return LevelLumps.things.start + kThingBytes * (n + kReservedThings - 1); }
 
 int16_t ThingAtOffset(int32_t offset) {
   const int64_t from = int64_t{offset} - LevelLumps.things.start;
   if (from < 0 || from % kThingBytes != 0) return -1;
   const int64_t n = from / kThingBytes - (kReservedThings - 1);
   return n >= 1 && n <= thingCount ? static_cast<int16_t>(n) : -1;
+}
+
+bool LevelHasPlayerOneStart() {
+  const int64_t spanBytes = int64_t{LevelLumps.things.end} - LevelLumps.things.start;
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
+  for (int64_t record = 0; record < spanBytes / kThingBytes; ++record) {
+    ReadThing();
+    if (WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh) == kPlayerOneStart) return true;
+  }
+  return false;
 }

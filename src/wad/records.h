@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/process.h"
+#include "wad/journal.h"
 
 struct ThingRecord {
   uint8_t xLow, xHigh, yLow, yHigh;
@@ -39,16 +41,55 @@ void CountThings();
 // Seeks to the THINGS lump (a failed seek is reported at where) and reads every
 // record before editable thing n, so that the next ReadThing reads thing n.
 void ReadThingsBefore(int32_t n, CodePlace where = CodePlace::Here());
-// Rewrites editable thing n in place and hands it to the system; a change is
-// in the journal before the record is written.
-void WriteBackThing(int16_t n, int32_t mapX, int32_t mapY, int16_t typeLowValue, int16_t typeHighValue);
 
+// Bits of flagsLow: the three skill bits, then ambush and multiplayer-only.
+constexpr uint8_t kSkillsEasy = 1, kSkillMedium = 2, kSkillsHard = 4, kAllSkills = 7;
+constexpr uint8_t kAmbush = 8, kMultiplayerOnly = 16;
+constexpr int16_t kPlayerOneStart = 1;
+
+struct MapPosition {
+  int32_t mapX, mapY;  // stored modulo 65536
+};
+struct ThingType {
+  int16_t typeLowValue, typeHighValue;  // a catalogue entry's values; each gives its low byte
+};
+
+// One edit of a thing's record. Applied in this order to the record as the file
+// holds it; every byte not named keeps its value.
+struct ThingChange {
+  std::optional<ThingRecord> record{};  // all ten bytes, as when a record is put back
+  std::optional<MapPosition> position{};
+  std::optional<ThingType> type{};    // a retype also sets flagsLow to kAllSkills
+  std::optional<int16_t> angle{};
+  uint8_t flagsFlip = 0;              // flagsLow bits switched
+  // An undo or a redo: written only when the record, read from the file itself,
+  // holds exactly these bytes (another program may have changed it).
+  std::optional<ThingRecord> expected{};
+  StepKind journalAs = StepKind::Edit;  // how the journal records the change
+};
+struct ThingWrite {
+  int16_t n;
+  ThingRecord before, after;
+  bool written = true;  // false: the record did not hold the bytes expected
+};
+
+ThingRecord ApplyChange(ThingRecord record, const ThingChange& change);
+// The next multiple of 45 degrees counter-clockwise (turns > 0) or clockwise,
+// within 0 to 359; an angle off the steps goes to the nearest step that way.
+int16_t TurnedAngle(int16_t angle, int turns);
+
+// The one place a record of the file changes: reads editable thing n as the
+// file holds it, writes it with the change and hands it to the system. Leaves
+// the file just after the record and ThingBuffer holding the record written.
+// A change of any byte is in the journal, on disk, before the record is written.
+ThingWrite WriteBackThing(int16_t n, const ThingChange& change);
+
+std::array<uint8_t, 10> BytesOf(const ThingRecord& record);
+ThingRecord RecordOf(const std::array<uint8_t, 10>& bytes);
 // The ten bytes at offset as the file holds them now (another program's
 // changes included); the file position is left as it was. Never ends the program.
 int ReadRecordAt(int32_t offset, std::array<uint8_t, 10>& bytes);
-// Writes the ten bytes at offset as WriteBackThing writes a record, flushed.
-void WriteRecordAt(int32_t offset, const std::array<uint8_t, 10>& bytes);
-// Where editable thing n is stored; the thing stored at offset, or -1 when no
-// editable thing of the level is.
-int32_t ThingOffset(int32_t n);
+// The editable thing of the level stored at offset, or -1 when none is.
 int16_t ThingAtOffset(int32_t offset);
+// Whether any record of the THINGS lump, the reserved ones included, is a player 1 start.
+bool LevelHasPlayerOneStart();

@@ -105,3 +105,18 @@ bool DirectoryHolds(const std::string& name) {
 }
 
 void CloseWad() { CheckIo(FileClose(WadFile)); }
+
+std::vector<std::string> DirectoryLevelMarkers() {
+  CheckIo(FileSeek(WadFile, DirectoryWalk.start));
+  std::vector<std::string> markers;
+  for (int32_t step = 0; step < DirectoryWalk.entryCount; ++step) {
+    uint8_t entry[16];
+    const int result = FileReadBytes(WadFile, entry, 16);
+    if (result == 100) break;
+    CheckIo(result);
+    std::string name = EntryName(entry + 8);
+    if (IsLevelMarker(name)) markers.push_back(std::move(name));
+  }
+  CheckIo(FileSeek(WadFile, DirectoryWalk.start));
+  return markers;
+}

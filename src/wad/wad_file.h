@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/binfile.h"
 
@@ -55,3 +56,7 @@ void LocateLevelLumps(const std::string& markerName);
 // at the first directory entry, as OpenWad does.
 bool DirectoryHolds(const std::string& name);
 void CloseWad();
+// The level markers ("ExMy", "MAPxx") among the header's count of entries, in
+// directory order; a directory cut short by the end of the file holds only what
+// precedes the end. Leaves the file at the first directory entry, as OpenWad does.
+std::vector<std::string> DirectoryLevelMarkers();

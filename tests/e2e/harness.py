@@ -14,6 +14,7 @@ import tempfile
 import time
 
 FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
+FREEDOOM2 = "/usr/share/games/doom/freedoom2.wad"
 
 # scale, xOffset, yOffset of the levels the tests open; python_tables_test checks them against the level table
 VIEWS = {"E1M6": (11, 432, 5224), "E1M1": (8, -1556, 984), "E1M5": (7, -176, 5176)}
@@ -154,11 +155,12 @@ def things_of(data, span):
 
 
 class Session:
-    """One display, one work folder with a copy of freedoom1.wad, one program run."""
+    """One display, one work folder with a copy of the game file (freedoom1.wad by
+    default) and both catalogues, one program run."""
 
-    def __init__(self, program, root):
-        if not os.path.exists(FREEDOOM):
-            skip(FREEDOOM + " is not installed")
+    def __init__(self, program, root, game=FREEDOOM):
+        if not os.path.exists(game):
+            skip(game + " is not installed")
         for tool in ("xdotool", "import", "convert"):
             if shutil.which(tool) is None:
                 skip(tool + " is not installed")
@@ -166,8 +168,9 @@ class Session:
         self.program = program
         self.root = root
         self.work = tempfile.mkdtemp(prefix="quillmap-e2e-")
-        shutil.copyfile(FREEDOOM, os.path.join(self.work, "doom.wad"))
-        shutil.copyfile(os.path.join(root, "data", "EDITOR.DAT"), os.path.join(self.work, "EDITOR.DAT"))
+        shutil.copyfile(game, os.path.join(self.work, "doom.wad"))
+        for catalogue in ("EDITOR.DAT", "EDITOR2.DAT"):
+            shutil.copyfile(os.path.join(root, "data", catalogue), os.path.join(self.work, catalogue))
         with open(os.path.join(self.work, "doom.wad"), "rb") as f:
             self.original = f.read()
         # The program keeps its journal under HOME's state folder: a scratch one, apart from the game file's.

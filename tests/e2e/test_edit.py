@@ -46,9 +46,9 @@ def expect_only_record(session, old, new, offset, expected):
 
 
 def moved_record(thing, target):
-    """The record a move of the thing to the screen point writes: its own type, all skills."""
+    """The record a move of the thing to the screen point writes: only the position changes."""
     mx, my = harness.unproject(VIEW, *target)
-    return record_bytes(mx, my, thing["angle"], thing["type"], (thing["flags"] & 0xFF00) | 7)
+    return record_bytes(mx, my, thing["angle"], thing["type"], thing["flags"])
 
 
 def move_and_retype(program, root):

@@ -1,7 +1,10 @@
-"""Edits in a real window on freedoom1.wad E1M6 and E1M5, read back by Debian's
-deutex and loaded by Chocolate Doom: the directory is as it was, each level's
-THINGS differ from the original in exactly the edited records, and the engine
-runs both levels. A record of an unknown type must make the engine check fail."""
+"""Edits in a real window on freedoom1.wad E1M6, E1M5 and E3M4 and on
+freedoom2.wad MAP07 and MAP12, read back by Debian's deutex and loaded by
+Chocolate Doom: the directory is as it was, each level's THINGS differ from the
+original in exactly the edited records, and the engine runs every edited level.
+On E3M4 a record of a type the engine does not know, with no skill bit, and an
+ambush monster are moved: only their positions change. A record of an unknown
+type that the engine would spawn must make the check fail."""
 
 import os
 import shutil
@@ -17,6 +20,8 @@ ENGINE_SECONDS = 4
 # Catalogue entries chosen in the picker.
 IMP = 9
 SHOTGUN = 29
+# Former human, sergeant, imp, demon, spectre, cacodemon.
+MONSTERS = {3004, 9, 3001, 3002, 58, 3005}
 
 
 def tool(name):
@@ -27,15 +32,24 @@ def tool(name):
     harness.skip(name + " is not installed")
 
 
-def catalogue_type(root, index):
-    lines = open(root + "/data/EDITOR.DAT", "rb").read().split(b"\r\n")[1:]
+def catalogue_type(root, index, catalogue="EDITOR.DAT"):
+    lines = open(root + "/data/" + catalogue, "rb").read().split(b"\r\n")[1:]
     low, high = lines[2 * index].split()[:2]
     return int(low) + 256 * int(high)
 
 
+def catalogue_index(root, kind, catalogue):
+    """The entry that names the type."""
+    lines = open(root + "/data/" + catalogue, "rb").read().split(b"\r\n")[1:]
+    for index in range(1, len(lines) // 2):
+        if catalogue_type(root, index, catalogue) == kind:
+            return index
+    harness.fail("%s does not name type %d" % (catalogue, kind))
+
+
 def picker_point(index):
-    """The screen point of the entry in the picker: columns of 27 names."""
-    p = index - 1
+    """The screen point of the entry on its page of the picker: pages of 81, columns of 27 names."""
+    p = (index - 1) % 81
     return 110 + 150 * (p // 27), 108 + 10 * (p % 27)
 
 
@@ -48,11 +62,13 @@ def editable_points(data, level):
     return points
 
 
-def pick_things(points, count):
+def pick_things(points, count, wanted=lambda thing: True):
     """Things drawn well inside the screen, each with a free point 25 pixels to
     its right to be dropped on; no two share a row."""
     chosen = []
     for (sx, sy), thing in sorted(points.items(), key=lambda item: item[1]["offset"]):
+        if not wanted(thing):
+            continue
         free = all((sx + dx, sy) not in points for dx in range(15, 36))
         if free and 20 < sx < 590 and 30 < sy < 460 and all(abs(sy - c[1][1]) > 3 for c in chosen):
             chosen.append((thing, (sx, sy)))
@@ -61,9 +77,12 @@ def pick_things(points, count):
     harness.fail("not %d things to edit" % count)
 
 
-def record(view, point, thing, kind):
-    """The record an edit writes: the point's map position, the type, all skills."""
+def record(view, point, thing, kind=None):
+    """The record an edit writes: the point's map position; a retype gives the
+    type and all skills, a move keeps type and flags."""
     mx, my = harness.unproject(view, *point)
+    if kind is None:
+        return struct.pack("<hhHHH", mx, my, thing["angle"], thing["type"], thing["flags"])
     return struct.pack("<hhHHH", mx, my, thing["angle"], kind, (thing["flags"] & 0xFF00) | 7)
 
 
@@ -77,8 +96,10 @@ class Editor:
     def __init__(self, session, level):
         self.session, self.level = session, level
         self.view = harness.level_view(session.original, level)
-        session.start("1\n%s\n" % level[-1], "Quillmap - " + level)
+        answers = "%d\n" % int(level[3:]) if level.startswith("MAP") else "%s\n%s\n" % (level[1], level[3])
+        session.start(answers, "Quillmap - " + level)
         self.edits = {}
+        self.moves = []
 
     def wait_for(self, thing, expected):
         at = thing["offset"]
@@ -89,6 +110,10 @@ class Editor:
     def choose(self, index):
         self.session.click(3)
         time.sleep(0.3)
+        # The right button turns the page; entries 82 on stand on the second.
+        for _ in range((index - 1) // 81):
+            self.session.click(3)
+            time.sleep(0.3)
         self.session.move(*picker_point(index))
         self.session.click(1)
 
@@ -98,7 +123,8 @@ class Editor:
         s.click(1)
         s.move(*right_of(point))
         s.click(1)
-        self.wait_for(thing, record(self.view, right_of(point), thing, thing["type"]))
+        self.moves.append(thing["offset"])
+        self.wait_for(thing, record(self.view, right_of(point), thing))
 
     def retype_in_place(self, thing, point, index, kind):
         self.session.move(*point)
@@ -179,12 +205,13 @@ def check_with_deutex(deutex, work, original, edited, edits_by_level):
             print("deutex: %s THINGS equal the original plus %d edited records" % (level, len(edits)))
 
 
-def engine_problems(chocolate, env, work, wad, map_number):
+def engine_problems(chocolate, env, work, wad, level):
     """What went wrong when the engine ran the level for a few seconds: nothing, when it ran."""
     home = tempfile.mkdtemp(prefix="engine-home-", dir=work)
-    env = dict(env, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home)
+    env = dict(env, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home, XDG_STATE_HOME=home)
     # Line-buffered, so what it wrote before it is stopped is seen.
-    command = ["stdbuf", "-oL", chocolate, "-iwad", wad, "-warp", "1", str(map_number), "-nosound"]
+    warp = [str(int(level[3:]))] if level.startswith("MAP") else [level[1], level[3]]
+    command = ["stdbuf", "-oL", chocolate, "-iwad", wad, "-warp", *warp, "-nosound"]
     proc = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=home)
     problems = []
     started = time.monotonic()
@@ -208,6 +235,54 @@ def engine_problems(chocolate, env, work, wad, map_number):
     return problems
 
 
+def edit_two_maps(program, root, chocolate, deutex):
+    """A move, a retype to a Doom II type on each page of the list and a carried
+    retype on MAP07; a move on MAP12."""
+    session = harness.Session(program, root, harness.FREEDOOM2)
+    try:
+        original = session.original
+        edits = {}
+        revenant = catalogue_index(root, 66, "EDITOR2.DAT")
+        hanging = catalogue_index(root, 73, "EDITOR2.DAT")
+        if revenant > 81 or hanging <= 81:
+            harness.fail("the types chosen are not on pages 1 and 2: %d %d" % (revenant, hanging))
+
+        editor = Editor(session, "MAP07")
+        (mover, at1), (retyped, at2), (carried, at3) = pick_things(editable_points(original, "MAP07"), 3)
+        editor.move(mover, at1)
+        editor.retype_in_place(retyped, at2, revenant, 66)
+        editor.carry_and_retype(carried, at3, hanging, 73)
+        edits["MAP07"] = editor.finish()
+
+        editor = Editor(session, "MAP12")
+        (mover, at1), = pick_things(editable_points(original, "MAP12"), 1)
+        editor.move(mover, at1)
+        edits["MAP12"] = editor.finish()
+
+        edited = session.wad()
+        all_edits = {**edits["MAP07"], **edits["MAP12"]}
+        outside = [o for o in harness.diff_regions(original, edited)
+                   if not any(at <= o < at + 10 for at in all_edits)]
+        if outside or any(edited[at:at + 10] != r for at, r in all_edits.items()):
+            harness.fail("the file is not the original plus the four edited records: %s" % outside[:20])
+        print("edits: 4 records in MAP07 and MAP12, no other byte changed")
+
+        check_with_deutex(deutex, session.work, original, edited, edits)
+
+        # The engine tells the game by the file's name.
+        os.makedirs(os.path.join(session.work, "engine"))
+        wad = os.path.join(session.work, "engine", "freedoom2.wad")
+        with open(wad, "wb") as f:
+            f.write(edited)
+        for level in ("MAP07", "MAP12"):
+            problems = engine_problems(chocolate, session.env, session.work, wad, level)
+            if problems:
+                harness.fail("chocolate-doom -warp %d on the edited file: %s" % (int(level[3:]), "; ".join(problems)))
+            print("chocolate-doom: %s of the edited file runs for %d s" % (level, ENGINE_SECONDS))
+    finally:
+        session.close()
+
+
 def main(program, root):
     chocolate, deutex = tool("chocolate-doom"), tool("deutex")
     if shutil.which("stdbuf") is None:
@@ -215,7 +290,7 @@ def main(program, root):
     session = harness.Session(program, root)
     try:
         original = session.original
-        edits = {}
+        edits, moves = {}, {}
 
         editor = Editor(session, "E1M6")
         (mover, at1), (retyped, at2), (carried, at3) = pick_things(editable_points(original, "E1M6"), 3)
@@ -223,42 +298,63 @@ def main(program, root):
         editor.retype_in_place(retyped, at2, IMP, catalogue_type(root, IMP))
         editor.carry_and_retype(carried, at3, SHOTGUN, catalogue_type(root, SHOTGUN))
         edits["E1M6"] = editor.finish()
+        moves["E1M6"] = editor.moves
 
         editor = Editor(session, "E1M5")
         (mover, at1), = pick_things(editable_points(original, "E1M5"), 1)
         editor.move(mover, at1)
         edits["E1M5"] = editor.finish()
+        moves["E1M5"] = editor.moves
+
+        editor = Editor(session, "E3M4")
+        points = editable_points(original, "E3M4")
+        unknown = [(t, p) for p, t in points.items() if t["type"] == 32000 and t["flags"] & 7 == 0]
+        if not unknown:
+            harness.fail("E3M4 holds no unspawned record of type 32000")
+        ambush = pick_things(points, 1, lambda t: t["flags"] & 8 and t["type"] in MONSTERS)
+        for thing, point in (unknown[0], ambush[0]):
+            editor.move(thing, point)
+        edits["E3M4"] = editor.finish()
+        moves["E3M4"] = editor.moves
+        unknown_at = unknown[0][0]["offset"]
 
         edited = session.wad()
-        all_edits = {**edits["E1M6"], **edits["E1M5"]}
+        all_edits = {**edits["E1M6"], **edits["E1M5"], **edits["E3M4"]}
         outside = [o for o in harness.diff_regions(original, edited)
                    if not any(at <= o < at + 10 for at in all_edits)]
         if outside or any(edited[at:at + 10] != r for at, r in all_edits.items()):
-            harness.fail("the file is not the original plus the four edited records: %s" % outside[:20])
-        print("edits: 4 records in E1M6 and E1M5, no other byte changed")
+            harness.fail("the file is not the original plus the six edited records: %s" % outside[:20])
+        moved = [at for level in ("E1M6", "E1M5", "E3M4") for at in moves[level]]
+        if len(moved) != 4 or any(edited[at + 4:at + 10] != original[at + 4:at + 10] for at in moved):
+            harness.fail("a move changed more than the position bytes")
+        print("edits: 6 records in E1M6, E1M5 and E3M4, no other byte changed; the 4 moves changed positions only")
 
         check_with_deutex(deutex, session.work, original, edited, edits)
 
         wad = os.path.join(session.work, "doom.wad")
-        for map_number in (6, 5):
-            problems = engine_problems(chocolate, session.env, session.work, wad, map_number)
+        for level in ("E1M6", "E1M5", "E3M4"):
+            problems = engine_problems(chocolate, session.env, session.work, wad, level)
             if problems:
-                harness.fail("chocolate-doom -warp 1 %d on the edited file: %s" % (map_number, "; ".join(problems)))
-            print("chocolate-doom: E1M%d of the edited file runs for %d s" % (map_number, ENGINE_SECONDS))
+                harness.fail("chocolate-doom -warp %s %s on the edited file: %s" % (level[1], level[3], "; ".join(problems)))
+            print("chocolate-doom: %s of the edited file runs for %d s" % (level, ENGINE_SECONDS))
 
-        # The check can fail: a record of a type the engine does not know.
+        # The check can fail: a record of a type the engine does not know, and the
+        # unspawned type 32000 given every skill, as a move once wrote it.
         scratch = bytearray(edited)
         struct.pack_into("<H", scratch, min(edits["E1M6"]) + 6, 9999)
+        scratch[unknown_at + 8] |= 7
         os.makedirs(os.path.join(session.work, "scratch"))
         scratch_wad = os.path.join(session.work, "scratch", "doom.wad")
         with open(scratch_wad, "wb") as f:
             f.write(scratch)
-        problems = engine_problems(chocolate, session.env, session.work, scratch_wad, 6)
-        if not problems:
-            harness.fail("the engine check passed a record of type 9999")
-        print("chocolate-doom on a record of type 9999: %s" % "; ".join(problems))
+        for level, what in (("E1M6", "a record of type 9999"), ("E3M4", "type 32000 on every skill")):
+            problems = engine_problems(chocolate, session.env, session.work, scratch_wad, level)
+            if not problems:
+                harness.fail("the engine check passed %s" % what)
+            print("chocolate-doom on %s: %s" % (what, "; ".join(problems)))
     finally:
         session.close()
+    edit_two_maps(program, root, chocolate, deutex)
 
 
 if __name__ == "__main__":

@@ -64,7 +64,7 @@ def fixture():
     new = []
     for n, (x, y, angle, kind, flags) in enumerate(originals, start=1):
         mx, my = harness.unproject(VIEW, *target(n))
-        new.append(thing(mx, my, angle, kind, (flags & 0xFF00) | 7))
+        new.append(thing(mx, my, angle, kind, flags))
     return bytes(data), old, new
 
 

@@ -69,7 +69,7 @@ inline InputOutcome RunCatalogueInput(const uint8_t* data, size_t size) {
     }
   }
   // The table is filled up to lastIndex on every way out.
-  if (Catalogue.lastIndex < 0 || Catalogue.lastIndex > 100) {
+  if (Catalogue.lastIndex < 0 || static_cast<size_t>(Catalogue.lastIndex) + 1 != Catalogue.entries.size()) {
     outcome.fault = "lastIndex " + std::to_string(Catalogue.lastIndex) + " outside the table";
     return outcome;
   }

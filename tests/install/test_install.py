@@ -17,6 +17,7 @@ FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
 EXPECTED_FILES = {
     "bin/quillmap": 0o755,
     "share/quillmap/EDITOR.DAT": 0o644,
+    "share/quillmap/EDITOR2.DAT": 0o644,
     "share/man/man6/quillmap.6.gz": 0o644,
     "share/doc/quillmap/README": 0o644,
     "share/doc/quillmap/copyright": 0o644,
@@ -225,11 +226,12 @@ def main():
         check_file_list(files_under(prefix), "the install")
         if "not stripped" in run(["file", os.path.join(prefix, "bin/quillmap")]).stdout:
             fail("cmake --install --strip left the program unstripped")
-        with open(os.path.join(prefix, "share/quillmap/EDITOR.DAT"), "rb") as installed, \
-             open(os.path.join(source, "data/EDITOR.DAT"), "rb") as delivered:
-            data = installed.read()
-            if data != delivered.read() or b"\r\n" not in data:
-                fail("the installed EDITOR.DAT is not data/EDITOR.DAT byte for byte, CRLF line ends kept")
+        for name in ("EDITOR.DAT", "EDITOR2.DAT"):
+            with open(os.path.join(prefix, "share/quillmap", name), "rb") as installed, \
+                 open(os.path.join(source, "data", name), "rb") as delivered:
+                data = installed.read()
+                if data != delivered.read() or b"\r\n" not in data:
+                    fail("the installed %s is not data/%s byte for byte, CRLF line ends kept" % (name, name))
         check_manual_page(os.path.join(prefix, "share/man/man6/quillmap.6.gz"))
         check_usage_screen(prefix, work, version)
         deb = check_package(build, work, version, package)

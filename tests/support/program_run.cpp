@@ -61,6 +61,17 @@ ScriptEvent KeyAt(uint32_t atMs, char key) {
 
 ScriptEvent CloseAt(uint32_t atMs) { return ScriptEvent{atMs, ScriptEvent::Kind::Close}; }
 
+ScriptEvent WheelAt(uint32_t atMs, int steps) {
+  ScriptEvent event{atMs, ScriptEvent::Kind::Wheel};
+  event.wheel = static_cast<int16_t>(steps);
+  return event;
+}
+
+void ExtendedKeyAt(std::vector<ScriptEvent>& script, uint32_t atMs, char scanCode) {
+  script.push_back(KeyAt(atMs, 0));
+  script.push_back(KeyAt(atMs, scanCode));
+}
+
 void ClickAt(std::vector<ScriptEvent>& script, uint32_t atMs, int button) {
   script.push_back(PressAt(atMs, button));
   script.push_back(ReleaseAt(atMs + 20, button));

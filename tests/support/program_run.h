@@ -26,6 +26,10 @@ ScriptEvent PressAt(uint32_t atMs, int button);
 ScriptEvent ReleaseAt(uint32_t atMs, int button);
 ScriptEvent KeyAt(uint32_t atMs, char key);
 ScriptEvent CloseAt(uint32_t atMs);
+// The wheel turned by steps (negative: away from the user).
+ScriptEvent WheelAt(uint32_t atMs, int steps);
+// An extended key as the keyboard gives it: 0, then the scan code.
+void ExtendedKeyAt(std::vector<ScriptEvent>& script, uint32_t atMs, char scanCode);
 // A click of the button (0 left, 1 right): pressed at atMs, released 20 ms later.
 void ClickAt(std::vector<ScriptEvent>& script, uint32_t atMs, int button);
 // The pointer moved to (x, y) at atMs, and the button clicked there 500 ms later.

@@ -7,6 +7,7 @@
 #include "driver/edit_loop.h"
 #include "driver/startup.h"
 #include "mapview/draw.h"
+#include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/binfile.h"
 #include "platform/console.h"
@@ -34,6 +35,8 @@ inline void ResetLevelState() {
   LinedefBuffer = {};
   thingCount = 0;
   currentView = {};
+  openingView = {};
+  currentSkillView = SkillView::Every;
   ProjectedVertices = {};
   maxColor = 0;
   SetRunErrorHook(nullptr);
@@ -45,6 +48,7 @@ inline void ResetSystem() {
   ResetCatalogue();
   EditState = {};
   HoverLabel.clear();
+  HoverName.clear();
   CarryLabel.clear();
   MouseRegisters = {};
   MouseDriver = FreshMouseDriver();

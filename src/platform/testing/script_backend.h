@@ -7,12 +7,13 @@
 #include <vector>
 
 struct ScriptEvent {
-  enum class Kind { Move, Press, Release, Key, Close };
+  enum class Kind { Move, Press, Release, Key, Close, Wheel };
   uint32_t atMs;
   Kind kind;
   int16_t x = 0, y = 0;  // Move: the position wanted, clamped to the driver's range
   uint8_t button = 0;    // Press, Release: 0 left, 1 right, 2 middle
   char key = 0;          // Key: the character queued; Close queues ESC
+  int16_t wheel = 0;     // Wheel: steps, negative away from the user
 };
 
 // Ends a run whose script is used up, once the virtual clock passes 60 s after
@@ -37,7 +38,7 @@ uint32_t VirtualNowMs();
 // Presents made since UseScriptBackend (at most one a frame of 1000/60 ms).
 int PresentCount();
 bool ScriptWindowOpen();
-std::string ScriptWindowTitle();  // the title of the last window opened
+std::string ScriptWindowTitle();  // the title the window was last given
 // The next window opening fails with this reason, as a missing display would.
 void RefuseScriptWindow(const std::string& reason);
 

@@ -1,0 +1,18 @@
+// Which things are shown: every thing, or those of one skill or of multiplayer only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "wad/records.h"
+
+enum class SkillView : uint8_t { Every, Skill12, Skill3, Skill45, MultiplayerOnly };
+// The view drawing and the hit test use; Every at the start.
+extern SkillView currentSkillView;
+
+// Every, then each of the others in turn, then Every again.
+SkillView NextSkillView(SkillView view);
+// "" for Every, else the words the window title ends in ("skill 3").
+std::string SkillViewName(SkillView view);
+// Whether the thing appears in the view, by the skill bits of its flags.
+bool ShownInSkillView(const ThingRecord& thing, SkillView view);
