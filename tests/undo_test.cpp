@@ -336,3 +336,38 @@ TEST_F(UndoTest, AnEditOfAnotherLevelIsLeftForThatLevel) {
   EXPECT_TRUE(folder.Read("doom.wad") == twoLevels) << "undone once E1M1 is open";
 }
 }  // namespace
+
+namespace {
+TEST_F(UndoTest, TheJournalKeepsToTheLastTenThousandEdits) {
+  // 19,999 edits of thing 3, back and forth between its own record and another: the last leaves the other.
+  const std::string game = std::filesystem::canonical(folder.File("doom.wad")).string();
+  const RecordBytes own = [&] {
+    RecordBytes bytes{};
+    const std::string record = OriginalRecord(3);
+    std::copy(record.begin(), record.end(), bytes.begin());
+    return bytes;
+  }();
+  RecordBytes other = own;
+  other[4] ^= 0x01;  // its angle, one degree off
+  const std::string header = JournalHeader(game);
+  std::string journal = header;
+  const int32_t offset = ThingRecordOffset(thingsStart, 3);
+  for (size_t i = 0; i < 2 * kJournalEdits - 1; ++i) {
+    const bool even = i % 2 == 0;
+    journal += EncodeStep(header, JournalStep{StepKind::Edit, offset, even ? own : other, even ? other : own});
+  }
+  std::filesystem::create_directories(folder.JournalFolder());
+  const std::string path = folder.JournalFolder() + "/" + JournalFileName(game);
+  std::ofstream(path, std::ios::binary) << journal;
+  const std::string otherRecord(other.begin(), other.end());
+  std::string file = original;
+  file.replace(static_cast<size_t>(offset), 10, otherRecord);
+  folder.Write("doom.wad", file);
+
+  // The second of these edits finds 20,000 steps in the journal and rewrites it.
+  Run({Move(260, 300, 200), Move(270, 320, 220)});
+  EXPECT_EQ(std::filesystem::file_size(path), header.size() + kJournalEdits * kJournalStepBytes);
+  Run({Key('u'), Key('u'), Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "the two moves and the last edit of thing 3 undone";
+}
+}  // namespace
