@@ -62,6 +62,31 @@ TEST(BinaryFileTest, ReadAfterWriteSeesTheBytesAndFlushPutsThemOnDisk) {
   EXPECT_EQ(FileClose(file), 0);
 }
 
+TEST(BinaryFileTest, EachSeekReadsTheFileAsItStandsAndTheNameIsChecked) {
+  TempFolder folder;
+  std::string bytes = Bytes(100000);
+  folder.Write("f.bin", bytes);
+  BinaryFile file;
+  ASSERT_EQ(FileOpenReadWrite(file, "f.bin"), 0);
+  uint8_t value = 0;
+  ASSERT_EQ(FileSeek(file, 70000, 20000), 0);
+  ASSERT_EQ(FileReadByte(file, value), 0);
+  bytes[70000] = '\x55';
+  folder.Write("f.bin", bytes);
+  ASSERT_EQ(FileSeek(file, 70000, 20000), 0);
+  ASSERT_EQ(FileReadByte(file, value), 0);
+  EXPECT_EQ(value, 0x55) << "another program's change";
+  folder.Write("f.bin", bytes.substr(0, 50000));
+  ASSERT_EQ(FileSeek(file, 70000), 0);
+  EXPECT_EQ(FileReadByte(file, value), 100) << "the file was cut short";
+  EXPECT_TRUE(FileStillNamed(file));
+  folder.Write("g.bin", bytes);
+  std::filesystem::rename(folder.File("g.bin"), folder.File("f.bin"));
+  EXPECT_FALSE(FileStillNamed(file)) << "replaced by a rename";
+  EXPECT_EQ(FileClose(file), 0);
+  EXPECT_FALSE(FileStillNamed(file));
+}
+
 TEST(BinaryFileTest, FailedOrTornWriteLeavesTheOldBytes) {
   struct Case {
     int error;

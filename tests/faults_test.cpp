@@ -50,7 +50,7 @@ class FaultsTest : public E1M1SceneTest {
     EXPECT_EQ(result.exitCode, code) << result.console;
     EXPECT_FALSE(result.scriptExhausted);
     EXPECT_TRUE(EndsWithReport(result.console, code)) << result.console;
-    EXPECT_NE(result.console.find("and which Level (1-9) ? Runtime error "), std::string::npos)
+    EXPECT_NE(result.console.find("and which Level (1-9) ? \nRuntime error "), std::string::npos)
         << "nothing but the report after the prompt: " << result.console;
     EXPECT_FALSE(GraphicsActive());
     EXPECT_FALSE(ScriptWindowOpen()) << "the window is closed before the report";

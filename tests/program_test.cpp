@@ -350,7 +350,7 @@ TEST_F(ProgramTest, AFailureInGraphicsModeLeavesGraphicsThenReports) {
   ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
   EXPECT_EQ(result.exitCode, 100) << result.console;
   EXPECT_FALSE(GraphicsActive());
-  EXPECT_NE(result.console.find("and which Level (1-9) ? Runtime error 100 at wad/records.cpp:"), std::string::npos)
+  EXPECT_NE(result.console.find("and which Level (1-9) ? \nRuntime error 100 at wad/records.cpp:"), std::string::npos)
       << result.console;
   EXPECT_EQ(folder.Read("doom.wad"), bytes);
 }

@@ -210,11 +210,24 @@ TEST_F(UndoTest, ARecordChangedByAnotherWriterIsNotUndoneNorRedone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const auto otherWriter = [&] {
+      std::string changed = folder.Read("doom.wad");
+      changed.replace(static_cast<size_t>(ThingRecordOffset(thingsStart, 1)), 10, kOtherWriters1);
+      folder.Write("doom.wad", changed);
+    };
+    // In the same run: the other program writes while Quillmap waits.
+    StartAfresh();
+    std::vector<Adds> sameRun = c.first;
+    sameRun.push_back([&](std::vector<ScriptEvent>& script, uint32_t at) { script.push_back(CallAt(at, otherWriter)); });
+    sameRun.push_back(PointerTo(400, 400));
+    sameRun.push_back(c.step);
+    Run(sameRun);
+    EXPECT_EQ(HoverLabel, "changed elsewhere");
+    ExpectFile({{1, kOtherWriters1}});
+    // Between two runs.
     StartAfresh();
     Run(c.first);
-    std::string changed = folder.Read("doom.wad");
-    changed.replace(static_cast<size_t>(ThingRecordOffset(thingsStart, 1)), 10, kOtherWriters1);
-    folder.Write("doom.wad", changed);
+    otherWriter();
     Run({PointerTo(400, 400), c.step});
     EXPECT_EQ(HoverLabel, "changed elsewhere");
     ExpectFile({{1, kOtherWriters1}});

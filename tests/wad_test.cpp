@@ -271,7 +271,7 @@ TEST_F(WadTest, TheLevelIsLocatedAfterDirectoryHoldsAsWithoutIt) {
 
 TEST_F(WadTest, ASpanEndsAtTheNextEntrysLumpWhateverTheSizeSays) {
   WadBuilder wad;
-  wad.Lump("E1M1", "").Lump("THINGS", std::string(50, 't'));
+  wad.Lump("E1M1", "").Lump("THINGS", std::string(50, 't')).Gap(5000);
   wad.RawEntry(5000, 1, "ELSEWHRE");
   wad.Lump("LINEDEFS", std::string(14, 'l')).Lump("VERTEXES", std::string(8, 'v')).Lump("SEGS", "");
   wad.WriteTo(folder);
@@ -363,4 +363,38 @@ TEST_F(WadTest, AWriteProtectedGameFileGivesTheMessage) {
   ConsoleCapture console;
   EXPECT_EQ(ExitCodeOf(OpenWad), 0);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
+}
+
+TEST_F(WadTest, AThingsSpanOverTheHeaderOrTheDirectoryEndsWithReport100) {
+  // The directory follows the 50-byte THINGS lump at its lump position + 50.
+  struct Case {
+    const char* what;
+    int32_t thingsStart;  // from the THINGS lump's own start
+    int32_t nextPosition;  // the lump position of the entry after THINGS, from the same start
+  } cases[] = {
+      {"the span runs into the directory", 0, 5000},
+      {"the span begins inside the header", -4, 50},
+      // -65530 records wrap to a count of 2 things, written at +40 and +50.
+      {"the span ends before it starts, its count names records in the directory", 0, -655300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseWadIfOpen();
+    WadBuilder wad;
+    wad.Lump("E1M1", "").Lump("THINGS", std::string(50, 't'));
+    wad.Build();
+    const int32_t start = wad.LumpStart(1);
+    WadBuilder crafted;
+    crafted.Lump("E1M1", "").Lump("PAD", std::string(50, 't'));
+    crafted.RawEntry(start + c.thingsStart, 50, "THINGS");
+    crafted.RawEntry(start + c.nextPosition, 14, "LINEDEFS");
+    crafted.RawEntry(start, 8, "VERTEXES").RawEntry(start, 0, "SEGS");
+    const std::string bytes = crafted.WriteTo(folder);
+    ASSERT_EQ(crafted.DirectoryOffset(), start + 50);
+    ConsoleCapture console;
+    OpenWad();
+    EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps("E1M1"); }), 100);
+    EXPECT_TRUE(console.Output().starts_with("Runtime error 100 at wad/wad_file.cpp:")) << console.Output();
+    EXPECT_EQ(folder.Read("doom.wad"), bytes);
+  }
 }

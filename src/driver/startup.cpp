@@ -82,9 +82,9 @@ std::vector<int> DoomTwoMaps(const std::vector<std::string>& levelMarkers) {
     const int map = (marker[3] - '0') * 10 + (marker[4] - '0');
     if (map >= 1 && map <= kLastMap) maps.push_back(map);
   }
-  std::ranges::sort(maps);
-  const auto [first, last] = std::ranges::unique(maps);
-  maps.erase(first, last);
+  // Iterator forms: the fuzz build's clang does not take this library's ranges.
+  std::sort(maps.begin(), maps.end());
+  maps.erase(std::unique(maps.begin(), maps.end()), maps.end());
   return maps;
 }
 
@@ -109,7 +109,7 @@ int16_t AskMap(const std::vector<int>& maps) {
   int32_t map;
   do {
     map = ReadAnswer(1, kLastMap);
-  } while (std::ranges::find(maps, map) == maps.end());
+  } while (std::find(maps.begin(), maps.end(), map) == maps.end());
   return MapLevelCode(map);
 }
 

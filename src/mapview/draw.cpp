@@ -25,7 +25,7 @@ void LoadVertices() {
 }
 
 void DrawLinedefs() {
-  CheckIo(FileSeek(WadFile, LevelLumps.linedefs.start));
+  CheckIo(FileSeek(WadFile, LevelLumps.linedefs.start, SpanBytes(LevelLumps.linedefs)));
   // Widened so that an end near the lowest 32-bit value cannot overflow.
   const int64_t lastRecordStart = int64_t{LevelLumps.linedefs.end} - kLinedefBytes;
   for (;;) {

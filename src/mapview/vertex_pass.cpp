@@ -6,7 +6,7 @@
 #include "wad/wad_file.h"
 
 void ForEachLevelVertex(const std::function<void(int32_t)>& visit) {
-  CheckIo(FileSeek(WadFile, LevelLumps.vertexes.start));
+  CheckIo(FileSeek(WadFile, LevelLumps.vertexes.start, SpanBytes(LevelLumps.vertexes)));
   for (int32_t n = 0;;) {
     ReadVertex();
     visit(n);

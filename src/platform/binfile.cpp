@@ -13,11 +13,11 @@
 #include "platform/system_calls.h"
 
 namespace {
-// Holds a whole THINGS lump of the most things a level can number (32,771
-// records), so the passes of the editing loop read it without a system call.
-constexpr int64_t kBufferBytes = 512 * 1024;
+// The largest window holds a whole THINGS lump of the most things a level can
+// number (32,771 records), so a pass reads it in one system call.
+constexpr int64_t kMaxWindowBytes = 512 * 1024;
+constexpr int64_t kMinWindowBytes = 4096;
 
-// Write-side errors that mean fewer bytes were moved than asked.
 int WriteFailureCode(int error) {
   if (error == ENOSPC || error == EFBIG || error == EDQUOT) return 101;
   return error == 0 ? 101 : error;
@@ -45,11 +45,15 @@ void NoteWindowChanged(BinaryFile& file) {
 }
 
 int LoadWindow(BinaryFile& file, int64_t start) {
-  // Allocated once and not cleared: only bytes read from the file are ever read from it.
-  if (!file.buffer) file.buffer.reset(new uint8_t[kBufferBytes]);
+  const int64_t windowBytes = std::clamp(file.passStart + file.passBytes - start, kMinWindowBytes, kMaxWindowBytes);
+  // Not cleared: only bytes read from the file are ever read from it.
+  if (file.bufferCapacity < windowBytes) {
+    file.buffer.reset(new uint8_t[static_cast<size_t>(windowBytes)]);
+    file.bufferCapacity = windowBytes;
+  }
   ssize_t got;
   do {
-    got = pread(file.handle, file.buffer.get(), kBufferBytes, start);
+    got = pread(file.handle, file.buffer.get(), static_cast<size_t>(windowBytes), start);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     file.bufferLength = 0;
@@ -59,7 +63,6 @@ int LoadWindow(BinaryFile& file, int64_t start) {
   file.bufferStart = start;
   file.bufferLength = got;
   NoteWindowChanged(file);
-  file.original.assign(file.buffer.get(), file.buffer.get() + got);
   return 0;
 }
 
@@ -78,13 +81,22 @@ int FileOpenReadWrite(BinaryFile& file, const std::string& name) {
   }
   file = BinaryFile{};
   file.handle = handle;
+  file.name = name;
+  file.device = info.st_dev;
+  file.inode = info.st_ino;
   return 0;
 }
 
-int FileSeek(BinaryFile& file, int32_t position) {
+int FileSeek(BinaryFile& file, int32_t position, int32_t passBytes) {
   if (file.handle < 0) return EBADF;
   if (position < 0) return EINVAL;
+  if (file.dirtyStart == file.dirtyEnd) {
+    file.bufferLength = 0;
+    NoteWindowChanged(file);
+  }
   file.position = position;
+  file.passStart = position;
+  file.passBytes = std::max(passBytes, 0);
   return 0;
 }
 
@@ -107,23 +119,19 @@ int FileWriteByte(BinaryFile& file, uint8_t value) {
   if (!InWindow(file, file.position)) {
     if (int result = FileFlush(file); result != 0) return result;
     if (int result = LoadWindow(file, file.position); result != 0) return result;
-    if (file.bufferLength == 0) {
-      // At or past the end: the byte extends the file.
-      file.bufferStart = file.position;
-      file.original.clear();
-    }
+    // At or past the end: the byte extends the file.
+    if (file.bufferLength == 0) file.bufferStart = file.position;
   }
   int64_t at = file.position - file.bufferStart;
-  if (at == file.bufferLength) {
-    if (file.bufferLength == kBufferBytes) {
-      if (int result = FileFlush(file); result != 0) return result;
-      file.bufferStart = file.position;
-      file.bufferLength = 0;
-      file.original.clear();
-      at = 0;
-    }
-    ++file.bufferLength;
+  if (at == file.bufferCapacity) {
+    if (int result = FileFlush(file); result != 0) return result;
+    file.bufferStart = file.position;
+    file.bufferLength = 0;
+    at = 0;
   }
+  // The first write into a clean window keeps what the file holds, for the undo of a torn write.
+  if (file.dirtyStart == file.dirtyEnd) file.original.assign(file.buffer.get(), file.buffer.get() + file.bufferLength);
+  if (at == file.bufferLength) ++file.bufferLength;
   file.buffer[static_cast<size_t>(at)] = value;
   int64_t absolute = file.position;
   if (file.dirtyStart == file.dirtyEnd) {
@@ -136,27 +144,6 @@ int FileWriteByte(BinaryFile& file, uint8_t value) {
   NoteWindowChanged(file);
   if (file.position == INT32_MAX) return 101;
   ++file.position;
-  return 0;
-}
-
-int FileReadFresh(BinaryFile& file, int32_t position, uint8_t* bytes, int count) {
-  if (file.handle < 0) return EBADF;
-  if (position < 0 || count < 0) return EINVAL;
-  if (int result = FileFlush(file); result != 0) return result;
-  ssize_t got;
-  do {
-    got = pread(file.handle, bytes, static_cast<size_t>(count), position);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return errno;
-  if (got < count) return 100;
-  // The window and the copy that undoes a torn write both follow the file.
-  for (int i = 0; i < count; ++i) {
-    const int64_t at = int64_t{position} + i;
-    if (!InWindow(file, at)) continue;
-    const auto inWindow = static_cast<size_t>(at - file.bufferStart);
-    file.buffer[inWindow] = bytes[i];
-    if (inWindow < file.original.size()) file.original[inWindow] = bytes[i];
-  }
   return 0;
 }
 
@@ -190,11 +177,6 @@ int FileFlush(BinaryFile& file) {
   if (fdatasync(file.handle) != 0 && errno != EINVAL) {
     return errno;
   }
-  if (file.original.size() < static_cast<size_t>(file.bufferLength)) {
-    file.original.resize(static_cast<size_t>(file.bufferLength));
-  }
-  std::copy(file.buffer.get() + from, file.buffer.get() + from + count,
-            file.original.begin() + static_cast<long>(from));
   return 0;
 }
 
@@ -205,6 +187,13 @@ int FileClose(BinaryFile& file) {
   file.handle = -1;
   NoteWindowChanged(file);
   return result;
+}
+
+bool FileStillNamed(const BinaryFile& file) {
+  if (file.handle < 0) return false;
+  struct stat info {};
+  if (stat(file.name.c_str(), &info) != 0) return false;
+  return info.st_dev == file.device && info.st_ino == file.inode;
 }
 
 std::string FindFileName(const std::string& name) {

@@ -1,6 +1,8 @@
 // Byte-wise file access over one buffer of our own. Every call returns a
 // result code: 0 success, 100 a read that found fewer bytes than asked,
 // 101 a write that moved fewer bytes than asked, otherwise the system's errno.
+// A seek ends what the buffer knows of the file: the next read takes the bytes
+// from the file as it stands, so other programs' changes are seen at once.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,14 @@
 struct BinaryFile {
   int handle = -1;
   int32_t position = 0;
+  // The name it was opened by, and what it named then.
+  std::string name;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  // Where the last seek went and how many bytes its pass expects to read:
+  // the size of the window the next read brings in.
+  int64_t passStart = 0;
+  int64_t passBytes = 0;
   // One window of the file, shared by reads and writes, so a read sees every write.
   int64_t bufferStart = 0;
   int64_t bufferLength = 0;
@@ -21,13 +31,17 @@ struct BinaryFile {
   // when closed, and never the byte at the highest position.
   int64_t fastReadBytes = 0;
   std::unique_ptr<uint8_t[]> buffer;
-  std::vector<uint8_t> original;  // the buffer as the file held it, to undo a torn write
+  int64_t bufferCapacity = 0;
+  std::vector<uint8_t> original;  // the window as the file held it before the first write, to undo a torn write
 };
 
 // Opens an existing file for reading and writing; a file we may not write fails.
 int FileOpenReadWrite(BinaryFile& file, const std::string& name);
 // A negative position is refused (EINVAL); a position past the end is allowed.
-int FileSeek(BinaryFile& file, int32_t position);
+// passBytes: how many bytes the reads after the seek take, so that one system
+// call brings them in (0: a small window). Bytes written and not yet flushed
+// stay in the window.
+int FileSeek(BinaryFile& file, int32_t position, int32_t passBytes = 0);
 // The reads the inline path leaves: outside the window, on a closed file, at the
 // highest position. The byte read, or minus the result code. The byte is
 // returned rather than stored, so the caller's buffer never escapes into a call.
@@ -64,16 +78,15 @@ inline int FileReadBytes(BinaryFile& file, uint8_t* bytes, int count) {
   return result;
 }
 int FileWriteByte(BinaryFile& file, uint8_t value);
-// Reads count bytes at position from the system itself, not the window, so
-// that a change made by another program is seen; the window takes them too.
-// The file position is left as it was.
-int FileReadFresh(BinaryFile& file, int32_t position, uint8_t* bytes, int count);
 int FilePosition(const BinaryFile& file, int32_t& position);
 // Hands every written byte to the operating system; on a torn write the bytes
 // already written are put back as they were, so the file holds old or new.
 // Asynchronous fatal signals wait until the write, its undo and the sync are done.
 int FileFlush(BinaryFile& file);
 int FileClose(BinaryFile& file);
+// Whether the name the file was opened by still names it (same device and
+// inode): false once it was removed, or replaced by another file.
+bool FileStillNamed(const BinaryFile& file);
 
 // The file of this name in the current directory: the exact name first,
 // else one that differs only in case; the name itself when neither exists.

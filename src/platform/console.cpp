@@ -11,15 +11,37 @@ namespace {
 std::istream* consoleIn = &std::cin;
 std::ostream* consoleOut = &std::cout;
 bool consoleIsTerminal = false;
+bool inputIsTerminal = false;
 bool terminalChecked = false;
+// The last text written has no line end yet (a prompt).
+bool midLine = false;
 std::vector<std::string> commandArguments;
 
-bool IsTerminal() {
+void CheckTerminals() {
   if (!terminalChecked) {
     consoleIsTerminal = consoleOut == &std::cout && isatty(STDOUT_FILENO) == 1;
+    inputIsTerminal = consoleIn == &std::cin && isatty(STDIN_FILENO) == 1;
     terminalChecked = true;
   }
+}
+
+bool IsTerminal() {
+  CheckTerminals();
   return consoleIsTerminal;
+}
+
+// A line end typed on the terminal the console writes to is echoed there and ends the prompt's line.
+int NextInput(std::istream& in) {
+  const int c = in.get();
+  if (c == '\n') {
+    CheckTerminals();
+    if (inputIsTerminal && consoleIsTerminal) midLine = false;
+  }
+  return c;
+}
+
+void CheckWritten() {
+  if (!*consoleOut) RunError(101);
 }
 
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -29,30 +51,46 @@ void ConsoleAttach(std::istream& input, std::ostream& output, bool terminal) {
   consoleIn = &input;
   consoleOut = &output;
   consoleIsTerminal = terminal;
+  inputIsTerminal = false;
   terminalChecked = true;
+  midLine = false;
 }
 
 void ConsoleAttachStandard() {
   consoleIn = &std::cin;
   consoleOut = &std::cout;
   terminalChecked = false;
+  midLine = false;
 }
 
 void ConsoleWrite(std::string_view text) {
   *consoleOut << text;
   consoleOut->flush();
+  if (!text.empty()) midLine = text.back() != '\n';
+  CheckWritten();
 }
 
 void ConsoleWriteLine(std::string_view text) {
   *consoleOut << text << '\n';
   consoleOut->flush();
+  midLine = false;
+  CheckWritten();
+}
+
+void ConsoleWriteReport(std::string_view line) {
+  if (midLine) *consoleOut << '\n';
+  *consoleOut << line << '\n';
+  consoleOut->flush();
+  midLine = false;
+  // When the console itself failed, standard error is the one place left to say so.
+  if (!*consoleOut) std::cerr << line << '\n' << std::flush;
 }
 
 int32_t ConsoleReadInteger(CodePlace where) {
   std::istream& in = *consoleIn;
-  int c = in.get();
+  int c = NextInput(in);
   while (c != EOF && IsBlank(c)) {
-    c = in.get();
+    c = NextInput(in);
   }
   if (c == EOF) {
     RunError(100, where);
@@ -60,11 +98,11 @@ int32_t ConsoleReadInteger(CodePlace where) {
   std::string token;
   while (c != EOF && !IsBlank(c)) {
     token.push_back(static_cast<char>(c));
-    c = in.get();
+    c = NextInput(in);
   }
   // Discard the rest of the line, its line end included.
   while (c != EOF && c != '\n') {
-    c = in.get();
+    c = NextInput(in);
   }
 
   size_t at = 0;

@@ -12,6 +12,11 @@
 // Writes the text without a line end and shows it at once.
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});
+// Both end the program with report 101 when the console takes fewer bytes than written.
+
+// A line of a failure end, unchecked (it may report a failed console write):
+// on a line of its own after a prompt, and on standard error when the console failed.
+void ConsoleWriteReport(std::string_view line);
 
 // Reads a whole number: blanks, tabs and line ends before it are passed over,
 // the number ends at a blank, tab or line end, and the rest of its line is

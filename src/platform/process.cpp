@@ -23,14 +23,26 @@ std::string CodeLocation(const CodePlace& where) {
 
 void SetRunErrorHook(void (*hook)()) { runErrorHook = hook; }
 
-void RunError(int code, CodePlace where) {
+namespace {
+void RunHookOnce() {
   if (runErrorHook != nullptr) {
     auto hook = runErrorHook;
     runErrorHook = nullptr;  // a failure inside the hook must not recurse
     hook();
   }
-  ConsoleWriteLine("Runtime error " + std::to_string(code) + " at " + CodeLocation(where) + ".");
+}
+}  // namespace
+
+void RunError(int code, CodePlace where) {
+  RunHookOnce();
+  ConsoleWriteReport("Runtime error " + std::to_string(code) + " at " + CodeLocation(where) + ".");
   EndProgram(code);
+}
+
+void EndWithMessage(const std::string& line, int exitCode) {
+  RunHookOnce();
+  ConsoleWriteReport(line);
+  EndProgram(exitCode);
 }
 
 void CheckIo(int ioResult, CodePlace where) {

@@ -25,6 +25,10 @@ struct ProgramEnd {
 // "Runtime error <code> at <location>." on the console and ends with <code>.
 [[noreturn]] void RunError(int code, CodePlace where = CodePlace::Here());
 
+// A failure end with a message of the program's own: leaves graphics mode as
+// RunError does, writes the line on the console and ends with exitCode.
+[[noreturn]] void EndWithMessage(const std::string& line, int exitCode);
+
 // A platform result of 0 passes; any other ends the program with RunError.
 void CheckIo(int ioResult, CodePlace where = CodePlace::Here());
 

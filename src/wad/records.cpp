@@ -52,16 +52,17 @@ void ReadLinedef() {
   }
 }
 
-void CountThings() {
-  const auto spanBytes = static_cast<int32_t>(static_cast<uint32_t>(LevelLumps.things.end) -
-                                              static_cast<uint32_t>(LevelLumps.things.start));
+int16_t ThingCountOf(const LumpSpan& span) {
+  const auto spanBytes = static_cast<int32_t>(static_cast<uint32_t>(span.end) - static_cast<uint32_t>(span.start));
   const int32_t records = spanBytes / kThingBytes;
   // Deliberate: the count wraps at 16 bits (pinned by the 32,768-record case).
-  thingCount = static_cast<int16_t>(static_cast<int16_t>(records) - kReservedThings);
+  return static_cast<int16_t>(static_cast<int16_t>(records) - kReservedThings);
 }
 
+void CountThings() { thingCount = ThingCountOf(LevelLumps.things); }
+
 void ReadThingsBefore(int32_t n, CodePlace where) {
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start), where);
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start, SpanBytes(LevelLumps.things)), where);
   // Read, not skipped: a lump too short for the reserved records ends with report 100.
   for (int32_t record = 1; record < n + kReservedThings; ++record) {
     ReadThing();
@@ -100,19 +101,17 @@ int16_t TurnedAngle(int16_t angle, int turns) {
 }
 
 ThingWrite WriteBackThing(int16_t n, const ThingChange& change) {
+  CheckWadStillOpenFile();
   ReadThingsBefore(n);
   ReadThing();
   int32_t position = 0;
   CheckIo(FilePosition(WadFile, position));
   const int32_t offset = position - kThingBytes;
   ThingWrite write{n, ThingBuffer, ThingBuffer};
-  if (change.expected) {
-    RecordBytes now{};
-    if (ReadRecordAt(offset, now) != 0 || now != BytesOf(*change.expected)) {
-      write.written = false;
-      return write;
-    }
-    write.before = *change.expected;
+  // The seek made the read take the record from the file as it stands.
+  if (change.expected && BytesOf(write.before) != BytesOf(*change.expected)) {
+    write.written = false;
+    return write;
   }
   write.after = ApplyChange(write.before, change);
   CheckIo(FileSeek(WadFile, offset));
@@ -134,7 +133,8 @@ RecordBytes BytesOf(const ThingRecord& t) {
 ThingRecord RecordOf(const RecordBytes& b) { return ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]}; }
 
 int ReadRecordAt(int32_t offset, RecordBytes& bytes) {
-  return FileReadFresh(WadFile, offset, bytes.data(), static_cast<int>(bytes.size()));
+  if (int result = FileSeek(WadFile, offset, kThingBytes); result != 0) return result;
+  return FileReadBytes(WadFile, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 int16_t ThingAtOffset(int32_t offset) {
@@ -146,7 +146,7 @@ int16_t ThingAtOffset(int32_t offset) {
 
 bool LevelHasPlayerOneStart() {
   const int64_t spanBytes = int64_t{LevelLumps.things.end} - LevelLumps.things.start;
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start, SpanBytes(LevelLumps.things)));
   for (int64_t record = 0; record < spanBytes / kThingBytes; ++record) {
     ReadThing();
     if (WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh) == kPlayerOneStart) return true;

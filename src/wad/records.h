@@ -7,6 +7,7 @@
 
 #include "platform/process.h"
 #include "wad/journal.h"
+#include "wad/wad_file.h"
 
 struct ThingRecord {
   uint8_t xLow, xHigh, yLow, yHigh;
@@ -38,6 +39,8 @@ void WriteThing();
 void ReadVertex();  // fills xLow to yHigh of ThingBuffer only
 void ReadLinedef();
 void CountThings();
+// The count rule of CountThings for any span.
+int16_t ThingCountOf(const LumpSpan& span);
 // Seeks to the THINGS lump (a failed seek is reported at where) and reads every
 // record before editable thing n, so that the next ReadThing reads thing n.
 void ReadThingsBefore(int32_t n, CodePlace where = CodePlace::Here());
@@ -62,8 +65,8 @@ struct ThingChange {
   std::optional<ThingType> type{};    // a retype also sets flagsLow to kAllSkills
   std::optional<int16_t> angle{};
   uint8_t flagsFlip = 0;              // flagsLow bits switched
-  // An undo or a redo: written only when the record, read from the file itself,
-  // holds exactly these bytes (another program may have changed it).
+  // An undo or a redo: written only when the record, as the file holds it now,
+  // has exactly these bytes (another program may have changed it).
   std::optional<ThingRecord> expected{};
   StepKind journalAs = StepKind::Edit;  // how the journal records the change
 };
@@ -86,8 +89,8 @@ ThingWrite WriteBackThing(int16_t n, const ThingChange& change);
 
 std::array<uint8_t, 10> BytesOf(const ThingRecord& record);
 ThingRecord RecordOf(const std::array<uint8_t, 10>& bytes);
-// The ten bytes at offset as the file holds them now (another program's
-// changes included); the file position is left as it was. Never ends the program.
+// The ten bytes at offset as the file holds them now, read after a seek there;
+// a result code instead of the end of the program when they cannot be read.
 int ReadRecordAt(int32_t offset, std::array<uint8_t, 10>& bytes);
 // The editable thing of the level stored at offset, or -1 when none is.
 int16_t ThingAtOffset(int32_t offset);

@@ -1,16 +1,29 @@
 #include "wad/wad_file.h"
 
+#include <algorithm>
+
 #include "platform/console.h"
 #include "platform/process.h"
+#include "wad/records.h"
 
 BinaryFile WadFile;
 DirectoryWindowBytes DirectoryWindow;
 DirectoryWalkRecord DirectoryWalk;
 LevelLumpsRecord LevelLumps;
+LevelDirectoryRecord LevelDirectory;
+
+namespace {
+constexpr int32_t kHeaderBytes = 12;
+constexpr const char* kDirectoryChanged = "THE LEVEL'S ENTRIES IN DOOM.WAD HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
+}  // namespace
 
 int32_t FourByteValue(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
   const uint32_t value = uint32_t{b0} | uint32_t{b1} << 8 | uint32_t{b2} << 16 | uint32_t{b3} << 24;
   return static_cast<int32_t>(value);
+}
+
+int32_t SpanBytes(const LumpSpan& span) {
+  return static_cast<int32_t>(std::max<int64_t>(int64_t{span.end} - span.start, 0));
 }
 
 bool IsLevelMarker(const std::string& entryName) {
@@ -25,7 +38,7 @@ void OpenWad() {
     ConsoleWriteLine("DOOM.WAD NOT FOUND !!!");
     EndProgram(0);
   }
-  CheckIo(FileSeek(WadFile, 4));
+  CheckIo(FileSeek(WadFile, 4, 8));
   // The directory offset is read whole: real game files are larger than 16 MiB.
   uint8_t header[8];
   for (uint8_t& byte : header) {
@@ -68,6 +81,34 @@ void FindLevelLump(const std::string& name) {
   }
 }
 
+int32_t DirectoryBytes() {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{DirectoryWalk.entryCount} * 16, 0, INT32_MAX));
+}
+
+// The entry just found, as the window holds it, to be checked before each write-back.
+void NoteLevelEntry(int which) {
+  int32_t position = 0;
+  CheckIo(FilePosition(WadFile, position));
+  LevelDirectory.entryOffset[which] = position - 16 - DirectoryWalk.start;
+  std::copy(std::begin(DirectoryWindow.bytes), std::end(DirectoryWindow.bytes), LevelDirectory.window[which]);
+}
+
+bool Overlap(int64_t start, int64_t end, int64_t otherStart, int64_t otherEnd) {
+  return start < otherEnd && otherStart < end;
+}
+
+// A write-back rewrites records up to the last one counted, which a 16-bit
+// count can place after the span's end.
+void RefuseThingsOverHeaderOrDirectory() {
+  const LumpSpan& things = LevelLumps.things;
+  const int64_t countedEnd = things.start + int64_t{kThingBytes} * (ThingCountOf(things) + kReservedThings);
+  const int64_t end = std::max<int64_t>(things.end, countedEnd);
+  const int64_t directoryEnd = int64_t{DirectoryWalk.start} + int64_t{DirectoryWalk.entryCount} * 16;
+  if (Overlap(things.start, end, 0, kHeaderBytes) || Overlap(things.start, end, DirectoryWalk.start, directoryEnd)) {
+    RunError(100);
+  }
+}
+
 LumpSpan SpanOfWindow() {
   const uint8_t* window = DirectoryWindow.bytes;
   return LumpSpan{FourByteValue(window[0], window[1], window[2], window[3]),
@@ -82,16 +123,21 @@ void FindLump(const std::string& name) {
 
 void LocateLevelLumps(const std::string& markerName) {
   FindLump(markerName);
+  NoteLevelEntry(0);
   FindLevelLump("THINGS");
+  NoteLevelEntry(1);
   LevelLumps.things = SpanOfWindow();
+  RefuseThingsOverHeaderOrDirectory();
   FindLevelLump("LINEDEFS");
+  NoteLevelEntry(2);
   LevelLumps.linedefs = SpanOfWindow();
   FindLevelLump("VERTEXES");
+  NoteLevelEntry(3);
   LevelLumps.vertexes = SpanOfWindow();
 }
 
 bool DirectoryHolds(const std::string& name) {
-  CheckIo(FileSeek(WadFile, DirectoryWalk.start));
+  CheckIo(FileSeek(WadFile, DirectoryWalk.start, DirectoryBytes()));
   bool held = false;
   for (int32_t step = 0; step < DirectoryWalk.entryCount && !held; ++step) {
     uint8_t entry[16];
@@ -104,10 +150,29 @@ bool DirectoryHolds(const std::string& name) {
   return held;
 }
 
+void CheckWadStillOpenFile() {
+  if (!FileStillNamed(WadFile)) EndWithMessage("DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kWadChangedExitCode);
+  // The directory is found from the header as it stands; a file cut short ends here with report 100.
+  CheckIo(FileSeek(WadFile, 8, 4));
+  uint8_t offset[4];
+  CheckIo(FileReadBytes(WadFile, offset, 4));
+  const int64_t directoryStart = FourByteValue(offset[0], offset[1], offset[2], offset[3]);
+  for (int which = 0; which < kLevelEntries; ++which) {
+    const int64_t at = directoryStart + LevelDirectory.entryOffset[which];
+    if (at < 0 || at > INT32_MAX) EndWithMessage(kDirectoryChanged, kWadChangedExitCode);
+    uint8_t window[sizeof DirectoryWindow.bytes];
+    CheckIo(FileSeek(WadFile, static_cast<int32_t>(at), sizeof window));
+    CheckIo(FileReadBytes(WadFile, window, sizeof window));
+    if (!std::equal(std::begin(window), std::end(window), LevelDirectory.window[which])) {
+      EndWithMessage(kDirectoryChanged, kWadChangedExitCode);
+    }
+  }
+}
+
 void CloseWad() { CheckIo(FileClose(WadFile)); }
 
 std::vector<std::string> DirectoryLevelMarkers() {
-  CheckIo(FileSeek(WadFile, DirectoryWalk.start));
+  CheckIo(FileSeek(WadFile, DirectoryWalk.start, DirectoryBytes()));
   std::vector<std::string> markers;
   for (int32_t step = 0; step < DirectoryWalk.entryCount; ++step) {
     uint8_t entry[16];

@@ -35,6 +35,21 @@ struct LevelLumpsRecord {
 };
 extern LevelLumpsRecord LevelLumps;
 
+// The level's marker, THINGS, LINEDEFS and VERTEXES steps as LocateLevelLumps
+// found them: each entry's place in the directory and its 20 window bytes.
+constexpr int kLevelEntries = 4;
+struct LevelDirectoryRecord {
+  int32_t entryOffset[kLevelEntries];  // from the directory's start
+  uint8_t window[kLevelEntries][20];
+};
+extern LevelDirectoryRecord LevelDirectory;
+
+// The exit code of an edit refused because doom.wad changed under the program.
+constexpr int kWadChangedExitCode = 2;
+
+// The bytes from start to end, 0 when the end does not lie after the start.
+int32_t SpanBytes(const LumpSpan& span);
+
 // Four little-endian bytes as a 32-bit signed value (positions are read whole).
 int32_t FourByteValue(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
 
@@ -49,12 +64,18 @@ void OpenWad();
 // the header's entry count it ends with report 100, as at the end of the file.
 void FindLump(const std::string& name);
 // The marker, THINGS, LINEDEFS and VERTEXES searches, in this order; a lump
-// searched for beyond the next level marker ends with report 100.
+// searched for beyond the next level marker, or a THINGS span (with every
+// record its count names) over the header or the directory, ends with report 100.
 void LocateLevelLumps(const std::string& markerName);
 // Whether one of the header's count of entries is named so; a directory cut
 // short by the end of the file holds only what precedes the end. Leaves the file
 // at the first directory entry, as OpenWad does.
 bool DirectoryHolds(const std::string& name);
+// Before a write-back: the name still opens this file and the header's directory
+// still holds the level's entries as LocateLevelLumps found them; otherwise a
+// message and the end with kWadChangedExitCode, nothing written. A file cut
+// short ends with report 100. Leaves the file position anywhere.
+void CheckWadStillOpenFile();
 void CloseWad();
 // The level markers ("ExMy", "MAPxx") among the header's count of entries, in
 // directory order; a directory cut short by the end of the file holds only what

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -86,16 +87,42 @@ inline InputOutcome RunCatalogueInput(const uint8_t* data, size_t size) {
   return outcome;
 }
 
-// The first byte chooses the level (one of the 27 rows), the next four the
-// pointer's point (little-endian x, y, taken within the screen as the
-// pointer is); the rest is doom.wad. The passes are the program's start-up
-// from OpenWad to DrawThings, then one hit test.
+// The first byte chooses the level (one of the 27 rows, then E4M1 to E4M9),
+// the next four the pointer's point (little-endian x, y, taken within the
+// screen as the pointer is); the rest is doom.wad. The passes are the
+// program's start-up from OpenWad to DrawThings, one hit test, and the
+// write-back of the thing found (else of the thing the point's x names): a
+// move to the point, with a retype, a turn and an ambush switch as the point's
+// coordinates are odd.
 constexpr size_t kWadInputPrefixBytes = 5;
+constexpr size_t kFourthEpisodeLevels = 9;
+
+namespace fuzz_inputs {
+// The file is the input but for the ten bytes of thing n, and the record lies
+// clear of the header and of the directory.
+inline std::string WriteBackFault(const std::string& before, const std::string& after, int16_t n) {
+  if (after.size() != before.size()) return "the write-back changed the file's length";
+  const int64_t at = int64_t{LevelLumps.things.start} + int64_t{kThingBytes} * (n + kReservedThings - 1);
+  const int64_t directoryEnd = int64_t{DirectoryWalk.start} + int64_t{DirectoryWalk.entryCount} * 16;
+  if (at < 12 || (at < directoryEnd && DirectoryWalk.start < at + kThingBytes)) {
+    return "thing " + std::to_string(n) + " written over the header or the directory";
+  }
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != after[i] && (static_cast<int64_t>(i) < at || static_cast<int64_t>(i) >= at + kThingBytes)) {
+      return "byte " + std::to_string(i) + " outside thing " + std::to_string(n) + " changed";
+    }
+  }
+  return {};
+}
+}  // namespace fuzz_inputs
 
 inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   InputOutcome outcome;
   if (size < kWadInputPrefixBytes) return outcome;
-  const LevelTableRow& row = LevelTable[data[0] % std::size(LevelTable)];
+  const size_t levelIndex = data[0] % (std::size(LevelTable) + kFourthEpisodeLevels);
+  const bool fourthEpisode = levelIndex >= std::size(LevelTable);
+  const int16_t levelCode = fourthEpisode ? static_cast<int16_t>(41 + levelIndex - std::size(LevelTable))
+                                          : LevelTable[levelIndex].levelCode;
   const auto px = static_cast<int16_t>((data[1] | data[2] << 8) % kScreenWidth);
   const auto py = static_cast<int16_t>((data[3] | data[4] << 8) % kScreenHeight);
   const uint8_t* file = data + kWadInputPrefixBytes;
@@ -103,18 +130,32 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
 
   ResetLevelState();
   fuzz_inputs::WriteFile("doom.wad", file, fileBytes);
+  const std::string before(reinterpret_cast<const char*>(file), fileBytes);
+  int16_t written = 0;  // the thing a write-back was asked for
   {
     fuzz_inputs::QuietConsole console;
     try {
       OpenWad();
-      LocateLevelLumps(SelectLevel(row.levelCode));
-      FitViewToLevel(currentView);
+      const std::string mapName = SelectLevel(levelCode);
+      LocateLevelLumps(mapName);
+      FitViewToLevel(fourthEpisode ? std::nullopt : std::optional(currentView));
       DrawLevel();
       CountThings();
       DrawThings();
       const int16_t found = FindThingAt(px, py);
       if (found != -1 && (found < 1 || found > thingCount)) {
         outcome.fault = "FindThingAt gave " + std::to_string(found) + " of " + std::to_string(thingCount);
+      } else if (thingCount >= 1) {
+        written = found != -1 ? found : static_cast<int16_t>(1 + px % thingCount);
+        const MapPoint point = UnprojectPoint(px, py);
+        ThingChange change{.position = MapPosition{point.x, point.y}};
+        // An odd x retypes as well, an odd y turns the thing and switches its ambush bit.
+        if (px % 2 != 0) change.type = ThingType{static_cast<int16_t>(px & 0xFF), static_cast<int16_t>(py & 0xFF)};
+        if (py % 2 != 0) {
+          change.angle = static_cast<int16_t>(py);
+          change.flagsFlip = 8;
+        }
+        WriteBackThing(written, change);
       }
     } catch (const ProgramEnd& end) {
       outcome.exitCode = end.exitCode;
@@ -122,9 +163,12 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   }
   if (WadFile.handle >= 0 && FileClose(WadFile) != 0) outcome.fault = "doom.wad did not close";
   WadFile = BinaryFile{};
-  // Nothing of these passes writes: the game file must be as it was.
-  if (fuzz_inputs::ReadFile("doom.wad") != std::string(reinterpret_cast<const char*>(file), fileBytes)) {
-    outcome.fault = "doom.wad changed";
+  const std::string after = fuzz_inputs::ReadFile("doom.wad");
+  if (written == 0) {
+    // Nothing but the write-back writes: the game file must be as it was.
+    if (after != before) outcome.fault = "doom.wad changed";
+  } else if (const std::string fault = fuzz_inputs::WriteBackFault(before, after, written); !fault.empty()) {
+    outcome.fault = fault;
   }
   return outcome;
 }

@@ -21,6 +21,8 @@ INTEGRITY_EXPECTED = 0xB412
 
 # Rows of the level table used here, with their views (scale, xOffset, yOffset).
 ROWS = {"E1M1": (0, 8, -1556, 984), "E1M2": (1, 9, 232, 5360), "E2M5": (13, 8, 1680, 5184)}
+# The first byte's values after the table's 27 rows choose E4M1 to E4M9, fitted to the window.
+E4M1_INPUT_ROW = 27
 
 
 def catalogue(entries, line_end=b"\r\n", tail=b"", seal=True):
@@ -125,6 +127,8 @@ def wad_seeds():
         "e1m1-without-linedefs": wad_input("E1M1", (250, 178), wad(no_linedefs + e1m2)),
         "e1m1-ragged-lumps": wad_input("E1M1", (250, 178), wad(ragged)),
         "e1m1-no-vertex-table": wad_input("E1M1", (250, 178), wad(level("E1M1", [], [], [(0, 7, 2)]))),
+        "e4m1-after-e1m1": bytes([E4M1_INPUT_ROW]) + struct.pack("<HH", 320, 240)
+        + wad(e1m1 + [("E4M1", b"")] + e1m1[1:]),
     }
 
 

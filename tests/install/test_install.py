@@ -185,7 +185,7 @@ def check_unpacked_package(deb, work):
         xvfb.terminate()
         xvfb.wait()
     # No answers are given: the input ends at the prompt.
-    if "\nEnter which Zone ? Runtime error 100 at " not in result.stdout or result.stderr:
+    if "\nEnter which Zone ? \nRuntime error 100 at " not in result.stdout or result.stderr:
         fail(f"with only doom.wad in the folder the program did not reach the level prompt "
              f"(exit {result.returncode}):\n{result.stdout}\nstderr: {result.stderr}")
 

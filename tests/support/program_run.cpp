@@ -72,6 +72,12 @@ void ExtendedKeyAt(std::vector<ScriptEvent>& script, uint32_t atMs, char scanCod
   script.push_back(KeyAt(atMs, scanCode));
 }
 
+ScriptEvent CallAt(uint32_t atMs, std::function<void()> call) {
+  ScriptEvent event{atMs, ScriptEvent::Kind::Call};
+  event.call = std::move(call);
+  return event;
+}
+
 void ClickAt(std::vector<ScriptEvent>& script, uint32_t atMs, int button) {
   script.push_back(PressAt(atMs, button));
   script.push_back(ReleaseAt(atMs + 20, button));

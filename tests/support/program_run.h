@@ -30,6 +30,8 @@ ScriptEvent CloseAt(uint32_t atMs);
 ScriptEvent WheelAt(uint32_t atMs, int steps);
 // An extended key as the keyboard gives it: 0, then the scan code.
 void ExtendedKeyAt(std::vector<ScriptEvent>& script, uint32_t atMs, char scanCode);
+// Runs call at atMs, between two passes of the program.
+ScriptEvent CallAt(uint32_t atMs, std::function<void()> call);
 // A click of the button (0 left, 1 right): pressed at atMs, released 20 ms later.
 void ClickAt(std::vector<ScriptEvent>& script, uint32_t atMs, int button);
 // The pointer moved to (x, y) at atMs, and the button clicked there 500 ms later.

@@ -31,6 +31,7 @@ inline void ResetLevelState() {
   DirectoryWindow = {};
   DirectoryWalk = {};
   LevelLumps = {};
+  LevelDirectory = {};
   ThingBuffer = {};
   LinedefBuffer = {};
   thingCount = 0;

@@ -36,6 +36,7 @@ void Apply(const ScriptEvent& event) {
     case ScriptEvent::Kind::Key: QueueKey(event.key); break;
     case ScriptEvent::Kind::Close: QueueKey(kEscapeKey); break;
     case ScriptEvent::Kind::Wheel: TurnWheel(MouseDriver, event.wheel); break;
+    case ScriptEvent::Kind::Call: event.call(); break;
   }
 }
 

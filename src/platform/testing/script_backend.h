@@ -3,17 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 struct ScriptEvent {
-  enum class Kind { Move, Press, Release, Key, Close, Wheel };
+  enum class Kind { Move, Press, Release, Key, Close, Wheel, Call };
   uint32_t atMs;
   Kind kind;
   int16_t x = 0, y = 0;  // Move: the position wanted, clamped to the driver's range
   uint8_t button = 0;    // Press, Release: 0 left, 1 right, 2 middle
   char key = 0;          // Key: the character queued; Close queues ESC
   int16_t wheel = 0;     // Wheel: steps, negative away from the user
+  std::function<void()> call = nullptr;  // Call: run at its time, as another program acting meanwhile
 };
 
 // Ends a run whose script is used up, once the virtual clock passes 60 s after
