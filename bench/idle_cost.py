@@ -14,6 +14,12 @@ This script watches the X server itself: it asks for the pointer's place until
 the server has moved it, then reads the few pixels around the new place until
 the crosshair is there. Both are single round trips to the server, so the
 figure's resolution is the time of one such read, printed with it.
+
+Continuous-motion latency, at window scales 1, 2 and 4 (QUILLMAP_SCALE, each
+in a fresh run on a screen large enough): the pointer is warped through our own
+connection in steps of 3 picture pixels along the diagonal of the largest empty
+square of the map, back and forth, each move made as soon as the crosshair of
+the last one is on the screen (the four ends of its arms lit), with no pause.
 """
 
 import ctypes
@@ -35,6 +41,14 @@ LATENCY_MEDIAN_TARGET_MS = 2.0
 MOVES = 100
 BOX_HALF = 10  # the crosshair's arms reach 7 pixels from its centre
 VIEW = harness.VIEWS["E1M6"]
+LATENCY_SCALES = (1, 2, 4)
+CONTINUOUS_MOVES = 400
+CONTINUOUS_STEP = 3  # diagonal: the last crosshair never lights an arm end of the next
+CONTINUOUS_MEDIAN_TARGET_MS = 8.0
+CONTINUOUS_MAX_TARGET_MS = 16.0
+TARGET_SCALE = 2  # the continuous-motion targets hold at this scale
+BIG_SCREEN = "2600x2000"  # room for the window at scale 4
+LABEL_ROWS = 24  # the two labels at the top
 
 
 class XImage(ctypes.Structure):
@@ -60,6 +74,9 @@ class Display:
         x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
         x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
         x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_int]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
         x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
         for query in (x11.XDisplayWidth, x11.XDisplayHeight, x11.XDefaultDepth):
             query.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -95,6 +112,21 @@ class Display:
             lit += sum(1 for i in range(0, len(line), step) if line[i:i + 3] != b"\0\0\0")
         self.x11.XDestroyImage(image)
         return lit
+
+    def warp(self, x, y):
+        self.x11.XWarpPointer(self.display, 0, self.root, 0, 0, 0, 0, x, y)
+        self.x11.XFlush(self.display)
+
+    def image(self, x, y, width, height):
+        """The root window's pixels in the box: the data, bytes per row and bytes per pixel."""
+        image = self.x11.XGetImage(self.display, self.root, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            harness.fail("XGetImage failed at (%d, %d) %dx%d" % (x, y, width, height))
+        info = image.contents
+        data = ctypes.string_at(info.data, info.bytes_per_line * info.height)
+        line, step = info.bytes_per_line, info.bits_per_pixel // 8
+        self.x11.XDestroyImage(image)
+        return data, line, step
 
     def describe(self):
         """The screen as the server reports it, e.g. ":1 1024x768x24 (The X.Org Foundation)"."""
@@ -193,6 +225,89 @@ def measure_latency(session, display, a, b):
     return samples, reads
 
 
+def lit_picture(display, origin, scale):
+    """Rows of the 640 x 480 picture, 1 where a pixel is lit, read at the centre of each block."""
+    data, line, step = display.image(origin[0], origin[1], 640 * scale, 480 * scale)
+    half = scale // 2
+    rows = []
+    for y in range(480):
+        at = (y * scale + half) * line + half * step
+        rows.append([0 if data[at + x * scale * step:at + x * scale * step + 3] == b"\0\0\0" else 1
+                     for x in range(640)])
+    return rows
+
+
+def empty_square(lit):
+    """The largest square of unlit picture pixels below the labels: left, top, side."""
+    best = (0, 0, 0)
+    above = [0] * 640
+    for y in range(LABEL_ROWS, 480):
+        here = [0] * 640
+        row = lit[y]
+        for x in range(640):
+            if not row[x]:
+                here[x] = 1 + (min(above[x], here[x - 1], above[x - 1]) if x > 0 else 0)
+                if here[x] > best[0]:
+                    best = (here[x], x, y)
+        above = here
+    side, x, y = best
+    return x - side + 1, y - side + 1, side
+
+
+def crosshair_at(display, origin, scale, x, y):
+    """The four ends of the crosshair's arms around picture pixel (x, y) are lit."""
+    left, top = origin[0] + (x - 7) * scale, origin[1] + (y - 7) * scale
+    data, line, step = display.image(left, top, 15 * scale, 15 * scale)
+    half = scale // 2
+    ends = ((0, 7), (14, 7), (7, 0), (7, 14))
+    return all(data[(row * scale + half) * line + (column * scale + half) * step:][:3] != b"\0\0\0"
+               for column, row in ends)
+
+
+def continuous_latency(program, scale):
+    """Milliseconds from each warp to its crosshair on the screen, moving without pause, and the read times."""
+    session = harness.Session(program, ROOT, scale=scale, size=BIG_SCREEN)
+    display = None
+    try:
+        session.start("1\n6\n", "Quillmap - E1M6")
+        display = Display(session.env["DISPLAY"])
+        origin = session.origin
+        display.warp(origin[0] + 640 * scale - 1, origin[1] + 480 * scale - 1)  # the corner, off the map
+        time.sleep(0.5)
+        left, top, side = empty_square(lit_picture(display, origin, scale))
+        low, high = 8, side - 9
+        if high - low < 4 * CONTINUOUS_STEP:
+            harness.fail("no empty square on the map (largest side %d)" % side)
+
+        def warp(p):
+            display.warp(origin[0] + (left + p) * scale + scale // 2, origin[1] + (top + p) * scale + scale // 2)
+
+        warp(low)
+        harness.wait_until(lambda: crosshair_at(display, origin, scale, left + low, top + low), 10, "the crosshair")
+        samples, reads = [], []
+        p, direction = low, 1
+        for _ in range(CONTINUOUS_MOVES):
+            if not low <= p + direction * CONTINUOUS_STEP <= high:
+                direction = -direction
+            p += direction * CONTINUOUS_STEP
+            moved = time.monotonic()
+            warp(p)
+            while True:
+                before = time.monotonic()
+                shown = crosshair_at(display, origin, scale, left + p, top + p)
+                reads.append(time.monotonic() - before)
+                if shown:
+                    break
+                if before > moved + 2:
+                    harness.fail("no crosshair at (%d, %d) 2 s after the move" % (left + p, top + p))
+            samples.append(1000 * (time.monotonic() - moved))
+        return samples, reads, side
+    finally:
+        if display is not None:
+            display.close()
+        session.close()
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
@@ -263,7 +378,25 @@ def main(program):
           % (statistics.median(samples), percentile(samples, 0.9), max(samples), min(samples),
              LATENCY_MEDIAN_TARGET_MS, LATENCY_TARGET_MS, "met" if latency_met else "NOT MET"))
     print("  resolution: one pixel read takes %.2f ms (median), one pointer query less" % read_ms)
-    failed = any(ticks > CPU_TARGET_TICKS for _, _, ticks in rows) or not latency_met
+    print()
+    print("continuous motion, %d moves of %d picture pixels with no pause (E1M6, the largest empty square):"
+          % (CONTINUOUS_MOVES, CONTINUOUS_STEP))
+    print("| scale | window | median | 90th | max | read | target |")
+    print("|---|---|---|---|---|---|---|")
+    continuous_met = True
+    for scale in LATENCY_SCALES:
+        moving, reads, side = continuous_latency(program, scale)
+        median, worst = statistics.median(moving), max(moving)
+        verdict = "-"
+        if scale == TARGET_SCALE:
+            met = median <= CONTINUOUS_MEDIAN_TARGET_MS and worst <= CONTINUOUS_MAX_TARGET_MS
+            continuous_met = continuous_met and met
+            verdict = "median <= %g, max <= %g ms: %s" % (CONTINUOUS_MEDIAN_TARGET_MS, CONTINUOUS_MAX_TARGET_MS,
+                                                       "met" if met else "NOT MET")
+        print("| %d | %dx%d | %.1f ms | %.1f ms | %.1f ms | %.2f ms | %s |" % (
+            scale, 640 * scale, 480 * scale, median, percentile(moving, 0.9), worst,
+            1000 * statistics.median(reads), verdict))
+    failed = any(ticks > CPU_TARGET_TICKS for _, _, ticks in rows) or not latency_met or not continuous_met
     return 1 if failed else 0
 
 

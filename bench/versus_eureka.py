@@ -3,17 +3,22 @@
 Usage: python3 bench/versus_eureka.py build-bench/quillmap
 
 Starts each editor in turn under one Xvfb, on the same copy of freedoom1.wad,
-at E1M6 and then E1M5, and prints one table with both columns and the ratio:
+on E1M6, E1M5, E3M5 and E4M1, each at window scales 1, 2 and 4 (Quillmap with
+QUILLMAP_SCALE, Eureka's window resized to the same 640 x 480 multiple), and
+prints tables with both columns and the ratio:
 
 - map drawn after start: from the start of the process to the first capture of
   the screen in which nearly all rows that the start changes (95 %) hold their
   final picture; the screen is captured again and again through our own X
   connection, and the time of one capture is printed as the resolution;
 - peak RSS: VmHWM from /proc/PID/status at the end of the run;
-- idle CPU over 10 s with the pointer resting over the map: from
+- idle CPU over 5 s with the pointer resting over the map: from
   /proc/PID/task/*/schedstat (nanoseconds on a CPU) and from clock ticks
   (utime + stime in /proc/PID/stat);
-- CPU while the pointer moves: 500 moves over the map, 10 ms apart.
+- CPU while the pointer moves continuously (a warp every 4 ms for 4 s), along
+  two paths: over the map (a box in the middle of the view) and over empty
+  floor (the largest square of the view that holds only the background); each
+  editor's CPU and the X server's over the same time, and their sum.
 
 Eureka runs as `eureka --home <temp dir> --iwad <copy> --warp E1M6`. The copy
 is one file with two names (doom.wad for Quillmap, freedoom1.wad for Eureka,
@@ -42,12 +47,16 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 import harness  # noqa: E402
 from idle_cost import Display, cpu_ns, cpu_ticks  # noqa: E402
 
-LEVELS = ("E1M6", "E1M5")
-SCREEN = (1024, 768)
-IDLE_S = 10.0
+LEVELS = ("E1M6", "E1M5", "E3M5", "E4M1")
+SCALES = (1, 2, 4)
+SCREEN = (2600, 2000)  # room for a window at scale 4
+IDLE_S = 5.0
 SETTLE_S = 2.0
-MOVES = 500
-MOVE_GAP_S = 0.010
+MOVES = 1000
+MOVE_GAP_S = 0.004
+CELL = 8  # empty floor is found in squares of this many window pixels per scale step
+TARGET_SHARE = 0.25  # editor + X server while moving, against Eureka's at the same size
+TARGET_SCALE_GROWTH = 2.5  # Quillmap's moving cost at scale 4 against scale 1
 DRAWN_SHARE = 0.95
 STILL_S = 1.0  # the start is over once the screen has not changed for this long
 START_LIMIT_S = 30.0
@@ -87,6 +96,46 @@ class Screen(Display):
         self.x11.XWarpPointer(self.display, 0, self.root, 0, 0, 0, 0, x, y)
         self.x11.XFlush(self.display)
 
+    def empty_box(self, left, top, right, bottom, cell):
+        """The largest square inside the box whose pixels all hold the box's commonest colour."""
+        image = self.x11.XGetImage(self.display, self.root, left, top, right - left, bottom - top, 0xFFFFFFFF, 2)
+        if not image:
+            harness.fail("XGetImage of the view failed")
+        info = image.contents
+        line, step, width, height = info.bytes_per_line, info.bits_per_pixel // 8, info.width, info.height
+        data = ctypes.string_at(info.data, line * height)
+        self.x11.XDestroyImage(image)
+        counts = {}
+        for y in range(0, height, 7):
+            for x in range(0, width, 7):
+                pixel = data[y * line + x * step:y * line + x * step + step]
+                counts[pixel] = counts.get(pixel, 0) + 1
+        background = max(counts, key=counts.get)
+        columns, rows = width // cell, height // cell
+        plain = background * cell
+        empty = [[True] * columns for _ in range(rows)]
+        for y in range(rows * cell):
+            row = data[y * line:y * line + width * step]
+            flags = empty[y // cell]
+            for c in range(columns):
+                if flags[c] and row[c * cell * step:(c + 1) * cell * step] != plain:
+                    flags[c] = False
+        best = (0, 0, 0)
+        above = [0] * columns
+        for r in range(rows):
+            here = [0] * columns
+            for c in range(columns):
+                if empty[r][c]:
+                    here[c] = 1 + (min(above[c], here[c - 1], above[c - 1]) if c > 0 else 0)
+                    if here[c] > best[0]:
+                        best = (here[c], c, r)
+            above = here
+        side, c, r = best
+        if side < 3:
+            return None
+        return (left + (c - side + 1) * cell, top + (r - side + 1) * cell, left + (c + 1) * cell,
+                top + (r + 1) * cell)
+
 
 def peak_rss_mb(pid):
     with open("/proc/%d/status" % pid) as f:
@@ -96,13 +145,17 @@ def peak_rss_mb(pid):
     harness.fail("no VmHWM for process %d" % pid)
 
 
-def window_geometry(env, name_pattern):
+def window_id(env, name_pattern):
     result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name_pattern], env=env,
                             capture_output=True, text=True)
     ids = result.stdout.split()
     if not ids:
         harness.fail("no window named like " + name_pattern)
-    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]], env=env, capture_output=True,
+    return ids[0]
+
+
+def window_geometry(env, window):
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
                               text=True).stdout
     values = dict(line.split("=") for line in geometry.split())
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
@@ -134,16 +187,29 @@ def time_to_drawn(screen, proc, started, blank):
     return drawn, reads[len(reads) // 2]
 
 
-def cpu_share(pid, run):
-    """Share of one core the process used while run() ran: by schedstat, and in clock ticks."""
-    ns0, ticks0, t0 = cpu_ns(pid), cpu_ticks(pid), time.monotonic()
+def cpu_shares(pids, run):
+    """Share of one core each process used while run() ran (schedstat), and the clock ticks of the first."""
+    ns0, ticks0, t0 = [cpu_ns(pid) for pid in pids], cpu_ticks(pids[0]), time.monotonic()
     run()
-    ns1, ticks1, t1 = cpu_ns(pid), cpu_ticks(pid), time.monotonic()
-    return 100.0 * (ns1 - ns0) / 1e9 / (t1 - t0), ticks1 - ticks0
+    ns1, ticks1, t1 = [cpu_ns(pid) for pid in pids], cpu_ticks(pids[0]), time.monotonic()
+    return [100.0 * (b - a) / 1e9 / (t1 - t0) for a, b in zip(ns0, ns1)], ticks1 - ticks0
 
 
-def measure(screen, env, argv, cwd, stdin_text, title, box):
-    """Starts one editor, measures it, ends it. box: the area of the window over the map, as fractions."""
+def continuous_path(screen, left, top, right, bottom):
+    """A warp every MOVE_GAP_S along a smooth closed path over the box."""
+    begin = time.monotonic()
+    for i in range(MOVES):
+        fx = 0.5 + 0.5 * math.sin(2 * math.pi * i / 100)
+        fy = 0.5 + 0.5 * math.sin(2 * math.pi * i / 73)
+        screen.warp(int(left + fx * (right - left)), int(top + fy * (bottom - top)))
+        pause = begin + (i + 1) * MOVE_GAP_S - time.monotonic()
+        if pause > 0:
+            time.sleep(pause)
+
+
+def measure(screen, xvfb_pid, env, argv, cwd, stdin_text, title, box, size, margin):
+    """Starts one editor, measures it, ends it. box: the area of the window over the map, as fractions;
+    size: the window size to give it; margin: room kept inside an empty square for the pointer's shape."""
     blank = screen.rows()
     started = time.monotonic()
     proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
@@ -153,24 +219,33 @@ def measure(screen, env, argv, cwd, stdin_text, title, box):
             proc.stdin.write(stdin_text.encode())
             proc.stdin.flush()
         drawn, read_s = time_to_drawn(screen, proc, started, blank)
-        x, y, width, height = window_geometry(env, title)
+        window = window_id(env, title)
+        x, y, width, height = window_geometry(env, window)
+        if (width, height) != size:
+            subprocess.run(["xdotool", "windowmove", window, "0", "0"], env=env, check=True)
+            subprocess.run(["xdotool", "windowsize", window, str(size[0]), str(size[1])], env=env, check=True)
+            harness.wait_until(lambda: window_geometry(env, window)[2:] == size, 10, "the window resized")
+            time.sleep(SETTLE_S)
+            x, y, width, height = window_geometry(env, window)
         left, top = x + int(box[0] * width), y + int(box[1] * height)
         right, bottom = x + int(box[2] * width), y + int(box[3] * height)
+        screen.warp(x + width - 1, y + height - 1)
+        time.sleep(0.5)
+        empty = screen.empty_box(left, top, right, bottom, CELL * size[0] // 640)
         screen.warp((left + right) // 2, (top + bottom) // 2)
         time.sleep(SETTLE_S)
-        idle, idle_ticks = cpu_share(proc.pid, lambda: time.sleep(IDLE_S))
-
-        def moves():
-            begin = time.monotonic()
-            for i in range(MOVES):
-                fx = 0.5 + 0.5 * math.sin(2 * math.pi * i / 100)
-                fy = 0.5 + 0.5 * math.sin(2 * math.pi * i / 73)
-                screen.warp(int(left + fx * (right - left)), int(top + fy * (bottom - top)))
-                pause = begin + (i + 1) * MOVE_GAP_S - time.monotonic()
-                if pause > 0:
-                    time.sleep(pause)
-
-        moving, _ = cpu_share(proc.pid, moves)
+        (idle, _), idle_ticks = cpu_shares([proc.pid, xvfb_pid], lambda: time.sleep(IDLE_S))
+        moving = {}
+        (editor, server), _ = cpu_shares([proc.pid, xvfb_pid], lambda: continuous_path(screen, left, top, right,
+                                                                                        bottom))
+        moving["map"] = (editor, server)
+        if empty is not None and empty[2] - empty[0] > 2 * margin + 4:
+            e_left, e_top, e_right, e_bottom = empty
+            screen.warp(e_left + margin, e_top + margin)
+            time.sleep(0.5)
+            (editor, server), _ = cpu_shares([proc.pid, xvfb_pid], lambda: continuous_path(
+                screen, e_left + margin, e_top + margin, e_right - margin, e_bottom - margin))
+            moving["empty floor"] = (editor, server, e_right - e_left)
         rss = peak_rss_mb(proc.pid)
         if proc.poll() is not None:
             harness.fail(argv[0] + " ended during the measures")
@@ -228,19 +303,23 @@ def main(program):
             guard = "the copy is read-only (mode 0444) to this user, who runs both editors"
         original = sha256(harness.FREEDOOM)
 
-        display, xvfb = harness.start_xvfb("-br")
+        display, xvfb = harness.start_xvfb("-br", size="%dx%d" % SCREEN)
         screen = Screen(display)
         base_env = dict(os.environ, DISPLAY=display)
         base_env.pop("WAYLAND_DISPLAY", None)
         results = {}
         for level in LEVELS:
             episode, mission = level[1], level[3]
-            results[("Quillmap", level)] = measure(
-                screen, dict(base_env, QUILLMAP_SCALE="1"), [program], work, "%s\n%s\n" % (episode, mission),
-                "^Quillmap - %s$" % level, (0.1, 0.1, 0.9, 0.9))
-            results[("Eureka", level)] = measure(
-                screen, dict(base_env, HOME=home), as_user + [eureka, "--home", home, "--iwad", copy, "--warp", level],
-                work, "", re.escape(level), (0.1, 0.2, 0.6, 0.8))
+            for scale in SCALES:
+                size = (640 * scale, 480 * scale)
+                results[("Quillmap", level, scale)] = measure(
+                    screen, xvfb.pid, dict(base_env, QUILLMAP_SCALE=str(scale)), [program], work,
+                    "%s\n%s\n" % (episode, mission), "^Quillmap - %s$" % level, (0.1, 0.1, 0.9, 0.9), size,
+                    8 * scale)
+                results[("Eureka", level, scale)] = measure(
+                    screen, xvfb.pid, dict(base_env, HOME=home),
+                    as_user + [eureka, "--home", home, "--iwad", copy, "--warp", level], work, "", re.escape(level),
+                    (0.1, 0.2, 0.6, 0.8), size, 8 * scale)
         unchanged = sha256(copy) == original
     finally:
         if screen is not None:
@@ -256,26 +335,54 @@ def main(program):
     print("Machine: %s, %d cores; Xvfb %dx%dx24; %s" % (model, os.cpu_count(), SCREEN[0], SCREEN[1],
                                                        version[-1] if version else "eureka"))
     print()
-    print("| measure | level | Quillmap | Eureka | ratio |")
-    print("|---|---|---|---|---|")
-    rows = [
-        ("map drawn after start", "drawn", lambda v: "%.2f s" % v),
-        ("peak RSS", "rss", lambda v: "%.1f MB" % v),
-        ("CPU while idle, 10 s (schedstat)", "idle", lambda v: "%.3f%%" % v),
-        ("CPU while idle, 10 s (clock ticks)", "idle_ticks", lambda v: "%d ticks" % v),
-        ("CPU while the pointer moves (%d moves, %d ms apart)" % (MOVES, 1000 * MOVE_GAP_S), "moving",
-         lambda v: "%.1f%%" % v),
-    ]
-    for name, key, show in rows:
-        for level in LEVELS:
-            ours, theirs = results[("Quillmap", level)][key], results[("Eureka", level)][key]
-            print("| %s | %s | %s | %s | %s |" % (name, level, show(ours), show(theirs), ratio(ours, theirs)))
+    print("Start and rest (Eureka's drawn time at its own first size, before the resize):")
+    print()
+    print("| level | scale | map drawn Q / E | peak RSS Q / E | idle CPU Q / E (schedstat) | idle ticks Q / E |")
+    print("|---|---|---|---|---|---|")
+    for level in LEVELS:
+        for scale in SCALES:
+            q, e = results[("Quillmap", level, scale)], results[("Eureka", level, scale)]
+            print("| %s | %d | %.2f / %.2f s | %.1f / %.1f MB | %.3f / %.3f %% | %d / %d |" % (
+                level, scale, q["drawn"], e["drawn"], q["rss"], e["rss"], q["idle"], e["idle"], q["idle_ticks"],
+                e["idle_ticks"]))
+    print()
+    print("CPU while the pointer moves continuously (%d warps, %d ms apart), as a share of one core:"
+          % (MOVES, 1000 * MOVE_GAP_S))
+    print()
+    print("| level | scale | path | Quillmap + X server | Eureka + X server | ratio | target <= %.2f |" % TARGET_SHARE)
+    print("|---|---|---|---|---|---|---|")
+    met = True
+    for level in LEVELS:
+        for scale in SCALES:
+            q, e = results[("Quillmap", level, scale)]["moving"], results[("Eureka", level, scale)]["moving"]
+            for path in ("map", "empty floor"):
+                if path not in q or path not in e:
+                    print("| %s | %d | %s | - | - | - | no empty square found |" % (level, scale, path))
+                    continue
+                ours, theirs = q[path][0] + q[path][1], e[path][0] + e[path][1]
+                ok = theirs > 0 and ours <= TARGET_SHARE * theirs
+                met = met and ok
+                print("| %s | %d | %s | %.1f%% + %.1f%% = %.1f%% | %.1f%% + %.1f%% = %.1f%% | %s | %s |" % (
+                    level, scale, path, q[path][0], q[path][1], ours, e[path][0], e[path][1], theirs,
+                    ratio(ours, theirs), "met" if ok else "NOT MET"))
+    print()
+    print("Quillmap's moving cost (editor + X server) at scale 4 against scale 1 (target <= %.1f):"
+          % TARGET_SCALE_GROWTH)
+    for level in LEVELS:
+        parts = []
+        for path in ("map", "empty floor"):
+            one, four = results[("Quillmap", level, 1)]["moving"], results[("Quillmap", level, 4)]["moving"]
+            if path in one and path in four:
+                growth = (four[path][0] + four[path][1]) / max(1e-9, one[path][0] + one[path][1])
+                met = met and growth <= TARGET_SCALE_GROWTH
+                parts.append("%s %.2f" % (path, growth))
+        print("  %s: %s" % (level, ", ".join(parts)))
     print()
     print("CPU as a share of one core; one clock tick is %.2f%% over %g s." % (
         100.0 / os.sysconf("SC_CLK_TCK") / IDLE_S, IDLE_S))
-    print("Capture resolution: one screen capture takes %s." % ", ".join(
-        "%.1f ms (%s, %s)" % (1000 * results[(editor, level)]["read"], editor, level)
-        for level in LEVELS for editor in ("Quillmap", "Eureka")))
+    reads = [1000 * r["read"] for r in results.values()]
+    print("Capture resolution: one screen capture takes %.1f to %.1f ms." % (min(reads), max(reads)))
+    print("Targets: %s." % ("all met" if met else "NOT all met"))
     print("Write guard: %s; the copy afterwards: %s." % (guard, "unchanged" if unchanged else "CHANGED"))
     return 0 if unchanged else 1
 

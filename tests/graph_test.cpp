@@ -11,13 +11,14 @@
 #include "platform/process.h"
 #include "platform/testing/script_backend.h"
 #include "support/capture.h"
+#include "support/system_reset.h"
 
 namespace {
 __extension__ typedef __int128 Wide;
 
 class GraphTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseScriptBackend({}); }
+  void SetUp() override { ResetSystem({}); }
   void TearDown() override { ResetGraphics(); SetRunErrorHook(nullptr); }
 };
 
@@ -280,5 +281,41 @@ TEST_F(GraphTest, ARunTimeErrorClosesTheWindowBeforeItsReport) {
   EXPECT_EQ(ExitCodeOf([] { RunError(101); }), 101);
   EXPECT_FALSE(ScriptWindowOpen());
   EXPECT_TRUE(console.Output().starts_with("Runtime error 101 at ")) << console.Output();
+}
+}  // namespace
+
+namespace {
+// More separate changes than the record holds: areas merge, and every changed
+// pixel stays inside one of them.
+TEST_F(GraphTest, TheChangeRecordCoversEveryChangedPixelInAtMostItsAreas) {
+  ClearScreenChanges();
+  EXPECT_FALSE(ScreenChanged());
+  std::vector<std::pair<int, int>> drawn;
+  for (int i = 0; i < 40; ++i) {
+    int x = (i * 97) % 640;
+    int y = (i * 61) % 480;
+    PutPixel(x, y, 15);
+    drawn.push_back({x, y});
+  }
+  OutTextXY(632, 0, "Imp");  // clipped to the frame's last column
+  drawn.push_back({639, 7});
+  const ScreenChanges& changes = PendingChanges();
+  EXPECT_FALSE(changes.wholeWindow);
+  EXPECT_FALSE(changes.pointerChanged);
+  EXPECT_LE(changes.count, kMaxChangedAreas);
+  for (auto [x, y] : drawn) {
+    bool covered = false;
+    for (int i = 0; i < changes.count; ++i) {
+      const FrameArea& a = changes.areas[i];
+      EXPECT_TRUE(a.left >= 0 && a.right < kScreenWidth && a.top >= 0 && a.bottom < kScreenHeight);
+      covered = covered || (x >= a.left && x <= a.right && y >= a.top && y <= a.bottom);
+    }
+    EXPECT_TRUE(covered) << x << "," << y;
+  }
+  MarkScreenChanged();
+  EXPECT_TRUE(changes.wholeWindow);
+  EXPECT_EQ(changes.count, 0);
+  ClearScreenChanges();
+  EXPECT_FALSE(ScreenChanged());
 }
 }  // namespace

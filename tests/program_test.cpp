@@ -168,6 +168,48 @@ TEST_F(ProgramTest, ClicksOnEmptyMapWriteNothing) {
   EXPECT_EQ(Frame[150][320], 0) << "no picker was opened";
 }
 
+// Each present sends only what changed; after every one the presented window
+// must still be, pixel for pixel, the frame with the pointer over it, scaled.
+TEST_F(ProgramTest, ThePresentedWindowIsTheComposedFrameAfterEveryPresent) {
+  std::vector<ScriptEvent> script;
+  for (int i = 0; i <= 40; ++i) script.push_back(MoveAt(300 + 10 * i, 250 + i, kRow));  // over the things
+  ClickOn(script, 1000, 260, kRow, 0);                                                     // pick up: the carry label
+  for (int i = 1; i <= 20; ++i) script.push_back(MoveAt(1500 + 10 * i, 260 + 2 * i, kRow + i));
+  ClickAt(script, 2000, 1);            // the picker opens over the map
+  ClickOn(script, 2500, 110, 116, 0);  // "Former human" closes it
+  ClickOn(script, 3500, 310, 210, 0);  // the drop
+  script.push_back(KeyAt(5000, 27));
+  for (int scale : {1, 3}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    folder.Write("doom.wad", original);
+    static uint8_t screen[kScreenHeight][kScreenWidth];
+    int presents = 0;
+    int wrong = 0;
+    int withPanel = 0;
+    auto check = [&] {
+      ++presents;
+      withPanel += Frame[100][320] != 0;
+      ComposeScreen(screen);
+      const std::vector<uint8_t>& window = PresentedWindow();
+      const size_t width = size_t{kScreenWidth} * scale;
+      for (size_t y = 0; y < size_t{kScreenHeight} * scale; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+          if (window[y * width + x] != screen[y / scale][x / scale]) {
+            ++wrong;
+            return;
+          }
+        }
+      }
+    };
+    ProgramResult result = RunProgram("1\n1\n", script, {}, ScriptOptions{.scale = scale, .afterPresent = check});
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(wrong, 0) << "of " << presents << " presents";
+    EXPECT_GT(presents, 50);
+    EXPECT_GT(withPanel, 0) << "the picker was presented";
+    EXPECT_EQ(Record(1), RecordBytes(1476, -3256, 90, 3004, 0x0C07)) << "the round trip retyped and dropped";
+  }
+}
+
 TEST_F(ProgramTest, HoverLabelShowsNamesAndErasesExactly) {
   ProgramResult result = RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, 27)});
   EXPECT_EQ(result.exitCode, 0);

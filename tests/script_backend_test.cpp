@@ -10,6 +10,7 @@
 #include "platform/graph.h"
 #include "platform/testing/script_backend.h"
 #include "pointer/mouse.h"
+#include "support/system_reset.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -27,7 +28,7 @@ ScriptEvent Key(uint32_t atMs, char key) {
 }
 
 TEST_F(ScriptBackendTest, QueriesAndDelaysAdvanceTheVirtualClock) {
-  UseScriptBackend({Key(50, 'a'), {60, Kind::Close}, {70, Kind::Move, 10, 20}});
+  ResetSystem({Key(50, 'a'), {60, Kind::Close}, {70, Kind::Move, 10, 20}});
   EXPECT_EQ(VirtualNowMs(), 0u);
   MouseX();
   EXPECT_EQ(VirtualNowMs(), 1u);
@@ -43,7 +44,7 @@ TEST_F(ScriptBackendTest, QueriesAndDelaysAdvanceTheVirtualClock) {
 }
 
 TEST_F(ScriptBackendTest, ReadKeyWaitsForItsKey) {
-  UseScriptBackend({Key(500, 'q')});
+  ResetSystem({Key(500, 'q')});
   EXPECT_EQ(ReadKey(), 'q');
   EXPECT_EQ(VirtualNowMs(), 500u);
 }
@@ -57,14 +58,14 @@ TEST_F(ScriptBackendTest, AUsedUpScriptEndsTheRunAfterSixtySeconds) {
       {{{1000, Kind::Press}}, 61001},
   };
   for (const auto& c : cases) {
-    UseScriptBackend(c.script);
+    ResetSystem(c.script);
     EXPECT_THROW(
         while (!MouseButtonDown(2)) {
         },
         ScriptExhausted);
     EXPECT_EQ(VirtualNowMs(), c.endMs);
   }
-  UseScriptBackend({});
+  ResetSystem({});
   EXPECT_THROW(Delay(60001), ScriptExhausted);
 }
 
@@ -76,7 +77,7 @@ TEST_F(ScriptBackendTest, WindowReleasesHoldAQuickClickForItsReports) {
   } cases[] = {{false, 0}, {true, held}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.windowReleases);
-    UseScriptBackend({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}}, {.windowReleases = c.windowReleases});
+    ResetSystem({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}}, {.windowReleases = c.windowReleases});
     while (VirtualNowMs() < 4) MouseX();
     uint32_t down = 0;
     while (MouseButtonDown(1)) ++down;
@@ -88,33 +89,79 @@ TEST_F(ScriptBackendTest, WindowReleasesHoldAQuickClickForItsReports) {
   }
 }
 
-TEST_F(ScriptBackendTest, PresentsFollowChangesAtMostSixtyTimesASecond) {
-  std::vector<ScriptEvent> script;
-  for (uint32_t ms = 100; ms < 1100; ++ms) script.push_back({ms, Kind::Move, static_cast<int16_t>(ms % 600), 100});
-  UseScriptBackend(script);
+void ShowCrosshair() {
   OpenScriptGraphics();
   FillCursorMasks();
   MouseReset();
   MouseSetCursor(7, 7);
   MouseShow();
+}
+
+TEST_F(ScriptBackendTest, PointerMovesArePresentedAtOnceAndDrawingAtMostSixtyTimesASecond) {
+  std::vector<ScriptEvent> script;
+  for (uint32_t ms = 200; ms < 1200; ++ms) script.push_back({ms, Kind::Move, static_cast<int16_t>(ms % 600), 100});
+  ResetSystem(script);
+  ShowCrosshair();
+  SetColor(4);
+  Line(0, 10, 639, 10);
+  MouseMoveTo(100, 100);
+  EXPECT_EQ(PresentCount(), 0) << "nothing before the program first waits for input";
   while (VirtualNowMs() < 100) MouseX();
+  EXPECT_EQ(PresentCount(), 1) << "then the finished picture, once";
+  while (VirtualNowMs() < 1200) MouseX();
+  EXPECT_EQ(PresentCount(), 1001) << "every move of the pointer at once";
+  // Drawing while the pointer rests: at most one present a frame.
   int before = PresentCount();
-  EXPECT_FALSE(ScreenChanged()) << "the first picture is out";
-  while (VirtualNowMs() < 1100) MouseX();
-  int moving = PresentCount() - before;
-  EXPECT_GE(moving, 58);  // one every 17 whole milliseconds
-  EXPECT_LE(moving, 61);
-  // The last move is shown within a frame; then nothing changes and nothing is presented.
-  while (VirtualNowMs() < 1117) MouseX();
+  for (int row = 0; VirtualNowMs() < 2200; row = (row + 1) % 480) {
+    Line(0, row, 639, row);
+    MouseX();
+  }
+  int drawing = PresentCount() - before;
+  EXPECT_GE(drawing, 58);  // one every 17 whole milliseconds
+  EXPECT_LE(drawing, 61);
+  while (VirtualNowMs() < 2217) MouseX();
   EXPECT_FALSE(ScreenChanged());
   int settled = PresentCount();
   for (int i = 0; i < 1000; ++i) MouseX();
-  EXPECT_EQ(PresentCount(), settled);
+  EXPECT_EQ(PresentCount(), settled) << "nothing changes, nothing is presented";
+}
+
+// A present sends the changed areas only: the pointer's old and new cells, a
+// label's row, a panel; a change of the whole window sends it all.
+TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
+  const struct Case {
+    const char* what;
+    void (*change)();
+    uint64_t pixels;  // at scale 1
+  } cases[] = {
+      {"a pointer move of 5 to the right", [] { MouseMoveTo(105, 100); }, 21 * 16},
+      {"a pointer move across the screen", [] { MouseMoveTo(500, 400); }, 2 * 16 * 16},
+      {"a label", [] { OutTextXY(0, 10, "Imp"); }, 24 * 8},
+      {"a label and a cross far apart", [] { OutTextXY(0, 10, "Imp"); PutPixel(400, 300, 15); }, 24 * 8 + 1},
+      {"a panel", [] { SetFillStyle(SolidFill, 1); Bar(100, 100, 540, 380); }, 441 * 281},
+      {"a label partly off the frame", [] { OutTextXY(630, 475, "Imp"); }, 10 * 5},
+      {"nothing on the frame", [] { Line(-50, -5, -10, -20); }, 0},
+      {"the whole window", [] { MarkScreenChanged(); }, 640 * 480},
+  };
+  for (int scale : {1, 3}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " at scale " << scale);
+      ResetSystem({}, {.scale = scale});
+      ShowCrosshair();
+      MouseMoveTo(100, 100);
+      while (VirtualNowMs() < 20) MouseX();
+      ASSERT_FALSE(ScreenChanged());
+      uint64_t before = PresentedPixelCount();
+      c.change();
+      while (VirtualNowMs() < 40) MouseX();
+      EXPECT_EQ(PresentedPixelCount() - before, c.pixels * scale * scale);
+    }
+  }
 }
 
 TEST_F(ScriptBackendTest, TheScreenPngHoldsThePaletteColoursAndThePointer) {
   TempFolder folder;
-  UseScriptBackend({});
+  ResetSystem({});
   OpenScriptGraphics();
   SetColor(4);
   Line(0, 10, 639, 10);

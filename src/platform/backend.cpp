@@ -8,7 +8,7 @@ namespace {
 constexpr uint64_t kFrameUs = 1000000 / 60 + 1;
 
 const Backend* current = nullptr;
-bool screenChanged = true;
+bool programWaits = false;
 bool presentedOnce = false;
 uint64_t lastPresentUs = 0;
 constexpr uint8_t kButtons = 3;
@@ -20,25 +20,25 @@ void UseBackend(const Backend& backend) { current = &backend; }
 
 const Backend& CurrentBackend() { return current != nullptr ? *current : WindowBackend(); }
 
-void MarkScreenChanged() { screenChanged = true; }
-bool ScreenChanged() { return screenChanged; }
+void NoteProgramWaits() { programWaits = true; }
 
 uint64_t MicrosecondsUntilPresent(uint64_t nowUs) {
-  if (!screenChanged) return UINT64_MAX;
-  if (!presentedOnce || nowUs >= lastPresentUs + kFrameUs) return 0;
+  if (!programWaits || !ScreenChanged()) return UINT64_MAX;
+  if (!presentedOnce || PendingChanges().pointerChanged || nowUs >= lastPresentUs + kFrameUs) return 0;
   return lastPresentUs + kFrameUs - nowUs;
 }
 
 bool PresentDue(uint64_t nowUs) { return MicrosecondsUntilPresent(nowUs) == 0; }
 
 void NotePresented(uint64_t nowUs) {
-  screenChanged = false;
+  ClearScreenChanges();
   presentedOnce = true;
   lastPresentUs = nowUs;
 }
 
 void ResetPresentPacing() {
-  screenChanged = true;
+  MarkScreenChanged();
+  programWaits = false;
   presentedOnce = false;
   lastPresentUs = 0;
 }
@@ -69,4 +69,5 @@ bool ReleasePending() { return releaseHeld[0] || releaseHeld[1] || releaseHeld[2
 
 void ClearPendingReleases() {
   for (bool& held : releaseHeld) held = false;
+  for (uint32_t& reports : pressedAtReport) reports = 0;
 }

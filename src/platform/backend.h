@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/graph.h"  // the record of screen changes that the pacing reads
+
 struct Backend {
   // Opens the window; false with the reason in failure when none can be opened.
   bool (*openWindow)(const std::string& title, std::string& failure);
@@ -32,17 +34,17 @@ const Backend& CurrentBackend();
 // Position queries the window backend lets a press be reported by before its release counts.
 uint32_t WindowReportsBeforeRelease();
 
-// The frame or the pointer changed since the picture was last presented.
-void MarkScreenChanged();
-bool ScreenChanged();
-
-// Pacing of presents, at most 60 a second, on the backend's own clock.
-// A present is due when the screen changed and a frame time has passed.
+// Pacing of presents, on the backend's own clock. Nothing is presented before
+// the program first waits for input (NoteProgramWaits), so that the first
+// picture is the drawn map. Then a change of the pointer is due at once; other
+// changes are due a frame time (1/60 s) after the last present.
+void NoteProgramWaits();
 bool PresentDue(uint64_t nowUs);
-// Microseconds until a present falls due; UINT64_MAX when nothing changed.
+// Microseconds until a present falls due; UINT64_MAX when none will without a change.
 uint64_t MicrosecondsUntilPresent(uint64_t nowUs);
-// Clears the changed mark and starts the next frame time.
+// Clears the record of changes and starts the next frame time.
 void NotePresented(uint64_t nowUs);
+// A new window: everything to present, once the program waits.
 void ResetPresentPacing();
 
 // Buttons as a backend feeds them to the driver. A press counts at once; a

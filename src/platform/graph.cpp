@@ -85,7 +85,71 @@ int64_t ImageBytes(const Box& box) {
 }
 
 void LeaveGraphicsForError() { CloseGraph(); }
+
+ScreenChanges changes{true};
+
+bool Touching(const FrameArea& a, const FrameArea& b) {
+  return a.left <= b.right + 1 && b.left <= a.right + 1 && a.top <= b.bottom + 1 && b.top <= a.bottom + 1;
+}
+
+FrameArea Union(const FrameArea& a, const FrameArea& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+int64_t Size(const FrameArea& a) { return int64_t{a.right - a.left + 1} * (a.bottom - a.top + 1); }
+
+void TakeOut(int index) { changes.areas[index] = changes.areas[--changes.count]; }
+
+void AddArea(FrameArea area) {
+  for (;;) {
+    int touching = -1;
+    for (int i = 0; i < changes.count && touching < 0; ++i) {
+      if (Touching(area, changes.areas[i])) touching = i;
+    }
+    if (touching < 0 && changes.count < kMaxChangedAreas) break;
+    if (touching < 0) {
+      // Full: the area joins the one it grows least.
+      int64_t leastGrowth = INT64_MAX;
+      for (int i = 0; i < changes.count; ++i) {
+        int64_t growth = Size(Union(area, changes.areas[i])) - Size(changes.areas[i]);
+        if (growth < leastGrowth) {
+          leastGrowth = growth;
+          touching = i;
+        }
+      }
+    }
+    area = Union(area, changes.areas[touching]);
+    TakeOut(touching);
+  }
+  changes.areas[changes.count++] = area;
+}
+
+void MarkBox(const Box& box) { MarkAreaChanged(box.left, box.top, box.right, box.bottom); }
 }  // namespace
+
+void MarkAreaChanged(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  int64_t left = std::max<int64_t>(std::min(x1, x2), 0);
+  int64_t top = std::max<int64_t>(std::min(y1, y2), 0);
+  int64_t right = std::min<int64_t>(std::max(x1, x2), kScreenWidth - 1);
+  int64_t bottom = std::min<int64_t>(std::max(y1, y2), kScreenHeight - 1);
+  if (left > right || top > bottom || changes.wholeWindow) return;
+  AddArea({static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+           static_cast<int16_t>(bottom)});
+}
+
+void MarkPointerChanged(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  changes.pointerChanged = true;
+  MarkAreaChanged(x1, y1, x2, y2);
+}
+
+void MarkScreenChanged() {
+  changes.wholeWindow = true;
+  changes.count = 0;
+}
+
+bool ScreenChanged() { return changes.wholeWindow || changes.count > 0; }
+const ScreenChanges& PendingChanges() { return changes; }
+void ClearScreenChanges() { changes = ScreenChanges{}; }
 
 const void* EgaVgaDriverProc() { return &builtInDriver; }
 
@@ -136,7 +200,7 @@ void SetColor(int16_t color) { drawColor = static_cast<uint8_t>(color & 0x0F); }
 int16_t GetColor() { return drawColor; }
 
 void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  MarkScreenChanged();
+  MarkBox(Normalised(x1, y1, x2, y2));
   int64_t dx = std::abs(int64_t{x2} - x1);
   int64_t dy = std::abs(int64_t{y2} - y1);
   int64_t stepX = x2 >= x1 ? 1 : -1;
@@ -149,7 +213,7 @@ void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void PutPixel(int32_t x, int32_t y, int16_t color) {
-  MarkScreenChanged();
+  MarkAreaChanged(x, y, x, y);
   Plot(x, y, static_cast<uint8_t>(color & 0x0F));
 }
 
@@ -159,7 +223,7 @@ uint8_t GetPixel(int32_t x, int32_t y) {
 }
 
 void OutTextXY(int32_t x, int32_t y, std::string_view text) {
-  MarkScreenChanged();
+  if (!text.empty()) MarkAreaChanged(x, y, x + 8 * static_cast<int64_t>(text.size()) - 1, int64_t{y} + 7);
   if (int64_t{y} + 7 < 0 || y >= kScreenHeight) return;
   for (size_t k = 0; k < text.size(); ++k) {
     int64_t left = x + 8 * static_cast<int64_t>(k);
@@ -180,8 +244,8 @@ void SetFillStyle(int16_t pattern, int16_t color) {
 }
 
 void Bar(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  MarkScreenChanged();
   Box box = Normalised(x1, y1, x2, y2);
+  MarkBox(box);
   uint8_t color = fillPattern == kEmptyFill ? 0 : fillColor;
   int64_t left = std::max<int64_t>(box.left, 0);
   int64_t right = std::min<int64_t>(box.right, kScreenWidth - 1);
@@ -226,10 +290,10 @@ void GetImage(int32_t x1, int32_t y1, int32_t x2, int32_t y2, void* bitmap) {
 
 void PutImage(int32_t x, int32_t y, const void* bitmap, int16_t) {
   if (bitmap == nullptr) return;
-  MarkScreenChanged();
   const auto* in = static_cast<const uint8_t*>(bitmap);
   int64_t width = in[0] | (in[1] << 8);
   int64_t height = in[2] | (in[3] << 8);
+  if (width > 0 && height > 0) MarkAreaChanged(x, y, x + width - 1, y + height - 1);
   int64_t firstColumn = std::max<int64_t>(0, -int64_t{x});
   int64_t lastColumn = std::min<int64_t>(width - 1, kScreenWidth - 1 - int64_t{x});
   int64_t firstRow = std::max<int64_t>(0, -int64_t{y});
@@ -251,5 +315,5 @@ void ResetGraphics() {
   drawColor = 0;
   fillPattern = 0;
   fillColor = 0;
-  MarkScreenChanged();
+  changes = ScreenChanges{true};
 }

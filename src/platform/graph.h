@@ -60,3 +60,29 @@ void PutImage(int32_t x, int32_t y, const void* bitmap, int16_t op);
 
 // Clears the frame and the drawing state to what a process starts with (tests).
 void ResetGraphics();
+
+// The record of what changed on the screen since the picture was last
+// presented: the areas the operations above drew into and the pointer's cells,
+// in frame pixels. A backend presents only these, then clears the record.
+struct FrameArea {
+  int16_t left, top, right, bottom;  // inclusive
+};
+constexpr int kMaxChangedAreas = 16;
+struct ScreenChanges {
+  bool wholeWindow = false;  // everything, the bars around the picture too
+  bool pointerChanged = false;  // the pointer moved, showed or hid
+  int count = 0;
+  FrameArea areas[kMaxChangedAreas] = {};
+};
+constexpr FrameArea kWholeFrame{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+
+// The area changed, clipped to the frame (nothing when it lies outside).
+// Overlapping or touching areas are merged; a full record merges the nearest.
+void MarkAreaChanged(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+// The pointer's cell changed: an area changed that may be presented at once.
+void MarkPointerChanged(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+// The whole window changed: a new window, an exposure, a resize, a redraw of everything.
+void MarkScreenChanged();
+bool ScreenChanged();
+const ScreenChanges& PendingChanges();
+void ClearScreenChanges();

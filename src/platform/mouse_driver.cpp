@@ -30,8 +30,12 @@ void DefaultShape(MouseDriverState& driver) {
   driver.hotY = 0;
 }
 
+// The pointer's 16 x 16 cell, where it shows.
 void PointerChanged(const MouseDriverState& driver) {
-  if (PointerShown(driver)) MarkScreenChanged();
+  if (!PointerShown(driver)) return;
+  int32_t left = int32_t{driver.x} - driver.hotX;
+  int32_t top = int32_t{driver.y} - driver.hotY;
+  MarkPointerChanged(left, top, left + 15, top + 15);
 }
 }  // namespace
 
@@ -71,6 +75,7 @@ void MovePointer(MouseDriverState& driver, int32_t x, int32_t y) {
   int16_t newX = static_cast<int16_t>(std::clamp<int32_t>(x, driver.xMin, driver.xMax));
   int16_t newY = static_cast<int16_t>(std::clamp<int32_t>(y, driver.yMin, driver.yMax));
   if (newX == driver.x && newY == driver.y) return;
+  PointerChanged(driver);
   driver.x = newX;
   driver.y = newY;
   PointerChanged(driver);
@@ -91,6 +96,7 @@ void SetVerticalRange(MouseDriverState& driver, int16_t low, int16_t high) {
 void SetPointerShape(MouseDriverState& driver, int16_t hotX, int16_t hotY, const void* masks) {
   if (masks == nullptr) return;
   const auto* words = static_cast<const uint8_t*>(masks);
+  PointerChanged(driver);
   std::memcpy(driver.screenMask, words, sizeof driver.screenMask);
   std::memcpy(driver.cursorMask, words + sizeof driver.screenMask, sizeof driver.cursorMask);
   driver.hotX = hotX;
@@ -119,16 +125,22 @@ int8_t TakeWheelSteps(MouseDriverState& driver) {
 
 void ComposePicture(const MouseDriverState& driver, const uint8_t frame[kScreenHeight][kScreenWidth],
                     uint8_t out[kScreenHeight][kScreenWidth]) {
-  std::memcpy(out, frame, sizeof(uint8_t) * kScreenHeight * kScreenWidth);
+  ComposePictureArea(driver, frame, kWholeFrame, out);
+}
+
+void ComposePictureArea(const MouseDriverState& driver, const uint8_t frame[kScreenHeight][kScreenWidth],
+                        const FrameArea& area, uint8_t out[kScreenHeight][kScreenWidth]) {
+  int width = area.right - area.left + 1;
+  for (int y = area.top; y <= area.bottom; ++y) std::memcpy(&out[y][area.left], &frame[y][area.left], width);
   if (!PointerShown(driver)) return;
   int left = driver.x - driver.hotX;
   int top = driver.y - driver.hotY;
   for (int row = 0; row < 16; ++row) {
     int y = top + row;
-    if (y < 0 || y >= kScreenHeight) continue;
+    if (y < area.top || y > area.bottom) continue;
     for (int column = 0; column < 16; ++column) {
       int x = left + column;
-      if (x < 0 || x >= kScreenWidth) continue;
+      if (x < area.left || x > area.right) continue;
       uint16_t bit = static_cast<uint16_t>(0x8000 >> column);
       uint8_t pixel = (driver.screenMask[row] & bit) ? out[y][x] : 0;
       if (driver.cursorMask[row] & bit) pixel ^= 0x0F;

@@ -57,3 +57,6 @@ int8_t TakeWheelSteps(MouseDriverState& driver);
 // bit (both bits set turn colour c into 15 - c). The frame is not changed.
 void ComposePicture(const MouseDriverState& driver, const uint8_t frame[kScreenHeight][kScreenWidth],
                     uint8_t out[kScreenHeight][kScreenWidth]);
+// The same for one area of the frame (inside it): only that area of out is written.
+void ComposePictureArea(const MouseDriverState& driver, const uint8_t frame[kScreenHeight][kScreenWidth],
+                        const FrameArea& area, uint8_t out[kScreenHeight][kScreenWidth]);

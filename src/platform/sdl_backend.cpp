@@ -14,6 +14,7 @@
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
+#include "platform/scaled_picture.h"
 
 namespace {
 // Without a window, or when waiting for an event fails, a poll sleeps this long.
@@ -31,7 +32,11 @@ constexpr uint32_t kPollsBeforeSleep = 16;
 constexpr int kDecorationAllowance = 48;
 
 SDL_Window* window = nullptr;
-bool windowShown = false;
+bool windowShown = false;   // open for the program
+bool windowMapped = false;  // shown on the screen
+bool warpPending = false;   // a pointer move made before the window was on the screen
+int16_t warpX = 0;
+int16_t warpY = 0;
 uint32_t quietPolls = 0;  // polls that may wait since the last input, up to kPollsBeforeSleep
 uint32_t reportsAtLastPoll = 0;
 uint32_t pollsSinceReport = 0;  // up to kPollsBeforeSleep
@@ -84,46 +89,63 @@ void UpdateLayout() {
   originY = (height - kScreenHeight * scale) / 2;
 }
 
-void StorePixel(uint8_t* at, int bytesPerPixel, uint32_t value) {
-  if (bytesPerPixel == 4) {
-    std::memcpy(at, &value, 4);
-  } else if (bytesPerPixel == 2) {
-    uint16_t narrow = static_cast<uint16_t>(value);
-    std::memcpy(at, &narrow, 2);
-  } else {
-    for (int i = 0; i < bytesPerPixel; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+// The system pointer onto the centre of the picture's pixel (x, y).
+void WarpTo(int16_t x, int16_t y) {
+  // Motion already queued is older than the new position and must not undo it.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_MOUSEMOTION);
+  SDL_WarpMouseInWindow(window, originX + x * scale + scale / 2, originY + y * scale + scale / 2);
+}
+
+// The window is shown with its first present, so that the first picture seen is the drawn map.
+void ShowOnFirstPresent() {
+  if (windowMapped) return;
+  SDL_ShowWindow(window);
+  windowMapped = true;
+  UpdateLayout();
+  MarkScreenChanged();
+  if (warpPending) {
+    warpPending = false;
+    WarpTo(warpX, warpY);
   }
 }
 
+// Scales and sends only what changed since the last present.
 void Present() {
+  ShowOnFirstPresent();
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return;
-  ComposePicture(MouseDriver, Frame, picture);
-  uint32_t colors[16];
+  const ScreenChanges& changes = PendingChanges();
+  ScaledTarget target;
+  target.pitch = surface->pitch;
+  target.bytesPerPixel = surface->format->BytesPerPixel;
+  target.width = surface->w;
+  target.height = surface->h;
+  target.originX = originX;
+  target.originY = originY;
+  target.scale = scale;
   for (int i = 0; i < 16; ++i) {
-    colors[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(kPalette[i] >> 16),
-                           static_cast<uint8_t>(kPalette[i] >> 8), static_cast<uint8_t>(kPalette[i]));
+    target.colors[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(kPalette[i] >> 16),
+                                  static_cast<uint8_t>(kPalette[i] >> 8), static_cast<uint8_t>(kPalette[i]));
   }
-  SDL_FillRect(surface, nullptr, colors[0]);
+  if (changes.wholeWindow) SDL_FillRect(surface, nullptr, target.colors[0]);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  int bytesPerPixel = surface->format->BytesPerPixel;
-  auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int repeat = 0; repeat < scale; ++repeat) {
-      int targetY = originY + y * scale + repeat;
-      if (targetY < 0 || targetY >= surface->h) continue;
-      uint8_t* row = pixels + static_cast<ptrdiff_t>(targetY) * surface->pitch;
-      for (int x = 0; x < kScreenWidth; ++x) {
-        uint32_t value = colors[picture[y][x]];
-        for (int i = 0; i < scale; ++i) {
-          int targetX = originX + x * scale + i;
-          if (targetX >= 0 && targetX < surface->w) StorePixel(row + targetX * bytesPerPixel, bytesPerPixel, value);
-        }
-      }
-    }
+  target.pixels = static_cast<uint8_t*>(surface->pixels);
+  SDL_Rect rects[kMaxChangedAreas];
+  int count = 0;
+  const int areas = changes.wholeWindow ? 1 : changes.count;
+  for (int i = 0; i < areas; ++i) {
+    const FrameArea& area = changes.wholeWindow ? kWholeFrame : changes.areas[i];
+    ComposePictureArea(MouseDriver, Frame, area, picture);
+    TargetRect written = ScaleArea(picture, area, target);
+    if (written.width > 0) rects[count++] = SDL_Rect{written.x, written.y, written.width, written.height};
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(window);
+  if (changes.wholeWindow) {
+    SDL_UpdateWindowSurface(window);
+  } else if (count > 0) {
+    SDL_UpdateWindowSurfaceRects(window, rects, count);
+  }
 }
 
 void PresentWhenDue() {
@@ -228,7 +250,9 @@ bool Take(const SDL_Event& event) {
 bool TakeWaiting() {
   bool input = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) input = Take(event) || input;
+  // One look at the display per poll: SDL_PollEvent would look again for every event taken.
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) input = Take(event) || input;
   return input;
 }
 
@@ -296,7 +320,6 @@ bool StartVideo(std::string& failure) {
 bool OpenWindow(const std::string& title, std::string& failure) {
   if (window == nullptr && !StartVideo(failure)) return false;
   SDL_SetWindowTitle(window, title.c_str());
-  SDL_ShowWindow(window);
   windowShown = true;
   UpdateLayout();
   ResetPresentPacing();
@@ -308,8 +331,10 @@ bool OpenWindow(const std::string& title, std::string& failure) {
 // destroyed window is an X error that ends the process with code 1.
 void CloseWindow() {
   if (!windowShown) return;
-  SDL_HideWindow(window);
+  if (windowMapped) SDL_HideWindow(window);
   windowShown = false;
+  windowMapped = false;
+  warpPending = false;
 }
 
 // The program has seen all input so far, and no release it is counting out
@@ -340,8 +365,13 @@ void Poll(bool mayWait) {
     return;
   }
   ApplyDueReleases(kReportsBeforeRelease);
-  bool input = TakeWaiting();
+  // While the program is still taking in the last input (the count of quiet
+  // polls), the display is not asked again: a look costs several system calls,
+  // and the look made before the backend may sleep sees what came meanwhile.
+  const bool takingIn = mayWait && quietPolls > 0 && quietPolls < kPollsBeforeSleep;
+  bool input = !takingIn && TakeWaiting();
   if (mayWait) {
+    NoteProgramWaits();
     pollsSinceReport = MouseDriver.reports != reportsAtLastPoll ? 0 : std::min(pollsSinceReport + 1, kPollsBeforeSleep);
     reportsAtLastPoll = MouseDriver.reports;
     if (!input) quietPolls = std::min(quietPolls + 1, kPollsBeforeSleep);
@@ -358,6 +388,7 @@ void DelayMs(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return;
   }
+  NoteProgramWaits();
   uint64_t deadline = NowUs() + uint64_t{milliseconds} * 1000;
   for (;;) {
     TakeWaiting();
@@ -372,10 +403,13 @@ void DelayMs(uint32_t milliseconds) {
 
 void WarpPointer(int16_t x, int16_t y) {
   if (!windowShown) return;
-  // Motion already queued is older than the new position and must not undo it.
-  SDL_PumpEvents();
-  SDL_FlushEvent(SDL_MOUSEMOTION);
-  SDL_WarpMouseInWindow(window, originX + x * scale + scale / 2, originY + y * scale + scale / 2);
+  if (windowMapped) {
+    WarpTo(x, y);
+    return;
+  }
+  warpPending = true;
+  warpX = x;
+  warpY = y;
 }
 
 void SetTitle(const std::string& title) {

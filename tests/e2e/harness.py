@@ -16,8 +16,18 @@ import time
 FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
 FREEDOOM2 = "/usr/share/games/doom/freedoom2.wad"
 
-# scale, xOffset, yOffset of the levels the tests open; python_tables_test checks them against the level table
-VIEWS = {"E1M6": (11, 432, 5224), "E1M1": (8, -1556, 984), "E1M5": (7, -176, 5176)}
+# scale, xOffset, yOffset of each row of the level table; python_tables_test checks
+# them against it, and tests/views/check_harness.py checks the formulas below
+# against the program on every level of freedoom1 and freedoom2
+VIEWS = {
+    "E1M1": (8, -1556, 984), "E1M2": (9, 232, 5360), "E1M3": (7, 872, 2456), "E1M4": (7, -632, 5120),
+    "E1M5": (7, -176, 5176), "E1M6": (11, 432, 5224), "E1M7": (8, -224, 3328), "E1M8": (11, 528, 7176),
+    "E1M9": (7, -1296, 4328), "E2M1": (5, -2000, 3448), "E2M2": (12, -176, 7264), "E2M3": (6, -1016, 4736),
+    "E2M4": (8, -32, 3358), "E2M5": (8, 1680, 5184), "E2M6": (11, 608, 6200), "E2M7": (7, -2104, 5048),
+    "E2M8": (11, 896, 4264), "E2M9": (6, -1528, 3616), "E3M1": (10, 512, 5032), "E3M2": (10, -376, 6112),
+    "E3M3": (7, -440, 4552), "E3M4": (9, 184, 4104), "E3M5": (10, 824, 5328), "E3M6": (13, 588, 5708),
+    "E3M7": (9, 32, 5008), "E3M8": (9, 224, 5112), "E3M9": (13, 584, 6432),
+}
 
 
 def fail(message):
@@ -30,7 +40,7 @@ def skip(message):
     sys.exit(0)
 
 
-def start_display():
+def start_display(size="1024x768"):
     """The display to run on and the Xvfb started for it (None when QUILLMAP_TEST_DISPLAY names one)."""
     named = os.environ.get("QUILLMAP_TEST_DISPLAY", "")
     if named:
@@ -39,11 +49,11 @@ def start_display():
         if probe.returncode != 0:
             fail("no display answers at QUILLMAP_TEST_DISPLAY=" + named)
         return named, None
-    return start_xvfb()
+    return start_xvfb(size=size)
 
 
-def start_xvfb(*options):
-    """A new Xvfb with a 1024x768 screen: its display name and its process.
+def start_xvfb(*options, size="1024x768"):
+    """A new Xvfb with a screen of the size (1024x768 unless said): its display name and its process.
 
     -noreset: by default the server resets when its last client leaves, and a
     program that connects during the reset has its connection closed under it."""
@@ -51,7 +61,7 @@ def start_xvfb(*options):
         skip("Xvfb is not installed")
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", *options],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset", *options],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -128,8 +138,10 @@ def fitted_view(data, spans):
         xs.append(int16(x + 2560))
         ys.append(int16(y + 2560))
     scale = min(51, max((max(xs) - min(xs)) // 624, (max(ys) - min(ys)) // 448) + 1)
-    return (scale, 320 * scale - trunc_div(min(xs) + max(xs), 2),
-            248 * scale + trunc_div(min(ys) + max(ys), 2))
+    x_offset = 320 * scale - trunc_div(min(xs) + max(xs), 2)
+    y_offset = 248 * scale + trunc_div(min(ys) + max(ys), 2)
+    # every pixel must unproject into 16 bits: a level at the range's edge meets the screen's edge
+    return (scale, min(max(x_offset, 639 * scale - 32767), 32768), min(max(y_offset, 479 * scale - 32768), 32767))
 
 
 def level_view(data, marker):
@@ -158,13 +170,13 @@ class Session:
     """One display, one work folder with a copy of the game file (freedoom1.wad by
     default) and both catalogues, one program run."""
 
-    def __init__(self, program, root, game=FREEDOOM):
+    def __init__(self, program, root, game=FREEDOOM, scale=1, size="1024x768"):
         if not os.path.exists(game):
             skip(game + " is not installed")
         for tool in ("xdotool", "import", "convert"):
             if shutil.which(tool) is None:
                 skip(tool + " is not installed")
-        display, self.xvfb = start_display()
+        display, self.xvfb = start_display(size)
         self.program = program
         self.root = root
         self.work = tempfile.mkdtemp(prefix="quillmap-e2e-")
@@ -173,10 +185,11 @@ class Session:
             shutil.copyfile(os.path.join(root, "data", catalogue), os.path.join(self.work, catalogue))
         with open(os.path.join(self.work, "doom.wad"), "rb") as f:
             self.original = f.read()
+        self.scale = scale
         # The program keeps its journal under HOME's state folder: a scratch one, apart from the game file's.
         self.home = tempfile.mkdtemp(prefix="quillmap-e2e-home-")
         self.state = os.path.join(self.home, "state")
-        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE="1", HOME=self.home, XDG_STATE_HOME=self.state,
+        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE=str(scale), HOME=self.home, XDG_STATE_HOME=self.state,
                         XDG_CACHE_HOME=os.path.join(self.home, "cache"), XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                         XDG_DATA_HOME=os.path.join(self.home, "data"))
         self.proc = None
@@ -203,7 +216,8 @@ class Session:
         that would be undone by the program's own placing."""
         def placed():
             values = dict(line.split("=") for line in self.xdotool("getmouselocation", "--shell").split())
-            return (int(values["X"]) - self.origin[0], int(values["Y"]) - self.origin[1]) == (x, y)
+            return ((int(values["X"]) - self.origin[0]) // self.scale,
+                    (int(values["Y"]) - self.origin[1]) // self.scale) == (x, y)
         wait_until(placed, 30, "the pointer on the first THINGS record at (%d, %d)" % (x, y))
 
     def find_window(self, title):

@@ -60,3 +60,13 @@ void InjectMemoryFault(int countdown) {
   memoryFaultCountdown = countdown;
   UseSystemCalls(faultyCalls);
 }
+
+void ClearFaults() {
+  writeFaultCountdown = 0;
+  writeFaultError = 0;
+  writeFaultShortBytes = 0;
+  memoryFaultCountdown = 0;
+  stateFaultCountdown = 0;
+  stateFaultError = 0;
+  UseSystemCalls(PlainSystemCalls());
+}

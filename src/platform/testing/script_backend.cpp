@@ -10,6 +10,7 @@
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
+#include "platform/scaled_picture.h"
 
 namespace {
 constexpr uint32_t kExhaustedAfterMs = 60000;
@@ -25,8 +26,32 @@ struct ScriptState {
   std::string refusal;
   std::string displayRefusal;
   uint32_t reportsBeforeRelease = 0;
+  int scale = 1;
+  std::vector<uint8_t> presented;
+  uint64_t presentedPixels = 0;
+  std::function<void()> afterPresent;
 };
 ScriptState script;
+uint8_t composed[kScreenHeight][kScreenWidth];
+
+// What the window backend does with the record of changes, into palette indices.
+void Present() {
+  ScaledTarget target;
+  target.pixels = script.presented.data();
+  target.width = kScreenWidth * script.scale;
+  target.height = kScreenHeight * script.scale;
+  target.pitch = target.width;
+  target.scale = script.scale;
+  for (uint32_t i = 0; i < 16; ++i) target.colors[i] = i;
+  const ScreenChanges& changes = PendingChanges();
+  const int areas = changes.wholeWindow ? 1 : changes.count;
+  for (int i = 0; i < areas; ++i) {
+    const FrameArea& area = changes.wholeWindow ? kWholeFrame : changes.areas[i];
+    ComposePictureArea(MouseDriver, Frame, area, composed);
+    TargetRect written = ScaleArea(composed, area, target);
+    script.presentedPixels += uint64_t(written.width) * written.height;
+  }
+}
 
 void Apply(const ScriptEvent& event) {
   switch (event.kind) {
@@ -47,7 +72,9 @@ void AdvanceTo(uint32_t nowMs) {
   }
   if (script.open && PresentDue(uint64_t{nowMs} * 1000)) {
     ++script.presents;
+    Present();
     NotePresented(uint64_t{nowMs} * 1000);
+    if (script.afterPresent) script.afterPresent();
   }
   uint32_t lastMs = script.events.empty() ? 0 : script.events.back().atMs;
   if (script.next == script.events.size() && uint64_t{nowMs} > uint64_t{lastMs} + kExhaustedAfterMs) {
@@ -68,11 +95,15 @@ bool OpenWindow(const std::string& title, std::string& failure) {
 }
 
 void CloseWindow() { script.open = false; }
-void Poll(bool) {
+void Poll(bool mayWait) {
+  if (mayWait) NoteProgramWaits();
   ApplyDueReleases(script.reportsBeforeRelease);
   AdvanceTo(script.nowMs + 1);
 }
-void DelayMs(uint32_t milliseconds) { AdvanceTo(script.nowMs + milliseconds); }
+void DelayMs(uint32_t milliseconds) {
+  NoteProgramWaits();
+  AdvanceTo(script.nowMs + milliseconds);
+}
 void WarpPointer(int16_t, int16_t) {}
 void SetTitle(const std::string& title) { script.title = title; }
 bool DisplayAvailable(std::string& failure) {
@@ -82,27 +113,26 @@ bool DisplayAvailable(std::string& failure) {
 }
 
 const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, DisplayAvailable, SetTitle};
-
-uint8_t composed[kScreenHeight][kScreenWidth];
 }  // namespace
 
 void UseScriptBackend(std::vector<ScriptEvent> events, ScriptOptions options) {
-  ResetGraphics();
   script = ScriptState{};
   script.reportsBeforeRelease = options.windowReleases ? WindowReportsBeforeRelease() : 0;
   script.displayRefusal = options.displayRefusal;
-  ClearPendingReleases();
+  script.scale = std::clamp(options.scale, 1, 4);
+  script.presented.assign(size_t{kScreenWidth} * kScreenHeight * script.scale * script.scale, 0);
+  script.afterPresent = std::move(options.afterPresent);
   std::stable_sort(events.begin(), events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.atMs < b.atMs; });
   script.events = std::move(events);
-  MouseDriver = FreshMouseDriver();
-  ClearKeyQueue();
-  ResetPresentPacing();
   UseBackend(scriptBackend);
 }
 
 uint32_t VirtualNowMs() { return script.nowMs; }
 int PresentCount() { return script.presents; }
+const std::vector<uint8_t>& PresentedWindow() { return script.presented; }
+int PresentedScale() { return script.scale; }
+uint64_t PresentedPixelCount() { return script.presentedPixels; }
 bool ScriptWindowOpen() { return script.open; }
 std::string ScriptWindowTitle() { return script.title; }
 

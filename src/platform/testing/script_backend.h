@@ -28,17 +28,30 @@ struct ScriptOptions {
   bool windowReleases = false;
   // Not empty: the display probe fails with this reason, as with no desktop.
   std::string displayRefusal{};
+  // The presented window is kept at this whole scale of 640 x 480 (1 to 4).
+  int scale = 1;
+  // Called after each present, when the presented window is up to date.
+  std::function<void()> afterPresent = nullptr;
 };
 
-// Installs the scripted backend: graphics reset (ResetGraphics), the clock at
-// 0, a fresh mouse driver, an empty key queue, no present made yet. Events are
-// applied in order of atMs: each poll advances the clock by 1 ms and applies
+// Installs the scripted backend with the script: the clock at 0, no present
+// made yet. The rest of the system is left as it is; tests start from the one
+// reset (ResetSystem in tests/support/system_reset.h), which ends here. Events
+// are applied in order of atMs: each poll advances the clock by 1 ms and applies
 // every event whose time has come; Delay advances it by its milliseconds.
 void UseScriptBackend(std::vector<ScriptEvent> script, ScriptOptions options = {});
 
 uint32_t VirtualNowMs();
-// Presents made since UseScriptBackend (at most one a frame of 1000/60 ms).
+// Presents made since UseScriptBackend: none before the program first waits
+// for input, then at once for a change of the pointer, else at most one a
+// frame of 1000/60 ms.
 int PresentCount();
+// The presented window as the window backend sends it: palette indices, each
+// picture pixel a scale x scale block, updated only where the screen changed.
+const std::vector<uint8_t>& PresentedWindow();
+int PresentedScale();
+// Window pixels sent by the presents so far.
+uint64_t PresentedPixelCount();
 bool ScriptWindowOpen();
 std::string ScriptWindowTitle();  // the title the window was last given
 // The next window opening fails with this reason, as a missing display would.

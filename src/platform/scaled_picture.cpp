@@ -1,0 +1,64 @@
+#include "platform/scaled_picture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+void Store(uint8_t* at, int bytesPerPixel, uint32_t value) {
+  if (bytesPerPixel == 4) {
+    std::memcpy(at, &value, 4);
+  } else {
+    for (int i = 0; i < bytesPerPixel; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+}
+
+// One target row of picture row y, from target column firstX to lastX (inclusive).
+void ScaleRow(const uint8_t* source, const ScaledTarget& target, int firstX, int lastX, uint8_t* row) {
+  const int bytes = target.bytesPerPixel;
+  int x = firstX;
+  while (x <= lastX) {
+    const int column = (x - target.originX) / target.scale;
+    const int blockEnd = std::min(lastX, target.originX + (column + 1) * target.scale - 1);
+    const uint32_t value = target.colors[source[column] & 0x0F];
+    if (bytes == 1) {
+      std::memset(row + x, static_cast<uint8_t>(value), static_cast<size_t>(blockEnd - x + 1));
+    } else {
+      for (; x <= blockEnd; ++x) Store(row + static_cast<std::ptrdiff_t>(x) * bytes, bytes, value);
+    }
+    x = blockEnd + 1;
+  }
+}
+}  // namespace
+
+TargetRect ScaledRect(const FrameArea& area, const ScaledTarget& target) {
+  int64_t left = std::max<int64_t>(0, target.originX + int64_t{area.left} * target.scale);
+  int64_t top = std::max<int64_t>(0, target.originY + int64_t{area.top} * target.scale);
+  int64_t right = std::min<int64_t>(target.width, target.originX + int64_t{area.right + 1} * target.scale);
+  int64_t bottom = std::min<int64_t>(target.height, target.originY + int64_t{area.bottom + 1} * target.scale);
+  if (right <= left || bottom <= top) return {};
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+          static_cast<int>(bottom - top)};
+}
+
+TargetRect ScaleArea(const uint8_t picture[kScreenHeight][kScreenWidth], const FrameArea& area,
+                     const ScaledTarget& target) {
+  const TargetRect rect = ScaledRect(area, target);
+  if (rect.width == 0) return rect;
+  const size_t rowBytes = static_cast<size_t>(rect.width) * target.bytesPerPixel;
+  const uint8_t* previous = nullptr;
+  int previousRow = -1;
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    uint8_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    const int pictureRow = (y - target.originY) / target.scale;
+    // The other rows of a block repeat its first.
+    if (pictureRow == previousRow) {
+      std::memcpy(row + static_cast<std::ptrdiff_t>(rect.x) * target.bytesPerPixel, previous, rowBytes);
+      continue;
+    }
+    ScaleRow(picture[pictureRow], target, rect.x, rect.x + rect.width - 1, row);
+    previous = row + static_cast<std::ptrdiff_t>(rect.x) * target.bytesPerPixel;
+    previousRow = pictureRow;
+  }
+  return rect;
+}
