@@ -2,6 +2,7 @@
 // stored lowest byte first. Readers and writers build and split values here only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr uint16_t UnsignedWordOf(uint8_t low, uint8_t high) { return static_cast<uint16_t>(low | high << 8); }
@@ -10,6 +11,12 @@ constexpr int16_t WordOf(uint8_t low, uint8_t high) { return static_cast<int16_t
 // Four bytes, lowest first, as a 32-bit signed value (positions are read whole).
 constexpr int32_t FourByteValue(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
   return static_cast<int32_t>(uint32_t{b0} | uint32_t{b1} << 8 | uint32_t{b2} << 16 | uint32_t{b3} << 24);
+}
+
+// The four bytes a 32-bit field stores, lowest first.
+constexpr std::array<uint8_t, 4> FourBytesOf(uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+          static_cast<uint8_t>(value >> 24)};
 }
 
 // The two bytes a 16-bit field stores of a value; higher bits are dropped.
