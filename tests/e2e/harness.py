@@ -138,10 +138,23 @@ def fitted_view(data, spans):
         xs.append(int16(x + 2560))
         ys.append(int16(y + 2560))
     scale = min(51, max((max(xs) - min(xs)) // 624, (max(ys) - min(ys)) // 448) + 1)
-    x_offset = 320 * scale - trunc_div(min(xs) + max(xs), 2)
-    y_offset = 248 * scale + trunc_div(min(ys) + max(ys), 2)
-    # every pixel must unproject into 16 bits: a level at the range's edge meets the screen's edge
-    return (scale, min(max(x_offset, 639 * scale - 32767), 32768), min(max(y_offset, 479 * scale - 32768), 32767))
+    return storable((scale, 320 * scale - trunc_div(min(xs) + max(xs), 2),
+                     248 * scale + trunc_div(min(ys) + max(ys), 2)))
+
+
+def storable(view):
+    """The view nearest to view at its scale in which every pixel unprojects into 16 bits:
+    a level at the range's edge meets the screen's edge."""
+    scale, x_offset, y_offset = view
+    return scale, min(max(x_offset, 639 * scale - 32767), 32768), min(max(y_offset, 479 * scale - 32768), 32767)
+
+
+def zoomed_about(view, px, py, scale):
+    """The view at scale with the centre of the pointer's cell kept under it, made storable."""
+    old, x_offset, y_offset = view
+    map_x = px * old + old // 2 - x_offset
+    map_y = y_offset - py * old - old // 2
+    return storable((scale, px * scale + scale // 2 - map_x, map_y + py * scale + scale // 2))
 
 
 def level_view(data, marker):

@@ -12,14 +12,6 @@ POINTER = (320, 240)
 WHITE = (255, 255, 255)
 
 
-def zoomed_about(view, px, py, scale):
-    """The view at scale with the centre of the pointer's cell kept under it (no edge is near)."""
-    old, x_offset, y_offset = view
-    map_x = px * old + old // 2 - x_offset
-    map_y = y_offset - py * old - old // 2
-    return scale, px * scale + scale // 2 - map_x, map_y + py * scale + scale // 2
-
-
 def crosses(data, view):
     """The cross centres of the editable things, away from the pointer's cell and the labels."""
     things = harness.things_of(data, harness.lumps_of(data, "E1M6")["THINGS"])[4:]
@@ -53,7 +45,7 @@ def main(program, root):
         session.start("1\n6\n", "Quillmap - E1M6")
         session.move(*POINTER)
         opening = crosses(session.original, VIEW)
-        zoomed_view = zoomed_about(VIEW, *POINTER, 8)  # one step in from 11
+        zoomed_view = harness.zoomed_about(VIEW, *POINTER, 8)  # one step in from 11
         zoomed = crosses(session.original, zoomed_view)
         if len(zoomed) < 20 or len(zoomed - opening) < 20:
             harness.fail("the fixture: too few crosses to tell the views apart")

@@ -1,5 +1,5 @@
-"""Holds the end-to-end harness's copy of the view, projection and unprojection
-formulas to the program's own results (program_views) on every level of
+"""Holds the end-to-end harness's copy of the view, projection, unprojection and
+zoom formulas to the program's own results (program_views) on every level of
 Debian's freedoom1.wad and freedoom2.wad.
 
 check_harness.py PROGRAM_VIEWS SOURCE_ROOT"""
@@ -18,7 +18,8 @@ GAMES = {harness.FREEDOOM: 36, harness.FREEDOOM2: 32}
 
 
 def program_results(tool, game):
-    """marker -> (view, {offset: pixel}, {pixel: map point}), as the program works them out."""
+    """marker -> (view, {offset: pixel}, {pixel: map point}, {(pixel, scale): view}), as the
+    program works them out."""
     with tempfile.TemporaryDirectory() as folder:
         shutil.copyfile(game, os.path.join(folder, "doom.wad"))
         run = subprocess.run([tool], cwd=folder, capture_output=True, text=True, timeout=120)
@@ -28,13 +29,15 @@ def program_results(tool, game):
     for line in run.stdout.splitlines():
         kind, *fields = line.split()
         if kind == "L":
-            current = levels[fields[0]] = (tuple(int(f) for f in fields[1:]), {}, {})
+            current = levels[fields[0]] = (tuple(int(f) for f in fields[1:]), {}, {}, {})
             continue
         values = [int(f) for f in fields]
         if kind == "T":
             current[1][values[0]] = tuple(values[1:])
-        else:
+        elif kind == "U":
             current[2][tuple(values[:2])] = tuple(values[2:])
+        else:
+            current[3][(values[0], values[1], values[2])] = tuple(values[2:])
     return levels
 
 
@@ -49,7 +52,7 @@ def main():
         levels = program_results(tool, game)
         if len(levels) != expected:
             faults.append(f"{game}: the program opened {len(levels)} levels, not {expected}")
-        for marker, (view, pixels, points) in levels.items():
+        for marker, (view, pixels, points, zooms) in levels.items():
             mine = harness.level_view(data, marker)
             if mine != view:
                 faults.append(f"{marker}: harness view {mine}, program's {view}")
@@ -67,6 +70,10 @@ def main():
                 if harness.unproject(view, *pixel) != point:
                     faults.append(f"{marker} pixel {pixel}: harness {harness.unproject(view, *pixel)}, "
                                   f"program's {point}")
+            for (px, py, scale), zoomed in zooms.items():
+                if harness.zoomed_about(view, px, py, scale) != zoomed:
+                    faults.append(f"{marker} zoomed about ({px}, {py}) to {scale}: harness "
+                                  f"{harness.zoomed_about(view, px, py, scale)}, program's {zoomed}")
     if faults:
         harness.fail(f"{len(faults)} differences:\n" + "\n".join(faults[:40]))
     print("the harness agrees with the program on", sum(GAMES.values()), "levels")

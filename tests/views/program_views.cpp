@@ -3,6 +3,7 @@
 //   L <marker> <scale> <xOffset> <yOffset>   the view the level opens in
 //   T <offset> <sx> <sy>                     each THINGS record's pixel
 //   U <px> <py> <x> <y>                      map points of a grid of pixels
+//   Z <px> <py> <scale> <xOffset> <yOffset>  the opening view zoomed about a pixel to each scale
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -49,6 +50,14 @@ void PrintLevel(int16_t code) {
     for (int16_t px = 0; px < kScreenWidth; px += 41) {
       const MapPoint map = UnprojectPoint(px, py);
       std::cout << "U " << px << ' ' << py << ' ' << map.x << ' ' << map.y << '\n';
+    }
+  }
+  for (const ScreenPoint& pointer : {ScreenPoint{0, 0}, ScreenPoint{320, 240}, ScreenPoint{639, 479}}) {
+    for (int16_t scale = 1; scale <= kLargestScale; ++scale) {
+      const LevelView zoomed =
+          ZoomedAbout(openingView, static_cast<int16_t>(pointer.sx), static_cast<int16_t>(pointer.sy), scale);
+      std::cout << "Z " << pointer.sx << ' ' << pointer.sy << ' ' << zoomed.scale << ' ' << zoomed.xOffset << ' '
+                << zoomed.yOffset << '\n';
     }
   }
   CloseWad();
