@@ -57,6 +57,8 @@ def main():
             if mine != view:
                 faults.append(f"{marker}: harness view {mine}, program's {view}")
                 continue
+            if not points or not zooms:
+                faults.append(f"{marker}: program_views printed no pixels or no zooms")
             span = harness.lumps_of(data, marker)["THINGS"]
             things = harness.things_of(data, span)
             if sorted(t["offset"] for t in things) != sorted(pixels):
