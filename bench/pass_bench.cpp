@@ -208,7 +208,7 @@ void BM_DrawLevelFreedoom(benchmark::State& state) {
   TempFolder folder;
   LargestLevel largest;
   if (!FreedoomCopy(state, folder, largest)) return;
-  UseScriptBackend({});
+  ResetSystem({});
   OpenScriptGraphics();
   OpenWad();
   SelectLevel(largest.levelCode);
@@ -250,7 +250,7 @@ bool Freedoom2Copy(benchmark::State& state, const TempFolder& folder, LargestLev
 // The whole picture again, as a zoom or a pan draws it, in the level's opening
 // view (range 0) or zoomed about the centre to the scale given; median and worst of all runs.
 void MeasureRedraw(benchmark::State& state, const LargestLevel& largest) {
-  UseScriptBackend({});
+  ResetSystem();
   OpenScriptGraphics();
   OpenWad();
   SelectLevel(largest.levelCode);

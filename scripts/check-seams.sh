@@ -3,7 +3,7 @@
 # - only src/platform may include SDL or operating-system headers;
 # - no folder of src/ includes one above it, and the program's code never includes
 #   the test platform (src/platform/testing);
-# - every global declared in a src/ header is reset by the test support.
+# - all state kept at file level in src/ is reset by the tests' one reset.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 failed=0
@@ -47,18 +47,122 @@ while IFS= read -r file; do
   done < <(grep -nE '^\s*#\s*include\s*"' "$file" | sed -E 's/^([0-9]+):\s*#\s*include\s*"([^"]*)".*/\1:\2/')
 done < <(find "$root/src" -name '*.h' -o -name '*.cpp' | sort)
 
-# Globals a function of their own resets, named by the function that system_reset.h calls.
-declare -A resetBy=([Frame]=ResetGraphics [Catalogue]=ResetCatalogue)
+# State kept at file level: every variable defined outside a function, class or
+# initialiser that is not const, whether a header declares it or it is private
+# to its file. The reset of tests/support/system_reset.h must name it, or the
+# function that resets it (resetBy, keyed by file and name), or it is exempt
+# with a reason (notRunState).
+declare -A resetBy=(
+  [catalogue/catalogue.cpp:Catalogue]=ResetCatalogue
+  [driver/startup.cpp:levelCode]=ResetLevelChoice [driver/startup.cpp:mapName]=ResetLevelChoice
+  [platform/backend.cpp:current]=UseScriptBackend
+  [platform/backend.cpp:programWaits]=ResetPresentPacing [platform/backend.cpp:presentedOnce]=ResetPresentPacing
+  [platform/backend.cpp:lastPresentUs]=ResetPresentPacing
+  [platform/backend.cpp:pressedAtReport]=ClearPendingReleases [platform/backend.cpp:releaseHeld]=ClearPendingReleases
+  [platform/console.cpp:consoleIn]=ConsoleAttachStandard [platform/console.cpp:consoleOut]=ConsoleAttachStandard
+  [platform/console.cpp:consoleIsTerminal]=ConsoleAttachStandard [platform/console.cpp:terminalChecked]=ConsoleAttachStandard
+  [platform/console.cpp:inputIsTerminal]=ConsoleAttachStandard [platform/console.cpp:midLine]=ConsoleAttachStandard
+  [platform/console.cpp:commandArguments]=SetArguments
+  [platform/crt.cpp:keys]=ClearKeyQueue
+  [platform/data_files.cpp:installedOverride]=SetInstalledDataFolder
+  [platform/graph.cpp:Frame]=ResetGraphics [platform/graph.cpp:graphicsActive]=ResetGraphics
+  [platform/graph.cpp:windowTitle]=ResetGraphics [platform/graph.cpp:drawColor]=ResetGraphics
+  [platform/graph.cpp:fillPattern]=ResetGraphics [platform/graph.cpp:fillColor]=ResetGraphics
+  [platform/graph.cpp:changes]=ResetGraphics
+  [platform/intr.cpp:segments]=ResetFarAddresses
+  [platform/system_calls.cpp:current]=ClearFaults
+  [platform/testing/faults.cpp:writeFaultCountdown]=ClearFaults [platform/testing/faults.cpp:writeFaultError]=ClearFaults
+  [platform/testing/faults.cpp:writeFaultShortBytes]=ClearFaults [platform/testing/faults.cpp:memoryFaultCountdown]=ClearFaults
+  [platform/testing/script_backend.cpp:script]=UseScriptBackend
+  [pointer/mouse.cpp:wheelReported]=ResetWheelCount [pointer/mouse.cpp:wheelSteps]=ResetWheelCount
+)
+declare -A notRunState=(
+  [platform/signals.cpp:savedMask]="held only while a FatalSignalsHeld lives"
+  [platform/testing/script_backend.cpp:composed]="scratch: each use writes what it reads"
+)
+# The window backend's state lives from its window's opening to its closing;
+# tests in one process run the scripted backend instead.
+notRunFiles=(platform/sdl_backend.cpp)
+
+fileLevelState='
+'"$(cat <<'AWK'
+# Prints "file:line:name" for each variable defined at file level (outside any
+# function, class or initialiser) that is not const: the state a run leaves behind.
+function strip(s) {
+  gsub(/"([^"\\]|\\.)*"/, "\"\"", s); gsub(/'([^'\\]|\\.)*'/, "''", s)
+  sub(/\/\/.*$/, "", s); return s
+}
+FNR == 1 { depth = 0; nsdepth = 0; statement = ""; startLine = 0 }
+{
+  line = strip($0)
+  if (line ~ /^[ \t]*#/) next
+  for (i = 1; i <= length(line); i++) {
+    c = substr(line, i, 1)
+    if (c == "{") {
+      if (depth == nsdepth && statement ~ /(^|[^A-Za-z0-9_])namespace([ \t]+[A-Za-z_][A-Za-z0-9_:]*)?[ \t]*$/) {
+        nsdepth++; depth++; statement = ""; continue
+      }
+      if (depth == nsdepth) opened = statement
+      depth++
+    } else if (c == "}") {
+      if (depth == nsdepth) { nsdepth--; depth--; statement = ""; continue }
+      depth--
+      # a function's body ends its definition; a class or an initialiser goes on to its ;
+      if (depth == nsdepth) statement = (opened ~ /\)/ && opened !~ /=/) ? "" : opened " {} "
+    } else if (depth == nsdepth) {
+      if (c == ";") { Consider(statement); statement = "" }
+      else { if (statement !~ /[^ \t]/ && c !~ /[ \t]/) startLine = FNR; statement = statement c }
+    }
+  }
+  if (depth == nsdepth) statement = statement " "
+}
+function Consider(s,   name) {
+  gsub(/[ \t]+/, " ", s); sub(/^ /, "", s)
+  sub(/^__extension__ /, "", s)
+  # "struct T {...} v;" defines v; "struct T {...};" defines nothing
+  if (s ~ /^(struct|class|union|enum)[ ]/ && s ~ /\{\}/) { sub(/^.*\{\} */, "", s); if (s == "") return; s = "T " s }
+  if (s == "" || s ~ /^(using|typedef|struct|class|enum|union|template|extern|friend|static_assert|namespace)[ ;<]/) return
+  # a function declaration or definition: a parameter list not part of an initialiser
+  t = s; parens = 0
+  for (j = 1; j <= length(s); j++) {
+    c = substr(s, j, 1)
+    if (c == "(") parens++
+    else if (c == ")") parens--
+    else if (parens == 0 && (c == "=" || c == "{")) { t = substr(s, 1, j - 1); break }
+  }
+  sub(/ +$/, "", t)
+  if (t ~ /\)/) return
+  if (t ~ /(^| )constexpr( |$)/) return
+  # "const T* p" is a pointer that changes; only a const after the last * fixes p
+  k = t; if (k ~ /\*/) sub(/^.*\*/, "", k)
+  if (k ~ /(^|[^A-Za-z0-9_])const([^A-Za-z0-9_]|$)/) return
+  name = t; sub(/ *\[.*$/, "", name); sub(/^.*[^A-Za-z0-9_]/, "", name)
+  printf "%s:%d:%s\n", FILENAME, startLine, name
+}
+AWK
+)"
+declare -A seen=()
 reset="$root/tests/support/system_reset.h"
 resetCode="$(sed -E 's://.*$::' "$reset")"
-while IFS=: read -r header name; do
-  word="${resetBy[$name]:-$name}"
+while IFS=: read -r file line name; do
+  relative="${file#"$root/src/"}"
+  key="$relative:$name"
+  seen[$key]=1
+  [[ -n "${notRunState[$key]+set}" ]] && continue
+  [[ " ${notRunFiles[*]} " == *" $relative "* ]] && continue
+  word="${resetBy[$key]:-$name}"
   if ! grep -qw -- "$word" <<<"$resetCode"; then
-    echo "${header#"$root/"}: the global $name is not reset in tests/support/system_reset.h" >&2
+    echo "src/$relative:$line: the file-level state $name is not reset in tests/support/system_reset.h" \
+         "(name its reset there, and in resetBy in scripts/check-seams.sh when it is not $name itself)" >&2
     failed=1
   fi
-done < <(grep -rHE '^extern\s' "$root/src" --include='*.h' | grep -vE ':extern\s+const\s' |
-           sed -nE 's/^([^:]*):extern\s+([^;]*[^A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*)\s*(\[[^;]*\])?\s*;.*/\1:\3/p')
+done < <(find "$root/src" -name '*.h' -o -name '*.cpp' | sort | xargs awk "$fileLevelState")
+for key in "${!resetBy[@]}" "${!notRunState[@]}"; do
+  if [[ -z "${seen[$key]+set}" ]]; then
+    echo "scripts/check-seams.sh names $key, which is no longer state kept at file level" >&2
+    failed=1
+  fi
+done
 
 if ((failed)); then exit 1; fi
 echo "seams clean"

@@ -7,18 +7,18 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 jobs="$(nproc)"
 
-"$root/scripts/check-seams.sh"
-
 echo "== build and test"
 "$root/scripts/build.sh" "$root/build"
-ctest --test-dir "$root/build" --no-tests=error --output-on-failure -j "$jobs"
+# The layout rules first: they need no build to speak of and fail fastest.
+ctest --test-dir "$root/build" --no-tests=error --output-on-failure -L '^seams$'
+ctest --test-dir "$root/build" --no-tests=error --output-on-failure -j "$jobs" -LE '^seams$'
 
 echo "== sanitizers"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$root/scripts/build.sh" "$root/build-sanitize" -DQUILLMAP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -j "$jobs" -E '^e2e_'
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -j "$jobs" -LE '^(window|seams)$'
 # The window's system libraries keep memory to the process's end; leaks are looked for in our code above.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -R '^e2e_'
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -L '^window$'
 
 if [[ -f "$root/tests/fuzz/CMakeLists.txt" ]]; then
   echo "== fuzzing"

@@ -11,13 +11,14 @@
 #include "platform/process.h"
 #include "platform/testing/script_backend.h"
 #include "support/capture.h"
+#include "support/system_reset.h"
 
 namespace {
 __extension__ typedef __int128 Wide;
 
 class GraphTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseScriptBackend({}); }
+  void SetUp() override { ResetSystem({}); }
   void TearDown() override { ResetGraphics(); SetRunErrorHook(nullptr); }
 };
 

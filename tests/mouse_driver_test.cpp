@@ -10,6 +10,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/testing/script_backend.h"
 #include "pointer/mouse.h"
+#include "support/system_reset.h"
 
 namespace {
 uint8_t screen[kScreenHeight][kScreenWidth];
@@ -17,7 +18,7 @@ uint8_t screen[kScreenHeight][kScreenWidth];
 class MouseDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UseScriptBackend({});
+    ResetSystem({});
     MouseRegisters = {};
     FillCursorMasks();
   }
@@ -70,7 +71,7 @@ TEST_F(MouseDriverTest, ButtonMasksNeedEveryButtonTheyName) {
 }
 
 TEST_F(MouseDriverTest, ScriptedPressesAndMovesReachTheQueries) {
-  UseScriptBackend({
+  ResetSystem({
       {5, ScriptEvent::Kind::Move, 100, 50},
       {10, ScriptEvent::Kind::Press, 0, 0, 0},
       {20, ScriptEvent::Kind::Release, 0, 0, 0},

@@ -10,6 +10,7 @@
 #include "platform/graph.h"
 #include "platform/testing/script_backend.h"
 #include "pointer/mouse.h"
+#include "support/system_reset.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -27,7 +28,7 @@ ScriptEvent Key(uint32_t atMs, char key) {
 }
 
 TEST_F(ScriptBackendTest, QueriesAndDelaysAdvanceTheVirtualClock) {
-  UseScriptBackend({Key(50, 'a'), {60, Kind::Close}, {70, Kind::Move, 10, 20}});
+  ResetSystem({Key(50, 'a'), {60, Kind::Close}, {70, Kind::Move, 10, 20}});
   EXPECT_EQ(VirtualNowMs(), 0u);
   MouseX();
   EXPECT_EQ(VirtualNowMs(), 1u);
@@ -43,7 +44,7 @@ TEST_F(ScriptBackendTest, QueriesAndDelaysAdvanceTheVirtualClock) {
 }
 
 TEST_F(ScriptBackendTest, ReadKeyWaitsForItsKey) {
-  UseScriptBackend({Key(500, 'q')});
+  ResetSystem({Key(500, 'q')});
   EXPECT_EQ(ReadKey(), 'q');
   EXPECT_EQ(VirtualNowMs(), 500u);
 }
@@ -57,14 +58,14 @@ TEST_F(ScriptBackendTest, AUsedUpScriptEndsTheRunAfterSixtySeconds) {
       {{{1000, Kind::Press}}, 61001},
   };
   for (const auto& c : cases) {
-    UseScriptBackend(c.script);
+    ResetSystem(c.script);
     EXPECT_THROW(
         while (!MouseButtonDown(2)) {
         },
         ScriptExhausted);
     EXPECT_EQ(VirtualNowMs(), c.endMs);
   }
-  UseScriptBackend({});
+  ResetSystem({});
   EXPECT_THROW(Delay(60001), ScriptExhausted);
 }
 
@@ -76,7 +77,7 @@ TEST_F(ScriptBackendTest, WindowReleasesHoldAQuickClickForItsReports) {
   } cases[] = {{false, 0}, {true, held}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.windowReleases);
-    UseScriptBackend({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}}, {.windowReleases = c.windowReleases});
+    ResetSystem({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}}, {.windowReleases = c.windowReleases});
     while (VirtualNowMs() < 4) MouseX();
     uint32_t down = 0;
     while (MouseButtonDown(1)) ++down;
@@ -99,7 +100,7 @@ void ShowCrosshair() {
 TEST_F(ScriptBackendTest, PointerMovesArePresentedAtOnceAndDrawingAtMostSixtyTimesASecond) {
   std::vector<ScriptEvent> script;
   for (uint32_t ms = 200; ms < 1200; ++ms) script.push_back({ms, Kind::Move, static_cast<int16_t>(ms % 600), 100});
-  UseScriptBackend(script);
+  ResetSystem(script);
   ShowCrosshair();
   SetColor(4);
   Line(0, 10, 639, 10);
@@ -145,7 +146,7 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
   for (int scale : {1, 3}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << " at scale " << scale);
-      UseScriptBackend({}, {.scale = scale});
+      ResetSystem({}, {.scale = scale});
       ShowCrosshair();
       MouseMoveTo(100, 100);
       while (VirtualNowMs() < 20) MouseX();
@@ -160,7 +161,7 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
 
 TEST_F(ScriptBackendTest, TheScreenPngHoldsThePaletteColoursAndThePointer) {
   TempFolder folder;
-  UseScriptBackend({});
+  ResetSystem({});
   OpenScriptGraphics();
   SetColor(4);
   Line(0, 10, 639, 10);

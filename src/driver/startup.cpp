@@ -60,6 +60,11 @@ int32_t ReadAnswer(int32_t lowest, int32_t highest) {
 }
 }  // namespace
 
+void ResetLevelChoice() {
+  levelCode = 0;
+  mapName.clear();
+}
+
 int16_t AskLevel(bool offerFourthEpisode) {
   ConsoleWriteLine("1 - Knee deep in the Dead");
   ConsoleWriteLine("2 - Shores of Hell");
@@ -112,6 +117,14 @@ int16_t AskMap(const std::vector<int>& maps) {
   return MapLevelCode(map);
 }
 
+std::string OpenLevel(int16_t code) {
+  std::string name = SelectLevel(code);
+  LocateLevelLumps(name);
+  const bool fitted = IsFourthEpisodeLevel(code) || IsMapLevel(code);
+  FitViewToLevel(fitted ? std::nullopt : std::optional(currentView));
+  return name;
+}
+
 void StartGraphics() {
   if (RegisterBGIdriver(EgaVgaDriverProc()) < 0) {
     ConsoleWriteLine("ERROR 2 !!!");
@@ -159,10 +172,7 @@ void StartUp() {
     LoadCatalogue(kDoomTwoCatalogue);
     levelCode = AskMap(maps);
   }
-  mapName = SelectLevel(levelCode);
-  LocateLevelLumps(mapName);
-  const bool fitted = IsFourthEpisodeLevel(levelCode) || IsMapLevel(levelCode);
-  FitViewToLevel(fitted ? std::nullopt : std::optional(currentView));
+  mapName = OpenLevel(levelCode);
   FillCursorMasks();
   StartGraphics();
   DrawLevel();

@@ -69,4 +69,5 @@ bool ReleasePending() { return releaseHeld[0] || releaseHeld[1] || releaseHeld[2
 
 void ClearPendingReleases() {
   for (bool& held : releaseHeld) held = false;
+  for (uint32_t& reports : pressedAtReport) reports = 0;
 }

@@ -37,7 +37,7 @@ std::string InstalledDataFolder() {
   return folder.empty() ? "" : folder + "/" + QUILLMAP_BIN_TO_DATA;
 }
 
-void SetInstalledDataFolder(const std::string& folder) { installedOverride = folder; }
+void SetInstalledDataFolder(std::optional<std::string> folder) { installedOverride = std::move(folder); }
 
 std::vector<std::string> DataFolders() {
   std::vector<std::string> folders{"."};

@@ -3,6 +3,7 @@
 // written in place, so it stays the one in the current folder.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ std::vector<std::string> DataFolders();
 std::string FindDataFile(const std::string& name);
 
 // The install's data folder: beside the running program as it was installed
-// (bin/../share/quillmap under whatever prefix), unless tests set another.
+// (bin/../share/quillmap under whatever prefix), unless tests set another
+// (std::nullopt goes back to the one beside the program).
 std::string InstalledDataFolder();
-void SetInstalledDataFolder(const std::string& folder);
+void SetInstalledDataFolder(std::optional<std::string> folder);

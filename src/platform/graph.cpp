@@ -315,5 +315,5 @@ void ResetGraphics() {
   drawColor = 0;
   fillPattern = 0;
   fillColor = 0;
-  MarkScreenChanged();
+  changes = ScreenChanges{true};
 }

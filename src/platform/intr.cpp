@@ -70,3 +70,5 @@ const void* FarAddress(uint16_t segment, uint16_t offset) {
   if (segment == 0 || segment > segments.size()) return nullptr;
   return static_cast<const uint8_t*>(segments[segment - 1]) + offset;
 }
+
+void ResetFarAddresses() { segments.clear(); }

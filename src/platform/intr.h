@@ -15,3 +15,5 @@ void Intr(uint8_t interrupt, Registers& registers);
 uint16_t Seg(const void* address);
 uint16_t Ofs(const void* address);
 const void* FarAddress(uint16_t segment, uint16_t offset);
+// Forgets every address handed out, so that segments count from 1 again.
+void ResetFarAddresses();

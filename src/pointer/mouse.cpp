@@ -21,6 +21,10 @@ void CallDriver(MouseFunction function) {
 
 void MouseReset() {
   CallDriver(MouseFunction::Reset);
+  ResetWheelCount();
+}
+
+void ResetWheelCount() {
   wheelReported = false;
   wheelSteps = 0;
 }

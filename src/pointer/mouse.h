@@ -30,5 +30,7 @@ bool MouseReportWheel();
 // Wheel steps that the position and button queries have brought since the
 // last call (negative: away from the user), and the count cleared.
 int16_t MouseWheelSteps();
+// The wheel not reported and no step counted, as MouseReset leaves them; calls no driver.
+void ResetWheelCount();
 // Fills CursorMasks with the 15 x 15 crosshair.
 void FillCursorMasks();

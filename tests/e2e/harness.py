@@ -16,8 +16,18 @@ import time
 FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
 FREEDOOM2 = "/usr/share/games/doom/freedoom2.wad"
 
-# scale, xOffset, yOffset of the levels the tests open; python_tables_test checks them against the level table
-VIEWS = {"E1M6": (11, 432, 5224), "E1M1": (8, -1556, 984), "E1M5": (7, -176, 5176)}
+# scale, xOffset, yOffset of each row of the level table; python_tables_test checks
+# them against it, and tests/views/check_harness.py checks the formulas below
+# against the program on every level of freedoom1 and freedoom2
+VIEWS = {
+    "E1M1": (8, -1556, 984), "E1M2": (9, 232, 5360), "E1M3": (7, 872, 2456), "E1M4": (7, -632, 5120),
+    "E1M5": (7, -176, 5176), "E1M6": (11, 432, 5224), "E1M7": (8, -224, 3328), "E1M8": (11, 528, 7176),
+    "E1M9": (7, -1296, 4328), "E2M1": (5, -2000, 3448), "E2M2": (12, -176, 7264), "E2M3": (6, -1016, 4736),
+    "E2M4": (8, -32, 3358), "E2M5": (8, 1680, 5184), "E2M6": (11, 608, 6200), "E2M7": (7, -2104, 5048),
+    "E2M8": (11, 896, 4264), "E2M9": (6, -1528, 3616), "E3M1": (10, 512, 5032), "E3M2": (10, -376, 6112),
+    "E3M3": (7, -440, 4552), "E3M4": (9, 184, 4104), "E3M5": (10, 824, 5328), "E3M6": (13, 588, 5708),
+    "E3M7": (9, 32, 5008), "E3M8": (9, 224, 5112), "E3M9": (13, 584, 6432),
+}
 
 
 def fail(message):
@@ -128,8 +138,10 @@ def fitted_view(data, spans):
         xs.append(int16(x + 2560))
         ys.append(int16(y + 2560))
     scale = min(51, max((max(xs) - min(xs)) // 624, (max(ys) - min(ys)) // 448) + 1)
-    return (scale, 320 * scale - trunc_div(min(xs) + max(xs), 2),
-            248 * scale + trunc_div(min(ys) + max(ys), 2))
+    x_offset = 320 * scale - trunc_div(min(xs) + max(xs), 2)
+    y_offset = 248 * scale + trunc_div(min(ys) + max(ys), 2)
+    # every pixel must unproject into 16 bits: a level at the range's edge meets the screen's edge
+    return (scale, min(max(x_offset, 639 * scale - 32767), 32768), min(max(y_offset, 479 * scale - 32768), 32767))
 
 
 def level_view(data, marker):

@@ -18,8 +18,7 @@
 
 ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEvent> script,
                          std::vector<std::string> arguments, ScriptOptions options) {
-  ResetSystem();
-  UseScriptBackend(std::move(script), options);
+  ResetSystem(std::move(script), options);
   SetArguments(std::move(arguments));
   ConsoleCapture console(consoleInput);
   ProgramResult result;

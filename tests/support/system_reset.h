@@ -1,7 +1,12 @@
-// Every global of the system back to how a process starts, for runs in one process.
-// scripts/check-seams.sh fails when a global declared in a src/ header is not reset here.
+// The one reset of the system's global state for runs in one process.
+// scripts/check-seams.sh fails when state kept at file level in src/ (a global,
+// or a variable private to its file) is not reset here.
 // Header-only, so the fuzz targets, which build without the test framework, share it.
 #pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "driver/edit_loop.h"
@@ -9,11 +14,17 @@
 #include "mapview/draw.h"
 #include "mapview/skill_view.h"
 #include "mapview/view.h"
+#include "platform/backend.h"
 #include "platform/binfile.h"
 #include "platform/console.h"
+#include "platform/crt.h"
+#include "platform/data_files.h"
 #include "platform/graph.h"
+#include "platform/intr.h"
 #include "platform/mouse_driver.h"
 #include "platform/process.h"
+#include "platform/testing/faults.h"
+#include "platform/testing/script_backend.h"
 #include "pointer/mouse.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
@@ -43,7 +54,12 @@ inline void ResetLevelState() {
   ResetGraphics();
 }
 
-inline void ResetSystem() {
+// Every global of the system back to how a process starts, except that the
+// scripted backend is installed with the script (by default an empty one, so
+// that no test opens a real window by mistake). Faults armed through
+// platform/testing/faults.h stay armed, for the run a test arms them for
+// (RunProgram resets first); EndTestRun disarms them.
+inline void ResetSystem(std::vector<ScriptEvent> script = {}, ScriptOptions options = {}) {
   ResetLevelState();
   ResetCatalogue();
   EditState = {};
@@ -53,6 +69,20 @@ inline void ResetSystem() {
   MouseRegisters = {};
   MouseDriver = FreshMouseDriver();
   CursorMasks = {};
-  levelCode = 0;
+  ResetWheelCount();
+  ResetLevelChoice();
   SetArguments({});
+  ConsoleAttachStandard();
+  SetInstalledDataFolder(std::nullopt);
+  ResetFarAddresses();
+  ClearKeyQueue();
+  ClearPendingReleases();
+  ResetPresentPacing();
+  UseScriptBackend(std::move(script), options);
+}
+
+// After every test (tests/environment/reset_after_test.cpp): the reset, and no fault left armed.
+inline void EndTestRun() {
+  ResetSystem();
+  ClearFaults();
 }

@@ -44,3 +44,11 @@ void InjectMemoryFault(int countdown) {
   memoryFaultCountdown = countdown;
   UseSystemCalls(faultyCalls);
 }
+
+void ClearFaults() {
+  writeFaultCountdown = 0;
+  writeFaultError = 0;
+  writeFaultShortBytes = 0;
+  memoryFaultCountdown = 0;
+  UseSystemCalls(PlainSystemCalls());
+}

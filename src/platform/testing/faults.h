@@ -7,3 +7,5 @@
 void InjectWriteFault(int countdown, int error, int shortBytes = 0);
 // The countdown-th block asked for from now on is refused (0 disarms).
 void InjectMemoryFault(int countdown);
+// Every fault disarmed and the plain system calls back in use.
+void ClearFaults();

@@ -116,20 +116,15 @@ const Backend scriptBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer,
 }  // namespace
 
 void UseScriptBackend(std::vector<ScriptEvent> events, ScriptOptions options) {
-  ResetGraphics();
   script = ScriptState{};
   script.reportsBeforeRelease = options.windowReleases ? WindowReportsBeforeRelease() : 0;
   script.displayRefusal = options.displayRefusal;
   script.scale = std::clamp(options.scale, 1, 4);
   script.presented.assign(size_t{kScreenWidth} * kScreenHeight * script.scale * script.scale, 0);
   script.afterPresent = std::move(options.afterPresent);
-  ClearPendingReleases();
   std::stable_sort(events.begin(), events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.atMs < b.atMs; });
   script.events = std::move(events);
-  MouseDriver = FreshMouseDriver();
-  ClearKeyQueue();
-  ResetPresentPacing();
   UseBackend(scriptBackend);
 }
 

@@ -34,9 +34,10 @@ struct ScriptOptions {
   std::function<void()> afterPresent = nullptr;
 };
 
-// Installs the scripted backend: graphics reset (ResetGraphics), the clock at
-// 0, a fresh mouse driver, an empty key queue, no present made yet. Events are
-// applied in order of atMs: each poll advances the clock by 1 ms and applies
+// Installs the scripted backend with the script: the clock at 0, no present
+// made yet. The rest of the system is left as it is; tests start from the one
+// reset (ResetSystem in tests/support/system_reset.h), which ends here. Events
+// are applied in order of atMs: each poll advances the clock by 1 ms and applies
 // every event whose time has come; Delay advances it by its milliseconds.
 void UseScriptBackend(std::vector<ScriptEvent> script, ScriptOptions options = {});
 

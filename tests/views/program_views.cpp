@@ -1,0 +1,69 @@
+// Prints, for every level of ./doom.wad, what the program itself makes of it,
+// so that check_harness.py can hold the end-to-end harness's formulas to it:
+//   L <marker> <scale> <xOffset> <yOffset>   the view the level opens in
+//   T <offset> <sx> <sy>                     each THINGS record's pixel
+//   U <px> <py> <x> <y>                      map points of a grid of pixels
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/startup.h"
+#include "mapview/view.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/process.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+namespace {
+// The level codes the file offers, as the start-up's prompts would accept them.
+std::vector<int16_t> LevelCodes() {
+  OpenWad();
+  std::vector<int16_t> codes;
+  const std::vector<int> maps = DoomTwoMaps(DirectoryLevelMarkers());
+  for (int map : maps) codes.push_back(MapLevelCode(map));
+  for (int episode = 1; maps.empty() && episode <= 4; ++episode) {
+    for (int level = 1; level <= 9; ++level) {
+      const std::string marker = "E" + std::to_string(episode) + "M" + std::to_string(level);
+      if (DirectoryHolds(marker)) codes.push_back(static_cast<int16_t>(episode * 10 + level));
+    }
+  }
+  CloseWad();
+  return codes;
+}
+
+void PrintLevel(int16_t code) {
+  OpenWad();
+  const std::string name = OpenLevel(code);
+  std::cout << "L " << name << ' ' << currentView.scale << ' ' << currentView.xOffset << ' ' << currentView.yOffset
+            << '\n';
+  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
+  for (int32_t at = LevelLumps.things.start; at + kThingBytes <= LevelLumps.things.end;
+       at += kThingBytes) {
+    ReadThing();
+    const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
+    std::cout << "T " << at << ' ' << point.sx << ' ' << point.sy << '\n';
+  }
+  for (int16_t py = 0; py < kScreenHeight; py += 37) {
+    for (int16_t px = 0; px < kScreenWidth; px += 41) {
+      const MapPoint map = UnprojectPoint(px, py);
+      std::cout << "U " << px << ' ' << py << ' ' << map.x << ' ' << map.y << '\n';
+    }
+  }
+  CloseWad();
+}
+}  // namespace
+
+int main() {
+  std::istringstream noInput;
+  std::ostringstream messages;
+  ConsoleAttach(noInput, messages);
+  try {
+    for (int16_t code : LevelCodes()) PrintLevel(code);
+  } catch (const ProgramEnd& end) {
+    std::cerr << messages.str() << "ended with " << end.exitCode << '\n';
+    return 1;
+  }
+  return 0;
+}
