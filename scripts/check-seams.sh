@@ -73,6 +73,7 @@ declare -A resetBy=(
   [platform/system_calls.cpp:current]=ClearFaults
   [platform/testing/faults.cpp:writeFaultCountdown]=ClearFaults [platform/testing/faults.cpp:writeFaultError]=ClearFaults
   [platform/testing/faults.cpp:writeFaultShortBytes]=ClearFaults [platform/testing/faults.cpp:memoryFaultCountdown]=ClearFaults
+  [platform/testing/faults.cpp:stateFaultCountdown]=ClearFaults [platform/testing/faults.cpp:stateFaultError]=ClearFaults
   [platform/testing/script_backend.cpp:script]=UseScriptBackend
   [pointer/mouse.cpp:wheelReported]=ResetWheelCount [pointer/mouse.cpp:wheelSteps]=ResetWheelCount
 )

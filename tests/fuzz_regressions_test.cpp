@@ -47,3 +47,5 @@ void ReplayAll(const std::string& target, Run run) {
 TEST(FuzzRegressions, CatalogueInputsEndInOrder) { ReplayAll("catalogue", RunCatalogueInput); }
 
 TEST(FuzzRegressions, WadInputsEndInOrderAndLeaveTheFileAsItWas) { ReplayAll("wad", RunWadInput); }
+
+TEST(FuzzRegressions, JournalInputsReadAsAHistoryThatRoundTrips) { ReplayAll("journal", RunJournalInput); }

@@ -12,6 +12,7 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
+#include "wad/journal.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -108,6 +109,10 @@ StackHit ThingAtPointer() {
 }
 
 void UpdateHover() {
+  if (EditState.noticeShown) {
+    if (EditState.pointerX == EditState.noticeX && EditState.pointerY == EditState.noticeY) return;
+    EditState.noticeShown = false;
+  }
   const StackHit hit = ThingAtPointer();
   EditState.hoverThing = hit.thing;
   if (hit.thing != -1) {
@@ -248,6 +253,58 @@ void EditProperty(int turns, uint8_t flagsFlip) {
   ReplaceLabel(10, HoverLabel, LabelOfRecord(HoverName, write.after));
 }
 
+// What the outer loop does after each write-back.
+void StartNextEdit() {
+  SetColor(White);
+  EditState.carrying = false;
+  EditState.commitPending = false;
+  EditState.typeChosen = false;
+  EditState.angleChosen = false;
+  EditState.carriedFlagsFlip = 0;
+}
+
+void ShowNotice(const std::string& text) {
+  ReplaceLabel(10, HoverLabel, text);
+  HoverName = text;
+  EditState.noticeShown = true;
+  EditState.noticeX = EditState.pointerX;
+  EditState.noticeY = EditState.pointerY;
+}
+
+// u while carrying: the thing stays as the file holds it, and the redraw
+// shows its cross there again (in the view of now, should it have changed).
+void CancelCarry() {
+  EraseLabel(0, CarryLabel);
+  CarryLabel.clear();
+  StartNextEdit();
+  EditState.redrawPending = true;
+}
+
+// Undo or redo through the write-back, which writes nothing when another
+// program changed the record since; the picture is drawn again, so the cross
+// shows where the record now puts it, in any view.
+void TakeStep(bool undo) {
+  JournalStep step{};
+  if (!(undo ? NextUndo(UndoJournal.history, step) : NextRedo(UndoJournal.history, step))) {
+    ShowNotice(undo ? "nothing to undo" : "nothing to redo");
+    return;
+  }
+  const int16_t n = ThingAtOffset(step.offset);
+  if (n == -1) {
+    ShowNotice(undo ? "undo is on another level" : "redo is on another level");
+    return;
+  }
+  ThingChange change;
+  change.record = RecordOf(step.to);
+  change.expected = RecordOf(step.from);
+  change.journalAs = step.kind;
+  if (!Commit(n, change).written) {
+    ShowNotice("changed elsewhere");
+    return;
+  }
+  EditState.redrawPending = true;
+}
+
 void ShowView(const LevelView& view) {
   if (view.scale == currentView.scale && view.xOffset == currentView.xOffset && view.yOffset == currentView.yOffset) {
     return;
@@ -299,11 +356,30 @@ void ExtendedKey(char scanCode) {
 
 void ReadOneKey() {
   if (!KeyPressed()) return;
-  switch (ReadKey()) {
+  const char key = ReadKey();
+  const bool undo = key == kUndoKey || key == kUndoControlKey;
+  // A drop or a retype completed in this pass is written before an undo or a redo.
+  if (EditState.commitPending && (undo || key == kRedoKey || key == kRedoControlKey)) {
+    CommitEdit();
+    StartNextEdit();
+  }
+  switch (key) {
     case kEscapeKey:
       // A completed edit is written before leaving.
       if (EditState.commitPending) CommitEdit();
       QuitEditor();
+    case kUndoKey:
+    case kUndoControlKey:
+      if (EditState.carrying) {
+        CancelCarry();
+      } else {
+        TakeStep(true);
+      }
+      break;
+    case kRedoKey:
+    case kRedoControlKey:
+      if (!EditState.carrying) TakeStep(false);
+      break;
     case ',':
     case '<': EditProperty(1, 0); break;  // counter-clockwise
     case '.':
@@ -367,12 +443,7 @@ void InnerPass() {
 
 void EditLoop() {
   for (;;) {
-    SetColor(White);
-    EditState.carrying = false;
-    EditState.commitPending = false;
-    EditState.typeChosen = false;
-    EditState.angleChosen = false;
-    EditState.carriedFlagsFlip = 0;
+    StartNextEdit();
     do {
       InnerPass();
     } while (!EditState.commitPending);
@@ -382,8 +453,12 @@ void EditLoop() {
 
 void QuitEditor() {
   CloseWad();
+  CloseJournal();
   CloseGraph();
   MouseHide();
+  if (!UndoJournal.problem.empty()) {
+    ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + UndoJournal.problem + ") !!!");
+  }
   ConsoleWriteLine();
   if (EditState.playerStartMissing) {
     ConsoleWriteLine("NO PLAYER 1 START ON THIS LEVEL !!!");

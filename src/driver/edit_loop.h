@@ -31,6 +31,9 @@ struct EditStateRecord {
   int16_t stackX, stackY;
   // The view or the skill view changed: the picture is drawn again at the next pass.
   bool redrawPending;
+  // HoverLabel holds a notice (an undo refused) until the pointer leaves this point.
+  bool noticeShown;
+  int16_t noticeX, noticeY;
 };
 extern EditStateRecord EditState;
 extern std::string HoverLabel;
@@ -41,6 +44,12 @@ extern std::string HoverName;
 // A thing's name and properties as the labels show them: "Imp 90 123 A M"
 // (angle, the skill keys whose bits are on or "-", ambush, multiplayer-only).
 std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow);
+
+// Keys of undo (u or Ctrl+Z) and redo (r or Ctrl+Y).
+constexpr char kUndoKey = 'u';
+constexpr char kUndoControlKey = 26;
+constexpr char kRedoKey = 'r';
+constexpr char kRedoControlKey = 25;
 
 [[noreturn]] void EditLoop();
 [[noreturn]] void QuitEditor();

@@ -13,6 +13,7 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
+#include "wad/journal.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -173,6 +174,7 @@ void StartUp() {
     levelCode = AskMap(maps);
   }
   mapName = OpenLevel(levelCode);
+  OpenJournal();
   FillCursorMasks();
   StartGraphics();
   DrawLevel();

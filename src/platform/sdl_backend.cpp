@@ -170,7 +170,12 @@ int ButtonIndex(uint8_t sdlButton) {
 }
 
 // The keys that read as kExtendedKey and a scan code, and the keypad's signs.
-void QueueKeyOf(SDL_Keycode sym) {
+// Ctrl with a letter gives its control character (Ctrl+Z 26), as a terminal does.
+void QueueKeyOf(SDL_Keycode sym, uint16_t mod) {
+  if ((mod & KMOD_CTRL) != 0 && sym >= SDLK_a && sym <= SDLK_z) {
+    QueueKey(static_cast<char>(sym - SDLK_a + 1));
+    return;
+  }
   switch (sym) {
     case SDLK_HOME: QueueKey(kExtendedKey); QueueKey(kHomeScanCode); return;
     case SDLK_UP: QueueKey(kExtendedKey); QueueKey(kUpScanCode); return;
@@ -199,7 +204,7 @@ bool Feed(const SDL_Event& event) {
       }
       return true;
     case SDL_KEYDOWN:
-      QueueKeyOf(event.key.keysym.sym);
+      QueueKeyOf(event.key.keysym.sym, event.key.keysym.mod);
       return true;
     case SDL_MOUSEWHEEL: {
       // The driver counts steps away from the user as negative.

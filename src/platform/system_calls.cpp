@@ -11,7 +11,7 @@ int64_t Write(int handle, const uint8_t* bytes, size_t count, int64_t offset) {
 
 void* Allocate(size_t sizeBytes) { return std::malloc(sizeBytes); }
 
-const SystemCalls plainCalls{Write, Allocate};
+const SystemCalls plainCalls{Write, Write, Allocate};
 const SystemCalls* current = &plainCalls;
 }  // namespace
 

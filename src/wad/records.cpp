@@ -104,15 +104,44 @@ ThingWrite WriteBackThing(int16_t n, const ThingChange& change) {
   CheckWadStillOpenFile();
   ReadThingsBefore(n);
   ReadThing();
-  ThingWrite write{n, ThingBuffer, ApplyChange(ThingBuffer, change)};
   int32_t position = 0;
   CheckIo(FilePosition(WadFile, position));
-  CheckIo(FileSeek(WadFile, position - kThingBytes));
+  const int32_t offset = position - kThingBytes;
+  ThingWrite write{n, ThingBuffer, ThingBuffer};
+  // The seek made the read take the record from the file as it stands.
+  if (change.expected && BytesOf(write.before) != BytesOf(*change.expected)) {
+    write.written = false;
+    return write;
+  }
+  write.after = ApplyChange(write.before, change);
+  CheckIo(FileSeek(WadFile, offset));
+  const RecordBytes before = BytesOf(write.before);
+  const RecordBytes after = BytesOf(write.after);
+  // A change of no byte is written as ever, but it is nothing to undo.
+  if (after != before) JournalStepTaken(JournalStep{change.journalAs, offset, before, after});
   ThingBuffer = write.after;
   WriteThing();
   // Handed to the system now, so a completed edit survives whatever ends the process.
   CheckIo(FileFlush(WadFile));
   return write;
+}
+
+RecordBytes BytesOf(const ThingRecord& t) {
+  return {t.xLow, t.xHigh, t.yLow, t.yHigh, t.angleLow, t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
+}
+
+ThingRecord RecordOf(const RecordBytes& b) { return ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]}; }
+
+int ReadRecordAt(int32_t offset, RecordBytes& bytes) {
+  if (int result = FileSeek(WadFile, offset, kThingBytes); result != 0) return result;
+  return FileReadBytes(WadFile, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+int16_t ThingAtOffset(int32_t offset) {
+  const int64_t from = int64_t{offset} - LevelLumps.things.start;
+  if (from < 0 || from % kThingBytes != 0) return -1;
+  const int64_t n = from / kThingBytes - (kReservedThings - 1);
+  return n >= 1 && n <= thingCount ? static_cast<int16_t>(n) : -1;
 }
 
 bool LevelHasPlayerOneStart() {

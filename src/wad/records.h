@@ -1,10 +1,12 @@
 // The level records, read and written byte by byte, and the thing write-back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "platform/process.h"
+#include "wad/journal.h"
 #include "wad/wad_file.h"
 
 struct ThingRecord {
@@ -63,10 +65,15 @@ struct ThingChange {
   std::optional<ThingType> type{};    // a retype also sets flagsLow to kAllSkills
   std::optional<int16_t> angle{};
   uint8_t flagsFlip = 0;              // flagsLow bits switched
+  // An undo or a redo: written only when the record, as the file holds it now,
+  // has exactly these bytes (another program may have changed it).
+  std::optional<ThingRecord> expected{};
+  StepKind journalAs = StepKind::Edit;  // how the journal records the change
 };
 struct ThingWrite {
   int16_t n;
   ThingRecord before, after;
+  bool written = true;  // false: the record did not hold the bytes expected
 };
 
 ThingRecord ApplyChange(ThingRecord record, const ThingChange& change);
@@ -77,6 +84,15 @@ int16_t TurnedAngle(int16_t angle, int turns);
 // The one place a record of the file changes: reads editable thing n as the
 // file holds it, writes it with the change and hands it to the system. Leaves
 // the file just after the record and ThingBuffer holding the record written.
+// A change of any byte is in the journal, on disk, before the record is written.
 ThingWrite WriteBackThing(int16_t n, const ThingChange& change);
+
+std::array<uint8_t, 10> BytesOf(const ThingRecord& record);
+ThingRecord RecordOf(const std::array<uint8_t, 10>& bytes);
+// The ten bytes at offset as the file holds them now, read after a seek there;
+// a result code instead of the end of the program when they cannot be read.
+int ReadRecordAt(int32_t offset, std::array<uint8_t, 10>& bytes);
+// The editable thing of the level stored at offset, or -1 when none is.
+int16_t ThingAtOffset(int32_t offset);
 // Whether any record of the THINGS lump, the reserved ones included, is a player 1 start.
 bool LevelHasPlayerOneStart();

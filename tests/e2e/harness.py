@@ -186,7 +186,12 @@ class Session:
         with open(os.path.join(self.work, "doom.wad"), "rb") as f:
             self.original = f.read()
         self.scale = scale
-        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE=str(scale))
+        # The program keeps its journal under HOME's state folder: a scratch one, apart from the game file's.
+        self.home = tempfile.mkdtemp(prefix="quillmap-e2e-home-")
+        self.state = os.path.join(self.home, "state")
+        self.env = dict(os.environ, DISPLAY=display, QUILLMAP_SCALE=str(scale), HOME=self.home, XDG_STATE_HOME=self.state,
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"), XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_DATA_HOME=os.path.join(self.home, "data"))
         self.proc = None
         self.window = None
         self.origin = (0, 0)
@@ -309,6 +314,7 @@ class Session:
             self.xvfb.terminate()
             self.xvfb.wait()
         shutil.rmtree(self.work, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 def changed_offsets(old, new):

@@ -86,6 +86,7 @@ class Run:
     def __init__(self, session, command, preexec=None):
         self.session = session
         shutil.rmtree(session.work + "/run", ignore_errors=True)
+        shutil.rmtree(session.state, ignore_errors=True)  # no journal of an earlier run
         os.mkdir(session.work + "/run")
         self.folder = session.work + "/run"
         with open(self.folder + "/doom.wad", "wb") as f:
@@ -180,8 +181,13 @@ class Tally:
             print("  LOST: " + "; ".join(problems))
 
 
-def strace_command(program, *rules):
-    command = ["strace", "-f", "-o", "/dev/null", "-e", "trace=pwrite64,fdatasync"]
+def run_wad(session):
+    """The game file of every Run: strace traces only its calls, not the journal's."""
+    return session.work + "/run/doom.wad"
+
+
+def strace_command(session, program, *rules):
+    command = ["strace", "-f", "-o", "/dev/null", "-e", "trace=pwrite64,fdatasync", "-P", run_wad(session)]
     for rule in rules:
         command += ["-e", rule]
     return command + [program]
@@ -204,7 +210,7 @@ def main(program, root):
 
         # No fault: each edit is one write of its ten bytes, then one sync.
         log = session.work + "/calls.log"
-        run = Run(session, ["strace", "-f", "-o", log, "-e", "trace=pwrite64,fdatasync", program])
+        run = Run(session, ["strace", "-f", "-o", log, "-e", "trace=pwrite64,fdatasync", "-P", run_wad(session), program])
         for n in (1, 2, 3):
             if not run.move_thing(n, new[n - 1]):
                 harness.fail("edit %d did not complete without a fault" % n)
@@ -225,7 +231,7 @@ def main(program, root):
         # Killed as the K-th write or the K-th sync starts.
         for call in ("pwrite64", "fdatasync"):
             for k in (1, 2, 3):
-                run = Run(session, strace_command(program, "inject=%s:signal=KILL:when=%d" % (call, k)))
+                run = Run(session, strace_command(session, program, "inject=%s:signal=KILL:when=%d" % (call, k)))
                 for n in range(1, k + 1):
                     if not run.move_thing(n, new[n - 1]):
                         break
@@ -237,7 +243,7 @@ def main(program, root):
         # The K-th write fails: the report, and the record as it was.
         for error, expected_code, k in (("ENOSPC", 101, 1), ("ENOSPC", 101, 2), ("ENOSPC", 101, 3),
                                         ("EIO", 5, 2), ("EFBIG", 101, 1)):
-            run = Run(session, strace_command(program, "inject=pwrite64:error=%s:when=%d" % (error, k)))
+            run = Run(session, strace_command(session, program, "inject=pwrite64:error=%s:when=%d" % (error, k)))
             for n in range(1, k + 1):
                 if not run.move_thing(n, new[n - 1]):
                     break
@@ -258,7 +264,7 @@ def main(program, root):
             return preexec
 
         # The calls are traced to the error pipe, which the limit does not touch.
-        traced = ["strace", "-o", "/dev/stderr", "-e", "trace=pwrite64"]
+        traced = ["strace", "-o", "/dev/stderr", "-e", "trace=pwrite64", "-P", run_wad(session)]
         ignored = subprocess.run(traced[:3] + ["grep", "SigIgn", "/proc/self/status"], preexec_fn=limited(1 << 20),
                                  capture_output=True, text=True).stdout.split()[-1]
         if int(ignored, 16) & (1 << (signal.SIGXFSZ - 1)):

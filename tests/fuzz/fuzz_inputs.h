@@ -21,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/process.h"
+#include "wad/journal.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 #include "support/system_reset.h"
@@ -169,5 +170,34 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   } else if (const std::string fault = fuzz_inputs::WriteBackFault(before, after, written); !fault.empty()) {
     outcome.fault = fault;
   }
+  return outcome;
+}
+
+// The game file every journal input is read for (tests/fuzz/make_seeds.py writes its seeds so).
+constexpr const char* kFuzzJournalGame = "/fuzz/doom.wad";
+
+// The bytes are a journal; what it reads as must be a history that its own
+// compact form reads back as exactly.
+inline InputOutcome RunJournalInput(const uint8_t* data, size_t size) {
+  InputOutcome outcome;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const JournalReading reading = ReadJournal(bytes, kFuzzJournalGame);
+  const EditHistory& history = reading.history;
+  if (reading.soundBytes > size) outcome.fault = "sound bytes past the end";
+  if (history.done > history.edits.size() || history.edits.size() > kJournalEdits) outcome.fault = "history out of range";
+  if (reading.forThisFile &&
+      reading.soundBytes != JournalHeader(kFuzzJournalGame).size() + reading.steps * kJournalStepBytes) {
+    outcome.fault = "sound bytes are not whole steps";
+  }
+  const std::string compact = CompactJournal(kFuzzJournalGame, history);
+  const JournalReading again = ReadJournal(compact, kFuzzJournalGame);
+  bool same = again.soundBytes == compact.size() && again.history.done == history.done &&
+              again.history.edits.size() == history.edits.size();
+  for (size_t i = 0; same && i < history.edits.size(); ++i) {
+    const RecordChange& a = history.edits[i];
+    const RecordChange& b = again.history.edits[i];
+    same = a.offset == b.offset && a.before == b.before && a.after == b.after;
+  }
+  if (!same) outcome.fault = "the compact journal reads as another history";
   return outcome;
 }

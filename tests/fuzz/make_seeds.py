@@ -9,6 +9,7 @@ x and y, 16 bits each, low byte first."""
 import pathlib
 import shutil
 import struct
+import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
@@ -131,8 +132,38 @@ def wad_seeds():
     }
 
 
+# The game file the journal target reads every input for (kFuzzJournalGame in fuzz_inputs.h).
+JOURNAL_GAME = b"/fuzz/doom.wad"
+
+
+def journal_header(path=JOURNAL_GAME):
+    header = b"QMJOURN1" + struct.pack("<I", len(path)) + path
+    return header + struct.pack("<I", zlib.crc32(header))
+
+
+def journal_step(kind, offset, before, after, header=None):
+    """One step; its check starts from the header's."""
+    seed = struct.unpack("<I", (header or journal_header())[-4:])[0]
+    body = kind + struct.pack("<i", offset) + before + after
+    return body + struct.pack("<I", zlib.crc32(body, seed))
+
+
+def journal_seeds():
+    a, b, c = bytes(range(10)), bytes(range(10, 20)), bytes(range(20, 30))
+    edits = journal_step(b"E", 1040, a, b) + journal_step(b"E", 1050, b, c) + journal_step(b"E", 1040, b, c)
+    undo = journal_step(b"U", 1040, c, b)
+    return {
+        "header-only": journal_header(),
+        "edits": journal_header() + edits,
+        "edits-undo-redo": journal_header() + edits + undo + journal_step(b"R", 1040, b, c),
+        "edits-undo-edit": journal_header() + edits + undo + journal_step(b"E", 1060, a, c),
+        "cut-step": (journal_header() + edits)[:-7],
+        "other-file": journal_header(b"/other/doom.wad") + journal_step(b"E", 1040, a, b, journal_header(b"/other/doom.wad")),
+    }
+
+
 def main():
-    for target, seeds in (("catalogue", catalogue_seeds()), ("wad", wad_seeds())):
+    for target, seeds in (("catalogue", catalogue_seeds()), ("wad", wad_seeds()), ("journal", journal_seeds())):
         folder = HERE / "corpus" / target
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)

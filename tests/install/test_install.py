@@ -38,7 +38,7 @@ USAGE_LINES = [
 ]
 
 # Libraries that serve only the tests or the benchmarks.
-TEST_ONLY = ("png", "gtest", "gmock", "benchmark", "zlib")
+TEST_ONLY = ("png", "gtest", "gmock", "benchmark")
 
 
 def fail(message):
@@ -146,8 +146,8 @@ def check_package(build, work, version, package):
     if not fields["Maintainer"] or len(fields["Description"].splitlines()) < 2:
         fail(f"package lacks a maintainer or a long description: {fields}")
     depends = [entry.split()[0] for entry in fields["Depends"].split(", ")]
-    if "libsdl2-2.0-0" not in depends:
-        fail(f"Depends does not name SDL2's runtime: {fields['Depends']}")
+    if "libsdl2-2.0-0" not in depends or "zlib1g" not in depends:
+        fail(f"Depends does not name SDL2's and zlib's runtimes: {fields['Depends']}")
     if any(word in name for name in depends for word in TEST_ONLY):
         fail(f"Depends names a test-only library: {fields['Depends']}")
     run(["dpkg-deb", "-I", deb])

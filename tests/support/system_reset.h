@@ -26,6 +26,7 @@
 #include "platform/testing/faults.h"
 #include "platform/testing/script_backend.h"
 #include "pointer/mouse.h"
+#include "wad/journal.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -69,6 +70,8 @@ inline void ResetSystem(std::vector<ScriptEvent> script = {}, ScriptOptions opti
   MouseRegisters = {};
   MouseDriver = FreshMouseDriver();
   CursorMasks = {};
+  CloseJournal();
+  UndoJournal = {};
   ResetWheelCount();
   ResetLevelChoice();
   SetArguments({});

@@ -13,12 +13,29 @@ TempFolder::TempFolder() {
   path_ = pattern;
   previous_ = std::filesystem::current_path().string();
   std::filesystem::current_path(path_);
+  home_ = path_ + "-home";
+  std::filesystem::create_directory(home_);
+  for (SavedVariable& variable : saved_) {
+    const char* value = std::getenv(variable.name);
+    variable.set = value != nullptr;
+    if (value != nullptr) variable.value = value;
+  }
+  setenv("HOME", home_.c_str(), 1);
+  setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
 }
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
   std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(home_, ignored);
+  for (const SavedVariable& variable : saved_) {
+    if (variable.set) {
+      setenv(variable.name, variable.value.c_str(), 1);
+    } else {
+      unsetenv(variable.name);
+    }
+  }
 }
 
 void TempFolder::Write(const std::string& name, const std::string& bytes) const {

@@ -1,0 +1,156 @@
+"""Time from a click that completes an edit to the thing's record on disk.
+
+Usage: python3 bench/click_to_disk.py build/quillmap [EDITS]
+
+Runs the built program under Xvfb on a small E1M1 (the fixture of the
+end-to-end fault test), in a folder on this machine's disk (under the current
+folder) and in one on tmpfs (/dev/shm), each twice: with the undo journal, and
+without it (its folder made impossible, so the program edits as it did before
+the journal: one flush per edit instead of two). Each run moves one thing back
+and forth EDITS times (40 by default).
+
+A click is sent with XTest from our own X connection, and its time taken as
+the button is released (the drop is written once the release is seen). The
+record is on disk when the program's fdatasync of the game file returns:
+strace, stopping only at fdatasync (seccomp filter), gives that moment on the
+same clock. Printed: median, 90th percentile and maximum per case, and the
+target (median under 20 ms)."""
+
+import ctypes
+import glob
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import harness  # noqa: E402
+import test_torn_writes as torn  # noqa: E402
+
+TARGET_MS = 20.0
+
+
+class Clicker:
+    """Button events through XTest, on a connection of our own."""
+
+    def __init__(self, name):
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(name.encode())
+
+    def button(self, pressed):
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1 if pressed else 0, 0)
+        self.x11.XSync(self.display, 0)
+
+
+def run(session, clicker, folder, journal, edits):
+    """Click-to-disk times in ms of EDITS edits, in a fresh folder under folder."""
+    work = tempfile.mkdtemp(prefix="quillmap-click-", dir=folder)
+    home = os.path.join(work, "home")
+    game = os.path.join(work, "game")
+    os.makedirs(home)
+    os.makedirs(game)
+    with open(game + "/doom.wad", "wb") as f:
+        f.write(session.original)
+    shutil.copyfile(ROOT + "/data/EDITOR.DAT", game + "/EDITOR.DAT")
+    state = os.path.join(home, "state")
+    if not journal:
+        open(state, "w").close()  # a file where the folder should be: no journal
+    env = dict(session.env, HOME=home, XDG_STATE_HOME=state)
+    log = os.path.join(work, "sync.log")
+    command = ["strace", "--seccomp-bpf", "-f", "-ttt", "-T", "-y", "-e", "trace=fdatasync", "-o", log,
+               session.program]
+    session.xdotool("mousemove", "0", "0")
+    proc = subprocess.Popen(command, cwd=game, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    proc.stdin.write(b"1\n1\n")
+    proc.stdin.flush()
+    window = harness.wait_until(lambda: session.find_window("Quillmap - E1M1"), 30, "the window")
+    values = dict(line.split("=") for line in session.xdotool("getwindowgeometry", "--shell", window).split())
+    session.origin = (int(values["X"]), int(values["Y"]))
+    session.wait_for_pointer_at(250, torn.ROW)
+    at = torn.record_at(1)
+    handle = os.open(game + "/doom.wad", os.O_RDONLY)
+    released = []
+    here, there = torn.source(1), torn.target(1)
+    session.move(*here)
+    for _ in range(edits):
+        # Picked up where the pointer stands, dropped at the other place.
+        for drop in (False, True):
+            if drop:
+                session.move(*there)
+            before = os.pread(handle, 10, at)
+            clicker.button(True)
+            time.sleep(0.05)
+            clicker.button(False)
+            if drop:
+                released.append(time.time())
+                harness.wait_until(lambda: os.pread(handle, 10, at) != before, 10, "the drop in the file")
+            time.sleep(0.1)
+        here, there = there, here
+    os.close(handle)
+    session.key("Escape")
+    proc.communicate(timeout=30)
+    synced = []
+    for line in open(log):
+        # PID 1734567890.123456 fdatasync(3</path/doom.wad>) = 0 <0.004321>
+        if "fdatasync(" in line and "/doom.wad>" in line and "= 0" in line:
+            fields = line.split()
+            synced.append(float(fields[1]) + float(fields[-1].strip("<>")))
+    journals = glob.glob(state + "/quillmap/*.journal") if journal else []
+    shutil.rmtree(work, ignore_errors=True)
+    if len(synced) != len(released):
+        harness.fail("%d clicks but %d flushes of the game file" % (len(released), len(synced)))
+    if journal and len(journals) != 1:
+        harness.fail("no journal was kept")
+    return [1000 * (s - r) for s, r in zip(synced, released)]
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def main(program, edits):
+    program = os.path.abspath(program)
+    for tool in ("strace", "Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            harness.skip(tool + " is not installed")
+    session = harness.Session(program, ROOT)
+    session.original = torn.fixture()[0]
+    clicker = Clicker(session.env["DISPLAY"])
+    rows = []
+    try:
+        for place, folder in (("disk", os.getcwd()), ("tmpfs", "/dev/shm")):
+            kind = subprocess.run(["stat", "-f", "-c", "%T", folder], capture_output=True, text=True).stdout.strip()
+            for journal in (False, True):
+                times = run(session, clicker, folder, journal, edits)
+                rows.append(("%s (%s)" % (place, kind), "with journal" if journal else "without (as before)", times))
+    finally:
+        session.close()
+    print("click to record on disk, %d edits each (ms)" % edits)
+    print("%-18s %-22s %8s %8s %8s  target" % ("folder", "journal", "median", "90th", "max"))
+    failed = False
+    for place, journal, times in rows:
+        median = statistics.median(times)
+        failed = failed or median >= TARGET_MS
+        print("%-18s %-22s %8.2f %8.2f %8.2f  median < %g ms %s" % (place, journal, median, percentile(times, 0.9),
+                                                                   max(times), TARGET_MS,
+                                                                   "met" if median < TARGET_MS else "NOT MET"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) not in (2, 3):
+        print("usage: python3 bench/click_to_disk.py build/quillmap [EDITS]")
+        sys.exit(2)
+    sys.exit(main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) == 3 else 40))

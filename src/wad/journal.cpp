@@ -1,0 +1,233 @@
+#include "wad/journal.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "wad/records.h"
+#include "wad/wad_file.h"
+
+UndoJournalRecord UndoJournal;
+
+namespace {
+constexpr char kMagic[8] = {'Q', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
+constexpr size_t kMaxPathBytes = 4096;
+// The most a journal can hold before it is rewritten, with room for a header.
+constexpr size_t kMaxJournalBytes = kMaxPathBytes + 16 + (2 * kJournalEdits + 1) * kJournalStepBytes;
+
+void PutLe32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+uint32_t Le32At(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return value;
+}
+
+uint32_t Check(uint32_t seed, const char* bytes, size_t count) {
+  return static_cast<uint32_t>(crc32(seed, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(count)));
+}
+
+// Each step's check starts from the header's, so a step copied from another journal fails it.
+uint32_t HeaderCheck(const std::string& header) { return Le32At(header, header.size() - 4); }
+
+bool Follows(const RecordChange& edit, int32_t offset, const RecordBytes& from, const RecordBytes& to) {
+  return edit.offset == offset && edit.before == from && edit.after == to;
+}
+
+// Where the journal's file goes for this run, or the reason there is none.
+std::string JournalPathFor(const std::string& gamePath, std::string& problem) {
+  const std::string folder = StateFolder("quillmap");
+  if (folder.empty()) {
+    problem = "neither XDG_STATE_HOME nor HOME names a folder";
+    return {};
+  }
+  if (int result = MakeStateFolder(folder); result != 0) {
+    problem = folder + ": " + std::strerror(result);
+    return {};
+  }
+  return folder + "/" + JournalFileName(gamePath);
+}
+
+void GiveUpFile(const std::string& reason) {
+  AppendFileClose(UndoJournal.file);
+  if (UndoJournal.problem.empty()) UndoJournal.problem = reason;
+  UndoJournal.path.clear();
+}
+
+// Whether the game file's record holds these bytes now; a record it cannot read does not.
+bool RecordHolds(int32_t offset, const RecordBytes& bytes) {
+  RecordBytes now{};
+  return ReadRecordAt(offset, now) == 0 && now == bytes;
+}
+}  // namespace
+
+bool ApplyStep(EditHistory& history, const JournalStep& step) {
+  if (step.offset < 0) return false;
+  switch (step.kind) {
+    case StepKind::Edit:
+      if (step.from == step.to) return false;
+      history.edits.resize(history.done);
+      history.edits.push_back(RecordChange{step.offset, step.from, step.to});
+      ++history.done;
+      if (history.edits.size() > kJournalEdits) {
+        history.edits.pop_front();
+        --history.done;
+      }
+      return true;
+    case StepKind::Undo:
+      if (history.done == 0 || !Follows(history.edits[history.done - 1], step.offset, step.to, step.from)) return false;
+      --history.done;
+      return true;
+    case StepKind::Redo:
+      if (history.done == history.edits.size() || !Follows(history.edits[history.done], step.offset, step.from, step.to))
+        return false;
+      ++history.done;
+      return true;
+  }
+  return false;
+}
+
+bool NextUndo(const EditHistory& history, JournalStep& step) {
+  if (history.done == 0) return false;
+  const RecordChange& edit = history.edits[history.done - 1];
+  step = JournalStep{StepKind::Undo, edit.offset, edit.after, edit.before};
+  return true;
+}
+
+bool NextRedo(const EditHistory& history, JournalStep& step) {
+  if (history.done == history.edits.size()) return false;
+  const RecordChange& edit = history.edits[history.done];
+  step = JournalStep{StepKind::Redo, edit.offset, edit.before, edit.after};
+  return true;
+}
+
+std::string JournalHeader(const std::string& gamePath) {
+  std::string header(kMagic, sizeof kMagic);
+  PutLe32(header, static_cast<uint32_t>(gamePath.size()));
+  header += gamePath;
+  PutLe32(header, Check(0, header.data(), header.size()));
+  return header;
+}
+
+std::string EncodeStep(const std::string& header, const JournalStep& step) {
+  std::string bytes(1, static_cast<char>(step.kind));
+  PutLe32(bytes, static_cast<uint32_t>(step.offset));
+  bytes.append(reinterpret_cast<const char*>(step.from.data()), step.from.size());
+  bytes.append(reinterpret_cast<const char*>(step.to.data()), step.to.size());
+  PutLe32(bytes, Check(HeaderCheck(header), bytes.data(), bytes.size()));
+  return bytes;
+}
+
+JournalReading ReadJournal(const std::string& bytes, const std::string& gamePath) {
+  JournalReading reading;
+  const std::string header = JournalHeader(gamePath);
+  if (bytes.size() < header.size() || bytes.compare(0, header.size(), header) != 0) return reading;
+  reading.forThisFile = true;
+  const uint32_t seed = HeaderCheck(header);
+  size_t at = header.size();
+  for (; bytes.size() - at >= kJournalStepBytes; at += kJournalStepBytes) {
+    const char* entry = bytes.data() + at;
+    if (Check(seed, entry, kJournalStepBytes - 4) != Le32At(bytes, at + kJournalStepBytes - 4)) break;
+    const auto kind = static_cast<StepKind>(entry[0]);
+    if (kind != StepKind::Edit && kind != StepKind::Undo && kind != StepKind::Redo) break;
+    JournalStep step{kind, static_cast<int32_t>(Le32At(bytes, at + 1)), {}, {}};
+    std::memcpy(step.from.data(), entry + 5, step.from.size());
+    std::memcpy(step.to.data(), entry + 15, step.to.size());
+    if (!ApplyStep(reading.history, step)) break;
+    reading.last = step;
+    ++reading.steps;
+  }
+  reading.soundBytes = at;
+  return reading;
+}
+
+std::string CompactJournal(const std::string& gamePath, const EditHistory& history) {
+  const std::string header = JournalHeader(gamePath);
+  std::string bytes = header;
+  for (const RecordChange& edit : history.edits) {
+    bytes += EncodeStep(header, JournalStep{StepKind::Edit, edit.offset, edit.before, edit.after});
+  }
+  for (size_t i = history.edits.size(); i > history.done; --i) {
+    const RecordChange& edit = history.edits[i - 1];
+    bytes += EncodeStep(header, JournalStep{StepKind::Undo, edit.offset, edit.after, edit.before});
+  }
+  return bytes;
+}
+
+std::string JournalFileName(const std::string& gamePath) {
+  uint64_t hash = 0xcbf29ce484222325u;  // 64-bit FNV-1a
+  for (unsigned char c : gamePath) hash = (hash ^ c) * 0x100000001b3u;
+  static const char digits[] = "0123456789abcdef";
+  std::string name;
+  for (int shift = 60; shift >= 0; shift -= 4) name += digits[(hash >> shift) & 0xF];
+  std::string last = gamePath.substr(gamePath.rfind('/') + 1);
+  if (last.size() > 48) last.resize(48);
+  name += '-';
+  for (char c : last) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '_' || c == '-';
+    name += plain ? c : '_';
+  }
+  return name + ".journal";
+}
+
+void OpenJournal() {
+  UndoJournal.gamePath = ResolvedPathOf(WadFile);
+  if (UndoJournal.gamePath.empty()) {
+    UndoJournal.problem = "the game file's path cannot be resolved";
+    return;
+  }
+  UndoJournal.header = JournalHeader(UndoJournal.gamePath);
+  UndoJournal.path = JournalPathFor(UndoJournal.gamePath, UndoJournal.problem);
+  if (UndoJournal.path.empty()) return;
+  std::string bytes;
+  const int readResult = ReadStateFile(UndoJournal.path, kMaxJournalBytes + 1, bytes);
+  if (readResult != 0 && readResult != ENOENT) {
+    GiveUpFile(UndoJournal.path + ": " + std::strerror(readResult));
+    return;
+  }
+  JournalReading reading = ReadJournal(bytes, UndoJournal.gamePath);
+  bool rewrite = !reading.forThisFile || reading.soundBytes != bytes.size() || reading.steps > 2 * kJournalEdits;
+  // A step written to the journal whose record never followed (the run ended between the two).
+  if (reading.steps > 0 && !RecordHolds(reading.last.offset, reading.last.to) &&
+      RecordHolds(reading.last.offset, reading.last.from)) {
+    reading = ReadJournal(bytes.substr(0, reading.soundBytes - kJournalStepBytes), UndoJournal.gamePath);
+    rewrite = true;
+  }
+  UndoJournal.history = reading.history;
+  UndoJournal.stepsInFile = reading.steps;
+  if (rewrite) {
+    const std::string compact = CompactJournal(UndoJournal.gamePath, UndoJournal.history);
+    if (int result = ReplaceStateFile(UndoJournal.path, compact); result != 0) {
+      GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+      return;
+    }
+    UndoJournal.stepsInFile = (compact.size() - UndoJournal.header.size()) / kJournalStepBytes;
+  }
+  if (int result = AppendFileOpen(UndoJournal.file, UndoJournal.path); result != 0) {
+    GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+  }
+}
+
+void JournalStepTaken(const JournalStep& step) {
+  if (!ApplyStep(UndoJournal.history, step)) return;
+  if (UndoJournal.path.empty()) return;
+  int result = 0;
+  if (UndoJournal.stepsInFile >= 2 * kJournalEdits) {
+    // Rewritten whole now and then, so the file keeps to the last edits.
+    const std::string compact = CompactJournal(UndoJournal.gamePath, UndoJournal.history);
+    AppendFileClose(UndoJournal.file);
+    result = ReplaceStateFile(UndoJournal.path, compact);
+    if (result == 0) result = AppendFileOpen(UndoJournal.file, UndoJournal.path);
+    UndoJournal.stepsInFile = (compact.size() - UndoJournal.header.size()) / kJournalStepBytes;
+  } else {
+    result = AppendFileWrite(UndoJournal.file, EncodeStep(UndoJournal.header, step));
+    ++UndoJournal.stepsInFile;
+  }
+  if (result != 0) GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+}
+
+void CloseJournal() { AppendFileClose(UndoJournal.file); }

@@ -1,0 +1,83 @@
+// The journal of record changes: every edit of the game file, and every undo
+// and redo of one, kept in a state file of its own so that undo reaches back
+// over earlier runs. Each change is on disk before the record is written.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/state_file.h"
+
+using RecordBytes = std::array<uint8_t, 10>;
+
+// One record of the game file changed from one set of ten bytes to another.
+struct RecordChange {
+  int32_t offset;
+  RecordBytes before, after;
+};
+
+enum class StepKind : uint8_t { Edit = 'E', Undo = 'U', Redo = 'R' };
+// A change as the journal stores it: an undo goes from an edit's after to its before.
+struct JournalStep {
+  StepKind kind;
+  int32_t offset;
+  RecordBytes from, to;
+};
+
+// Edits kept for each game file; older ones are dropped.
+constexpr size_t kJournalEdits = 10000;
+constexpr size_t kJournalStepBytes = 29;  // kind, offset, from, to, check
+
+// Edits oldest first; the first `done` of them are in the file, the rest can be redone.
+struct EditHistory {
+  std::deque<RecordChange> edits;
+  size_t done = 0;
+};
+
+// Applies a step to the history; false, and the history unchanged, when the
+// step does not follow from it (an undo of another edit, an edit that changes nothing).
+bool ApplyStep(EditHistory& history, const JournalStep& step);
+// The step that would take back the last edit done, or redo the last one undone.
+bool NextUndo(const EditHistory& history, JournalStep& step);
+bool NextRedo(const EditHistory& history, JournalStep& step);
+
+std::string JournalHeader(const std::string& gamePath);
+std::string EncodeStep(const std::string& header, const JournalStep& step);
+
+struct JournalReading {
+  bool forThisFile = false;  // a sound header that names this game file
+  EditHistory history;
+  size_t soundBytes = 0;  // the header and the steps before the first unsound one
+  size_t steps = 0;
+  JournalStep last{};  // valid when steps > 0
+};
+// Reads a journal up to its first entry that is cut, fails its check or does
+// not follow from the ones before; a journal of another file reads as empty.
+JournalReading ReadJournal(const std::string& bytes, const std::string& gamePath);
+// The history as a journal of its own: its edits, then an undo for each redo step.
+std::string CompactJournal(const std::string& gamePath, const EditHistory& history);
+// The journal's file name for a game file: a hash of the path and its last part, made safe.
+std::string JournalFileName(const std::string& gamePath);
+
+struct UndoJournalRecord {
+  EditHistory history;
+  std::string gamePath;  // empty: no journal file, the history lives in memory only
+  std::string path;
+  std::string header;
+  AppendFile file;
+  size_t stepsInFile = 0;
+  std::string problem;  // why the journal could not be kept, told once at exit
+};
+extern UndoJournalRecord UndoJournal;
+
+// Finds, reads and checks the journal of the open game file against the file:
+// a last step whose record still holds its old bytes never reached the file
+// and is dropped. Never ends the program; a journal that cannot be kept leaves
+// undo to this run's memory and a problem to tell.
+void OpenJournal();
+// Records a step in the history and, when there is a journal, on disk.
+void JournalStepTaken(const JournalStep& step);
+void CloseJournal();
