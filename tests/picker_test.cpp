@@ -15,7 +15,6 @@
 #include "support/wad_builder.h"
 
 namespace {
-using PickerTest = E1M1SceneTest;
 
 constexpr int16_t kListedTypeHigh = 20;
 
@@ -54,6 +53,24 @@ std::vector<ScriptEvent> LeftClickOn(uint32_t atMs, int x, int y) {
   return script;
 }
 
+class PickerTest : public E1M1SceneTest {
+ protected:
+  // A catalogue of names entries, the events in the picker, ESC at 5000 ms: thing 1
+  // gets entry chosen, nothing else changes, and the pointer returns to where the loop last read it.
+  void ExpectChosen(int names, const std::vector<ScriptEvent>& events, int chosen) {
+    folder.Write("doom.wad", original);
+    folder.Write("editor.dat", ListedCatalogue(names));
+    std::vector<ScriptEvent> script = InPicker(events);
+    script.push_back(KeyAt(5000, 27));
+    ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(Record(1), RetypedThing1(chosen));
+    ExpectOnlyRecordsChanged({1});
+    EXPECT_EQ(MouseDriver.x, 260);
+    EXPECT_EQ(MouseDriver.y, kRow);
+  }
+};
+
 TEST_F(PickerTest, WhereTheLeftButtonChooses) {
   struct Case {
     const char* what;
@@ -85,17 +102,8 @@ TEST_F(PickerTest, WhereTheLeftButtonChooses) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
-    folder.Write("doom.wad", original);
-    folder.Write("editor.dat", ListedCatalogue(c.names));
-    std::vector<ScriptEvent> script = InPicker(c.events);
-    script.push_back(KeyAt(5000, 27));
-    ProgramResult result = RunProgram("1\n1\n", script);
-    ASSERT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(Record(1), RetypedThing1(c.chosen));
-    ExpectOnlyRecordsChanged({1});
-    // On return the pointer stands where the loop last read it, free over the whole screen.
-    EXPECT_EQ(MouseDriver.x, 260);
-    EXPECT_EQ(MouseDriver.y, kRow);
+    ExpectChosen(c.names, c.events, c.chosen);
+    // The pointer's range is free over the whole screen again.
     EXPECT_EQ(MouseDriver.xMin, 0);
     EXPECT_EQ(MouseDriver.xMax, 639);
     EXPECT_EQ(MouseDriver.yMin, 0);
@@ -190,16 +198,7 @@ TEST_F(PickerTest, PagesOf81TurnWithTheRightButtonAndCountTheResultAcrossThem) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
-    folder.Write("doom.wad", original);
-    folder.Write("editor.dat", ListedCatalogue(c.names));
-    std::vector<ScriptEvent> script = InPicker(c.events);
-    script.push_back(KeyAt(5000, 27));
-    ProgramResult result = RunProgram("1\n1\n", script);
-    ASSERT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(Record(1), RetypedThing1(c.chosen));
-    ExpectOnlyRecordsChanged({1});
-    EXPECT_EQ(MouseDriver.x, 260);
-    EXPECT_EQ(MouseDriver.y, kRow);
+    ExpectChosen(c.names, c.events, c.chosen);
   }
 }
 

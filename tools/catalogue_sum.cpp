@@ -45,18 +45,24 @@ uint16_t RunningWith(const std::vector<CatalogueEntry>& entries, int16_t low, in
   return running;
 }
 
-int Seal(const char* path) {
-  TextFile file;
+// Opens the file and reads its version line; false, with the reason said, when either fails.
+bool OpenAtFirstEntry(TextFile& file, const char* path) {
   if (int result = TextOpenRead(file, path); result != 0) {
     std::fprintf(stderr, "catalogue_sum: cannot open %s (code %d)\n", path, result);
-    return 1;
+    return false;
   }
   std::string version;
   CheckIo(TextReadLine(file, version));
   if (version != "V1.2") {
     std::fprintf(stderr, "catalogue_sum: first line is not V1.2\n");
-    return 1;
+    return false;
   }
+  return true;
+}
+
+int Seal(const char* path) {
+  TextFile file;
+  if (!OpenAtFirstEntry(file, path)) return 1;
   std::vector<CatalogueEntry> entries;
   uint16_t running = kIntegrityInitial;
   ReadCatalogueEntries(file, running, [&entries](int, CatalogueEntry& entry) { entries.push_back(entry); });
@@ -109,16 +115,7 @@ int Run(int argc, char** argv) {
     return 2;
   }
   TextFile file;
-  if (int result = TextOpenRead(file, argv[1]); result != 0) {
-    std::fprintf(stderr, "catalogue_sum: cannot open %s (code %d)\n", argv[1], result);
-    return 1;
-  }
-  std::string version;
-  CheckIo(TextReadLine(file, version));
-  if (version != "V1.2") {
-    std::fprintf(stderr, "catalogue_sum: first line is not V1.2\n");
-    return 1;
-  }
+  if (!OpenAtFirstEntry(file, argv[1])) return 1;
   uint16_t running = initial;
   int count = ReadCatalogueEntries(file, running, [](int, CatalogueEntry&) {});
   std::printf("entries %d, initial %u ($%04X), running value %u ($%04X)\n", count, initial, initial, running,

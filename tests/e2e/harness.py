@@ -214,15 +214,19 @@ class Session:
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.proc.stdin.write(answers.encode())
         self.proc.stdin.flush()
-        self.window = wait_until(lambda: self.find_window(title), 30, "the window " + title)
-        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=") for line in geometry.split())
-        self.origin = (int(values["X"]), int(values["Y"]))
+        self.take_window(wait_until(lambda: self.find_window(title), 30, "the window " + title))
         # The first presented frame shows the map: wait for lit pixels.
         wait_until(lambda: self.lit_pixels() > 500, 30, "the first frame")
         marker = title.split(" - ")[-1]
         first = things_of(self.original, lumps_of(self.original, marker)["THINGS"])[0]
         self.wait_for_pointer_at(*project(level_view(self.original, marker), first["x"], first["y"]))
+
+    def take_window(self, window):
+        """Makes window the one that moves and screenshots refer to; its size as (width, height)."""
+        values = dict(line.split("=") for line in self.xdotool("getwindowgeometry", "--shell", window).split())
+        self.window = window
+        self.origin = (int(values["X"]), int(values["Y"]))
+        return int(values["WIDTH"]), int(values["HEIGHT"])
 
     def wait_for_pointer_at(self, x, y):
         """Until the program has placed the pointer on (x, y): a move made before

@@ -105,10 +105,7 @@ class Run:
             code, out, err = self.finish()
             if attempt == 2 or "Cannot open the graphics window" not in out:
                 harness.fail("the program ended before its window opened: %r" % ((code, out, err),))
-        geometry = session.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=") for line in geometry.split())
-        session.origin = (int(values["X"]), int(values["Y"]))
-        session.window = window
+        session.take_window(window)
         # The map is shown once the cross of the last thing is lit.
         sx, sy = source(3)
         harness.wait_until(lambda: session.pixel(session.screen(), sx + 1, sy) != (0, 0, 0), 30, "the crosses")

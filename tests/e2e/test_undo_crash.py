@@ -76,9 +76,7 @@ class Runs:
         window = harness.wait_until(lambda: session.find_window("Quillmap - E1M1") or self.ended(), 30, "the window")
         if window is True:
             return False
-        values = dict(line.split("=") for line in session.xdotool("getwindowgeometry", "--shell", window).split())
-        session.origin = (int(values["X"]), int(values["Y"]))
-        session.window = window
+        session.take_window(window)
         # The pointer is placed on record 1 once the map and the crosses are drawn.
         def placed():
             values = dict(line.split("=") for line in session.xdotool("getmouselocation", "--shell").split())

@@ -53,10 +53,9 @@ def check_scale_lowered(program, root):
     try:
         session.env["QUILLMAP_SCALE"] = "3"
         session.start("1\n6\n", "Quillmap - E1M6")
-        geometry = dict(line.split("=") for line in session.xdotool("getwindowgeometry", "--shell",
-                                                                    session.window).split())
-        if (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) != (640, 480):
-            harness.fail("QUILLMAP_SCALE=3: the window is %sx%s, not 640x480" % (geometry["WIDTH"], geometry["HEIGHT"]))
+        size = session.take_window(session.window)
+        if size != (640, 480):
+            harness.fail("QUILLMAP_SCALE=3: the window is %dx%d, not 640x480" % size)
         session.key("Escape")
         code, out, err = session.finish()
         line = "QUILLMAP_SCALE=3 does not fit the desktop; scale 1 is used.\n"
