@@ -334,6 +334,17 @@ class Session:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
+class FolderRun:
+    """A program run (self.proc) in a folder of its own (self.folder)."""
+
+    def ended(self):
+        return self.proc.poll() is not None
+
+    def wad(self):
+        with open(self.folder + "/doom.wad", "rb") as f:
+            return f.read()
+
+
 def changed_offsets(old, new):
     if len(old) != len(new):
         fail("the file changed its size from %d to %d" % (len(old), len(new)))

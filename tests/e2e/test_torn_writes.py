@@ -80,7 +80,7 @@ def target(n):
     return (250 + COLUMNS[n - 1], TARGET_ROW)
 
 
-class Run:
+class Run(harness.FolderRun):
     """One program run in the shared Xvfb display on a fresh copy of the fixture."""
 
     def __init__(self, session, command, preexec=None):
@@ -110,13 +110,6 @@ class Run:
         sx, sy = source(3)
         harness.wait_until(lambda: session.pixel(session.screen(), sx + 1, sy) != (0, 0, 0), 30, "the crosses")
         session.wait_for_pointer_at(250, ROW)  # record 1, at column 0
-
-    def ended(self):
-        return self.proc.poll() is not None
-
-    def wad(self):
-        with open(self.folder + "/doom.wad", "rb") as f:
-            return f.read()
 
     def move_thing(self, n, new_record):
         """Picks thing n up and drops it at its target; True once the edit is in

@@ -52,7 +52,7 @@ def read_journal(data, game_path):
     return edits, done
 
 
-class Runs:
+class Runs(harness.FolderRun):
     """One folder with the game file and one state folder, kept across runs."""
 
     def __init__(self, session):
@@ -83,13 +83,6 @@ class Runs:
             return (int(values["X"]) - session.origin[0], int(values["Y"]) - session.origin[1]) == (250, torn.ROW)
         harness.wait_until(lambda: self.ended() or placed(), 30, "the pointer on record 1")
         return not self.ended()
-
-    def ended(self):
-        return self.proc.poll() is not None
-
-    def wad(self):
-        with open(self.folder + "/doom.wad", "rb") as f:
-            return f.read()
 
     def wait_record(self, n, record):
         at = torn.record_at(n)
