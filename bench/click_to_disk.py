@@ -121,9 +121,7 @@ def percentile(values, share):
 
 def main(program, edits):
     program = os.path.abspath(program)
-    for tool in ("strace", "Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            harness.skip(tool + " is not installed")
+    harness.require_tools("strace", "Xvfb", "xdotool")
     session = harness.Session(program, ROOT)
     session.original = torn.fixture()[0]
     clicker = Clicker(session.env["DISPLAY"])

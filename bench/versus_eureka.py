@@ -274,9 +274,7 @@ def main(program):
         harness.skip("eureka is not installed (apt-get install eureka)")
     if not os.path.exists(harness.FREEDOOM):
         harness.skip(harness.FREEDOOM + " is not installed")
-    for tool in ("Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            harness.skip(tool + " is not installed")
+    harness.require_tools("Xvfb", "xdotool")
 
     work = tempfile.mkdtemp(prefix="quillmap-versus-")
     xvfb = None

@@ -40,6 +40,13 @@ def skip(message):
     sys.exit(0)
 
 
+def require_tools(*tools):
+    """Skips the test when one of these programs is not installed."""
+    for tool in tools:
+        if shutil.which(tool) is None:
+            skip(tool + " is not installed")
+
+
 def start_display(size="1024x768"):
     """The display to run on and the Xvfb started for it (None when QUILLMAP_TEST_DISPLAY names one)."""
     named = os.environ.get("QUILLMAP_TEST_DISPLAY", "")
@@ -186,9 +193,7 @@ class Session:
     def __init__(self, program, root, game=FREEDOOM, scale=1, size="1024x768"):
         if not os.path.exists(game):
             skip(game + " is not installed")
-        for tool in ("xdotool", "import", "convert"):
-            if shutil.which(tool) is None:
-                skip(tool + " is not installed")
+        require_tools("xdotool", "import", "convert")
         display, self.xvfb = start_display(size)
         self.program = program
         self.root = root

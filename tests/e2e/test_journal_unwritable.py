@@ -5,7 +5,6 @@ terminal says once that the journal was not saved, and nothing is written
 where the journal would have been."""
 
 import os
-import shutil
 import subprocess
 import sys
 
@@ -18,9 +17,7 @@ NOTICE = "UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY ("
 
 
 def main(program, root):
-    for tool in ("Xvfb", "xdotool", "import") + (("setpriv",) if os.geteuid() == 0 else ()):
-        if shutil.which(tool) is None:
-            harness.skip(tool + " is not installed")
+    harness.require_tools("Xvfb", "xdotool", "import", *(("setpriv",) if os.geteuid() == 0 else ()))
     session = harness.Session(program, root)
     try:
         original, old, new = torn.fixture()

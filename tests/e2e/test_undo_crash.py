@@ -152,9 +152,7 @@ def check_after_restart(runs, name, original):
 
 
 def main(program, root):
-    for tool in ("strace", "Xvfb", "xdotool", "import"):
-        if shutil.which(tool) is None:
-            harness.skip(tool + " is not installed")
+    harness.require_tools("strace", "Xvfb", "xdotool", "import")
     started = time.monotonic()
     session = harness.Session(program, root)
     try:
