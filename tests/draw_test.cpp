@@ -67,11 +67,12 @@ class DrawTest : public ::testing::Test {
 };
 }  // namespace
 
-TEST_F(DrawTest, ALineTakesTheLowFourBitsOfItsFlagsAsColour) {
+TEST_F(DrawTest, ALineTakesTheLowFourBitsOfItsFlagsAsColourAndNoneIsBlack) {
   struct Case {
     int16_t flagsLow;
     uint8_t colour;
-  } cases[] = {{1, 1}, {4, 4}, {33, 1}, {15, 15}, {0, 0}, {16, 0}, {128, 0}, {0x1FA, 10}};
+    // A wall whose low four bits are clear, as the outer walls of freedoom2's MAP07, shows dark grey.
+  } cases[] = {{1, 1}, {4, 4}, {33, 1}, {15, 15}, {0, 8}, {16, 8}, {128, 8}, {0x1FA, 10}, {8, 8}};
   std::vector<VertexSpec> vertices;
   std::vector<LinedefSpec> lines;
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
@@ -173,8 +174,9 @@ TEST_F(DrawTest, ThingsAfterTheFirstFourGetAWhiteCross) {
       EXPECT_EQ(GetPixel(x, y), 15) << x << "," << y;
     }
   }
-  // 4 + 4 + 2 + 2 pixels: the crosses at the corners lose their outer half, the first four records none.
-  EXPECT_EQ(SetPixels(), 12);
+  // 4 + 4 + 2 + 2 pixels: the crosses at the corners lose their outer half, the first four records none;
+  // and the one-point line at (5, 5).
+  EXPECT_EQ(SetPixels(), 13);
   EXPECT_EQ(Position(), Level().lumps.things.start + 80);
 }
 
@@ -184,6 +186,6 @@ TEST_F(DrawTest, WithoutEditableThingsTheFourRecordsAreStillRead) {
   DrawLevel(Level(), View());
   ASSERT_EQ(Level().thingCount, 0);
   DrawThings(Level(), View());
-  EXPECT_EQ(SetPixels(), 0);
+  EXPECT_EQ(SetPixels(), 1) << "only the one-point line at (5, 5)";
   EXPECT_EQ(Position(), ThingRecordOffset(Level().lumps.things.start, 1));
 }

@@ -8,6 +8,11 @@
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
+int16_t LineColor(uint8_t flagsLow) {
+  const int16_t color = flagsLow & 15;
+  return color == Black ? DarkGray : color;
+}
+
 namespace {
 void LoadVertices(LevelFile& level, MapView& view) {
   VertexTables& projected = view.projected;
@@ -26,7 +31,7 @@ void DrawLinedefs(LevelFile& level, const VertexTables& projected) {
   for (;;) {
     const LinedefRecord linedef = ReadLinedef(level);
     const uint8_t* bytes = linedef.bytes;
-    SetColor(bytes[4]);
+    SetColor(LineColor(bytes[4]));
     const uint16_t s = UnsignedWordOf(bytes[0], bytes[1]);
     const uint16_t e = UnsignedWordOf(bytes[2], bytes[3]);
     // A line to a vertex the lump does not hold would run to a made-up point.

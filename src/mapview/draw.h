@@ -6,6 +6,9 @@
 #include "mapview/map_view.h"
 #include "wad/wad_file.h"
 
+// A line's colour is its flags' low four bits; one that would be drawn in the
+// background colour is drawn dark grey instead, so that no wall is lost.
+int16_t LineColor(uint8_t flagsLow);
 void DrawLevel(LevelFile& level, MapView& view);
 // The crosses of the things shown in the skill view, all but thing leftOut.
 void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut = -1);

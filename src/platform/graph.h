@@ -14,6 +14,7 @@ constexpr int16_t SolidFill = 1;
 constexpr int16_t Black = 0;
 constexpr int16_t Blue = 1;
 constexpr int16_t Cyan = 3;
+constexpr int16_t DarkGray = 8;
 constexpr int16_t White = 15;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
