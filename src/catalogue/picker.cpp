@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
+#include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/memory.h"
 #include "pointer/mouse.h"
@@ -25,7 +26,6 @@ constexpr int16_t kPanelLeft = 100, kPanelTop = 100, kPanelRight = 540, kPanelBo
 // A list of pages is one text row taller, for the page number under the last row of names.
 constexpr int16_t kPagedPanelBottom = 392;
 constexpr int16_t kPageNumberY = 382;
-constexpr int16_t kGlyphWidth = 8;
 
 struct ScreenStrip {
   int32_t x1, y1, x2, y2;
@@ -75,7 +75,7 @@ void DrawPosition(const NameList& list, int16_t p, int16_t color) {
   const int32_t x = kTextX + kColumnStep * (p / kRowsPerColumn);
   const int32_t y = kTextY + kRowStep * (p % kRowsPerColumn);
   std::string_view name = ListedName(list.First() + p + 1);
-  if (list.Paged()) name = name.substr(0, static_cast<size_t>((kPanelRight - x) / kGlyphWidth));
+  if (list.Paged()) name = name.substr(0, static_cast<size_t>((kPanelRight - x) / kFontWidth));
   SetColor(color);
   OutTextXY(x, y, name);
 }
@@ -91,7 +91,7 @@ void DrawPage(const NameList& list, int16_t nameColor) {
   if (!list.Paged()) return;
   const std::string number = std::to_string(list.page + 1) + "/" + std::to_string(list.PageCount());
   SetColor(nameColor);
-  OutTextXY(kPanelRight - 4 - kGlyphWidth * static_cast<int32_t>(number.size()), kPageNumberY, number);
+  OutTextXY(kPanelRight - 4 - kFontWidth * static_cast<int32_t>(number.size()), kPageNumberY, number);
 }
 
 int16_t PositionAt(int16_t mx, int16_t my) {

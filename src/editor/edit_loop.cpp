@@ -18,11 +18,6 @@
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
-EditStateRecord EditState;
-std::string HoverLabel;
-std::string CarryLabel;
-std::string HoverName;
-
 std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow) {
   std::string label = name + " " + std::to_string(angle) + " ";
   const std::pair<uint8_t, char> skills[] = {{kSkillsEasy, '1'}, {kSkillMedium, '2'}, {kSkillsHard, '3'}};
@@ -37,12 +32,13 @@ std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow)
 }
 
 namespace {
-constexpr int32_t kWarningRow = 20;
 const std::string kNoPlayerStart = "no player 1 start";
 
 // The loop's procedures, over the run they edit.
 struct Editing {
   EditorRun& run;
+  EditSession& session = run.session;
+  EditStateRecord& state = run.session.state;
 
 void ShowLabel(int32_t y, const std::string& label) {
   SetColor(run.view.maxColor);
@@ -64,19 +60,19 @@ void ReplaceLabel(int32_t y, std::string& label, const std::string& text) {
 // The pointer is hidden so the cross is neither covered by it nor carried along.
 void DrawCrossAtPointer(int16_t color) {
   MouseHide();
-  DrawCross(EditState.pointerX, EditState.pointerY, color);
+  DrawCross(state.pointerX, state.pointerY, color);
   MouseShow();
 }
 
 void TakePointerAsPending() {
-  MapPoint point = UnprojectPoint(run.view.current, EditState.pointerX, EditState.pointerY);
-  EditState.pendingX = point.x;
-  EditState.pendingY = point.y;
+  MapPoint point = UnprojectPoint(run.view.current, state.pointerX, state.pointerY);
+  state.pendingX = point.x;
+  state.pendingY = point.y;
 }
 
 void ReadPointer() {
-  EditState.pointerX = MouseX();
-  EditState.pointerY = MouseY();
+  state.pointerX = MouseX();
+  state.pointerY = MouseY();
 }
 
 void WaitForLeftRelease() {
@@ -92,45 +88,45 @@ std::string LabelOfRecord(const std::string& name, const ThingRecord& record) {
 
 // A change of name pauses before the new label shows; a change of properties only does not.
 void ChangeHoverLabel(const std::string& name, const std::string& text) {
-  if (text == HoverLabel) return;
-  const bool newName = name != HoverName;
-  EraseLabel(10, HoverLabel);
-  HoverLabel = text;
-  HoverName = name;
+  if (text == session.hoverLabel) return;
+  const bool newName = name != session.hoverName;
+  EraseLabel(kHoverLabelRow, session.hoverLabel);
+  session.hoverLabel = text;
+  session.hoverName = name;
   if (newName) Delay(100);
-  ShowLabel(10, HoverLabel);
+  ShowLabel(kHoverLabelRow, session.hoverLabel);
 }
 
 bool SteppingStack() {
-  return EditState.stackPosition > 0 && EditState.pointerX == EditState.stackX &&
-         EditState.pointerY == EditState.stackY;
+  return state.stackPosition > 0 && state.pointerX == state.stackX &&
+         state.pointerY == state.stackY;
 }
 
 // The thing at the pointer that the hover label names, with its record: the
 // one Tab stepped to, else the lowest-numbered.
 StackHit ThingAtPointer() {
   if (SteppingStack()) {
-    const StackHit hit = FindStackAt(run.level, run.view, EditState.pointerX, EditState.pointerY, EditState.stackPosition);
+    const StackHit hit = FindStackAt(run.level, run.view, state.pointerX, state.pointerY, state.stackPosition);
     if (hit.thing != -1) return hit;
   }
-  EditState.stackPosition = 0;
-  const ThingHit hit = FindThingAt(run.level, run.view, EditState.pointerX, EditState.pointerY);
+  state.stackPosition = 0;
+  const ThingHit hit = FindThingAt(run.level, run.view, state.pointerX, state.pointerY);
   return StackHit{hit.thing, 1, 1, hit.record};
 }
 
 void UpdateHover() {
-  if (EditState.noticeShown) {
-    if (EditState.pointerX == EditState.noticeX && EditState.pointerY == EditState.noticeY) return;
-    EditState.noticeShown = false;
+  if (state.noticeShown) {
+    if (state.pointerX == state.noticeX && state.pointerY == state.noticeY) return;
+    state.noticeShown = false;
   }
   const StackHit hit = ThingAtPointer();
-  EditState.hoverThing = hit.thing;
+  state.hoverThing = hit.thing;
   if (hit.thing != -1) {
-    EditState.hoverRecord = hit.record;
+    state.hoverRecord = hit.record;
     std::string name = CatalogueNameOf(hit.record.typeLow, hit.record.typeHigh);
     // While Tab steps through a stack, the name carries the place in it.
     if (SteppingStack()) {
-      EditState.stackPosition = hit.position;
+      state.stackPosition = hit.position;
       name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
     }
     ChangeHoverLabel(name, LabelOfRecord(name, hit.record));
@@ -140,87 +136,87 @@ void UpdateHover() {
 }
 
 void ShowCarryLabel(const std::string& name) {
-  ReplaceLabel(0, CarryLabel, ThingLabel(name, EditState.carriedAngle, EditState.carriedFlagsLow));
+  ReplaceLabel(kCarryLabelRow, session.carryLabel, ThingLabel(name, state.carriedAngle, state.carriedFlagsLow));
 }
 
 void PickUp() {
   const StackHit hit = ThingAtPointer();
-  EditState.selectedThing = hit.thing;
-  if (EditState.selectedThing == -1) return;
+  state.selectedThing = hit.thing;
+  if (state.selectedThing == -1) return;
   const ThingRecord& thing = hit.record;
-  EditState.chosenIndex = CatalogueIndexOf(thing.typeLow, thing.typeHigh);
-  EditState.angleChosen = false;
-  EditState.carriedTypeLow = thing.typeLow;
-  EditState.carriedTypeHigh = thing.typeHigh;
-  EditState.carriedAngle = AngleOf(thing);
-  EditState.carriedFlagsLow = thing.flagsLow;
-  EditState.carriedFlagsFlip = 0;
+  state.chosenIndex = CatalogueIndexOf(thing.typeLow, thing.typeHigh);
+  state.angleChosen = false;
+  state.carriedTypeLow = thing.typeLow;
+  state.carriedTypeHigh = thing.typeHigh;
+  state.carriedAngle = AngleOf(thing);
+  state.carriedFlagsLow = thing.flagsLow;
+  state.carriedFlagsFlip = 0;
   ShowCarryLabel(CatalogueNameOf(thing.typeLow, thing.typeHigh));
-  EditState.carrying = true;
+  state.carrying = true;
   DrawCrossAtPointer(Black);
   WaitForLeftRelease();
 }
 
 void Drop() {
   TakePointerAsPending();
-  EditState.commitPending = true;
-  EraseLabel(0, CarryLabel);
-  CarryLabel.clear();
+  state.commitPending = true;
+  EraseLabel(kCarryLabelRow, session.carryLabel);
+  session.carryLabel.clear();
   DrawCrossAtPointer(White);
   WaitForLeftRelease();
 }
 
 // The chosen type into the record shown.
 void TakeChosenType(ThingRecord& shown) {
-  const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
+  const CatalogueEntry& entry = Catalogue.entries[state.chosenIndex];
   shown.typeLow = static_cast<uint8_t>(entry.typeLowValue);
   shown.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
-  EditState.typeChosen = true;
+  state.typeChosen = true;
 }
 
 // The wheel turned while the list was open zooms nothing afterwards.
 int16_t ChooseType() {
-  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, run.view.maxColor);
+  const int16_t chosen = PickType(state.pointerX, state.pointerY, run.view.maxColor);
   MouseWheelSteps();
   return chosen;
 }
 
 void RetypeCarried() {
-  EditState.chosenIndex = ChooseType();
-  EditState.typeChosen = true;
+  state.chosenIndex = ChooseType();
+  state.typeChosen = true;
   // The retype sets every skill and clears the other bits; keys after it switch from there.
-  EditState.carriedFlagsLow = kAllSkills;
-  EditState.carriedFlagsFlip = 0;
-  ShowCarryLabel(Catalogue.entries[EditState.chosenIndex].name);
+  state.carriedFlagsLow = kAllSkills;
+  state.carriedFlagsFlip = 0;
+  ShowCarryLabel(Catalogue.entries[state.chosenIndex].name);
 }
 
 void RetypeInPlace() {
   const StackHit hit = ThingAtPointer();
-  EditState.selectedThing = hit.thing;
-  if (EditState.selectedThing == -1) return;
+  state.selectedThing = hit.thing;
+  if (state.selectedThing == -1) return;
   ThingRecord shown = hit.record;
-  EditState.chosenIndex = ChooseType();
+  state.chosenIndex = ChooseType();
   TakeChosenType(shown);
   TakePointerAsPending();
   shown.flagsLow = kAllSkills;
   std::string name = CatalogueNameOf(shown.typeLow, shown.typeHigh);
-  HoverName = name;
-  ReplaceLabel(10, HoverLabel, LabelOfRecord(name, shown));
-  EditState.commitPending = true;
+  session.hoverName = name;
+  ReplaceLabel(kHoverLabelRow, session.hoverLabel, LabelOfRecord(name, shown));
+  state.commitPending = true;
 }
 
 // Every write-back of the loop: the level may have lost or regained its player 1 start.
 ThingWrite Commit(int16_t n, const ThingChange& change) {
   ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
   // The thing may have left or joined the skill view shown.
-  if (run.view.skill != SkillView::Every) EditState.redrawPending = true;
+  if (run.view.skill != SkillView::Every) state.redrawPending = true;
   const bool missing = !LevelHasPlayerOneStart(run.level);
-  if (missing != EditState.playerStartMissing) {
-    EditState.playerStartMissing = missing;
+  if (missing != state.playerStartMissing) {
+    state.playerStartMissing = missing;
     if (missing) {
-      ShowLabel(kWarningRow, kNoPlayerStart);
+      ShowLabel(kWarningLabelRow, kNoPlayerStart);
     } else {
-      EraseLabel(kWarningRow, kNoPlayerStart);
+      EraseLabel(kWarningLabelRow, kNoPlayerStart);
     }
   }
   return write;
@@ -229,67 +225,67 @@ ThingWrite Commit(int16_t n, const ThingChange& change) {
 // A move writes the position only; the type, facing and flags only when the user chose them.
 void CommitEdit() {
   ThingChange change;
-  change.position = MapPosition{EditState.pendingX, EditState.pendingY};
-  if (EditState.typeChosen) {
-    const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
+  change.position = MapPosition{state.pendingX, state.pendingY};
+  if (state.typeChosen) {
+    const CatalogueEntry& entry = Catalogue.entries[state.chosenIndex];
     change.type = ThingType{entry.typeLowValue, entry.typeHighValue};
   }
-  if (EditState.angleChosen) change.angle = EditState.carriedAngle;
-  change.flagsFlip = EditState.carriedFlagsFlip;
-  Commit(EditState.selectedThing, change);
+  if (state.angleChosen) change.angle = state.carriedAngle;
+  change.flagsFlip = state.carriedFlagsFlip;
+  Commit(state.selectedThing, change);
 }
 
 // A property key: on the carried thing, shown now and written with its drop;
 // in Idle, on the thing the hover label names, written at once.
 void EditProperty(int turns, uint8_t flagsFlip) {
-  if (EditState.carrying) {
+  if (state.carrying) {
     if (turns != 0) {
-      EditState.carriedAngle = TurnedAngle(EditState.carriedAngle, turns);
-      EditState.angleChosen = true;
+      state.carriedAngle = TurnedAngle(state.carriedAngle, turns);
+      state.angleChosen = true;
     }
-    EditState.carriedFlagsLow ^= flagsFlip;
-    EditState.carriedFlagsFlip ^= flagsFlip;
+    state.carriedFlagsLow ^= flagsFlip;
+    state.carriedFlagsFlip ^= flagsFlip;
     // Dropped in this pass: the key still goes into its write-back, but the carry label is gone.
-    if (EditState.commitPending) return;
-    ShowCarryLabel(EditState.typeChosen ? Catalogue.entries[EditState.chosenIndex].name
-                                        : CatalogueNameOf(EditState.carriedTypeLow, EditState.carriedTypeHigh));
+    if (state.commitPending) return;
+    ShowCarryLabel(state.typeChosen ? Catalogue.entries[state.chosenIndex].name
+                                        : CatalogueNameOf(state.carriedTypeLow, state.carriedTypeHigh));
     return;
   }
-  if (EditState.hoverThing == -1) return;
+  if (state.hoverThing == -1) return;
   ThingChange change;
-  if (turns != 0) change.angle = TurnedAngle(AngleOf(EditState.hoverRecord), turns);
+  if (turns != 0) change.angle = TurnedAngle(AngleOf(state.hoverRecord), turns);
   change.flagsFlip = flagsFlip;
-  const ThingWrite write = Commit(EditState.hoverThing, change);
-  EditState.hoverRecord = write.after;
+  const ThingWrite write = Commit(state.hoverThing, change);
+  state.hoverRecord = write.after;
   // The same thing: its new properties show at once, without the pause for a new name.
-  ReplaceLabel(10, HoverLabel, LabelOfRecord(HoverName, write.after));
+  ReplaceLabel(kHoverLabelRow, session.hoverLabel, LabelOfRecord(session.hoverName, write.after));
 }
 
 // What the outer loop does after each write-back.
 void StartNextEdit() {
   SetColor(White);
-  EditState.carrying = false;
-  EditState.commitPending = false;
-  EditState.typeChosen = false;
-  EditState.angleChosen = false;
-  EditState.carriedFlagsFlip = 0;
+  state.carrying = false;
+  state.commitPending = false;
+  state.typeChosen = false;
+  state.angleChosen = false;
+  state.carriedFlagsFlip = 0;
 }
 
 void ShowNotice(const std::string& text) {
-  ReplaceLabel(10, HoverLabel, text);
-  HoverName = text;
-  EditState.noticeShown = true;
-  EditState.noticeX = EditState.pointerX;
-  EditState.noticeY = EditState.pointerY;
+  ReplaceLabel(kHoverLabelRow, session.hoverLabel, text);
+  session.hoverName = text;
+  state.noticeShown = true;
+  state.noticeX = state.pointerX;
+  state.noticeY = state.pointerY;
 }
 
 // u while carrying: the thing stays as the file holds it, and the redraw
 // shows its cross there again (in the view of now, should it have changed).
 void CancelCarry() {
-  EraseLabel(0, CarryLabel);
-  CarryLabel.clear();
+  EraseLabel(kCarryLabelRow, session.carryLabel);
+  session.carryLabel.clear();
   StartNextEdit();
-  EditState.redrawPending = true;
+  state.redrawPending = true;
 }
 
 // Undo or redo through the write-back, which writes nothing when another
@@ -314,7 +310,7 @@ void TakeStep(bool undo) {
     ShowNotice("changed elsewhere");
     return;
   }
-  EditState.redrawPending = true;
+  state.redrawPending = true;
 }
 
 void ShowView(const LevelView& view) {
@@ -323,14 +319,14 @@ void ShowView(const LevelView& view) {
     return;
   }
   run.view.current = view;
-  EditState.redrawPending = true;
+  state.redrawPending = true;
 }
 
 // Steps of the zoom, in (negative) or out, about the pointer.
 void Zoom(int32_t steps) {
   LevelView view = run.view.current;
   for (; steps != 0; steps += steps < 0 ? 1 : -1) {
-    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, run.view.opening.scale));
+    view = ZoomedAbout(view, state.pointerX, state.pointerY, NextZoomScale(view.scale, steps, run.view.opening.scale));
   }
   ShowView(view);
 }
@@ -343,17 +339,17 @@ void Pan(int32_t quartersRight, int32_t quartersDown) {
 void NextSkill() {
   run.view.skill = NextSkillView(run.view.skill);
   SetGraphTitle(WindowTitle(run));
-  EditState.redrawPending = true;
+  state.redrawPending = true;
 }
 
 // Tab: the next of the things stacked at the pointer, shown by the next hover.
 void StepStack() {
   if (!SteppingStack()) {
-    EditState.stackX = EditState.pointerX;
-    EditState.stackY = EditState.pointerY;
-    EditState.stackPosition = 1;
+    state.stackX = state.pointerX;
+    state.stackY = state.pointerY;
+    state.stackPosition = 1;
   }
-  ++EditState.stackPosition;
+  ++state.stackPosition;
 }
 
 void ReadOneKey() {
@@ -363,24 +359,24 @@ void ReadOneKey() {
       key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
   if (!action) return;  // any other key is discarded
   // A drop or a retype completed in this pass is written before an undo or a redo.
-  if (EditState.commitPending && (*action == EditAction::Undo || *action == EditAction::Redo)) {
+  if (state.commitPending && (*action == EditAction::Undo || *action == EditAction::Redo)) {
     CommitEdit();
     StartNextEdit();
   }
   switch (*action) {
     case EditAction::Quit:
       // A completed edit is written before leaving.
-      if (EditState.commitPending) CommitEdit();
+      if (state.commitPending) CommitEdit();
       QuitEditor(run);
     case EditAction::Undo:
-      if (EditState.carrying) {
+      if (state.carrying) {
         CancelCarry();
       } else {
         TakeStep(true);
       }
       break;
     case EditAction::Redo:
-      if (!EditState.carrying) TakeStep(false);
+      if (!state.carrying) TakeStep(false);
       break;
     case EditAction::TurnCounterClockwise: EditProperty(1, 0); break;
     case EditAction::TurnClockwise: EditProperty(-1, 0); break;
@@ -407,25 +403,25 @@ void ReadOneKey() {
 // The whole picture in the new view: what stood under the labels and the
 // carried thing's old cross are drawn as they now are, then the labels over them.
 void Redraw() {
-  EditState.redrawPending = false;
-  EditState.stackPosition = 0;
+  state.redrawPending = false;
+  state.stackPosition = 0;
   MouseHide();
-  RedrawLevel(run.level, run.view, EditState.carrying ? EditState.selectedThing : -1);
-  ShowLabel(0, CarryLabel);
-  ShowLabel(10, HoverLabel);
-  if (EditState.playerStartMissing) ShowLabel(kWarningRow, kNoPlayerStart);
+  RedrawLevel(run.level, run.view, state.carrying ? state.selectedThing : -1);
+  ShowLabel(kCarryLabelRow, session.carryLabel);
+  ShowLabel(kHoverLabelRow, session.hoverLabel);
+  if (state.playerStartMissing) ShowLabel(kWarningLabelRow, kNoPlayerStart);
   MouseShow();
 }
 
 // Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
 // its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
 void InnerPass() {
-  if (EditState.redrawPending) Redraw();  // one left by the pass of a write-back
+  if (state.redrawPending) Redraw();  // one left by the pass of a write-back
   ReadPointer();
   UpdateHover();
   ReadPointer();
   if (MouseButtonDown(kLeftButton)) {
-    if (!EditState.carrying) {
+    if (!state.carrying) {
       PickUp();
     } else {
       Drop();
@@ -434,13 +430,13 @@ void InnerPass() {
   ReadOneKey();
   if (const int16_t steps = MouseWheelSteps(); steps != 0) Zoom(steps);
   // After a drop the thing is drawn at its new place once it is written, at the next pass.
-  if (EditState.redrawPending && !EditState.commitPending) Redraw();
+  if (state.redrawPending && !state.commitPending) Redraw();
   // With no name to choose, the picker could never close.
   bool canPick = Catalogue.lastIndex >= 1;
-  if (MouseButtonDown(kRightButton) && EditState.carrying && canPick) {
+  if (MouseButtonDown(kRightButton) && state.carrying && canPick) {
     RetypeCarried();
   }
-  if (MouseButtonDown(kRightButton) && !EditState.carrying && canPick) {
+  if (MouseButtonDown(kRightButton) && !state.carrying && canPick) {
     RetypeInPlace();
   }
 }
@@ -453,7 +449,7 @@ void EditLoop(EditorRun& run) {
     editing.StartNextEdit();
     do {
       editing.InnerPass();
-    } while (!EditState.commitPending);
+    } while (!editing.state.commitPending);
     editing.CommitEdit();
   }
 }
@@ -467,7 +463,7 @@ void QuitEditor(EditorRun& run) {
     ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + run.journal.problem + ") !!!");
   }
   ConsoleWriteLine();
-  if (EditState.playerStartMissing) {
+  if (run.session.state.playerStartMissing) {
     ConsoleWriteLine("NO PLAYER 1 START ON THIS LEVEL !!!");
     ConsoleWriteLine();
   }

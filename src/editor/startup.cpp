@@ -69,7 +69,7 @@ int16_t AskLevel(bool offerFourthEpisode) {
   ConsoleWriteLine();
   ConsoleWrite("and which Level (1-9) ? ");
   int32_t level = ReadAnswer(1, 9);
-  return static_cast<int16_t>(episode * 10 + level);
+  return EpisodeLevelCode(episode, level);
 }
 
 std::vector<int> DoomTwoMaps(const std::vector<std::string>& levelMarkers) {

@@ -121,7 +121,7 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   if (size < kWadInputPrefixBytes) return outcome;
   const size_t levelIndex = data[0] % (std::size(LevelTable) + kFourthEpisodeLevels);
   const bool fourthEpisode = levelIndex >= std::size(LevelTable);
-  const int16_t levelCode = fourthEpisode ? static_cast<int16_t>(41 + levelIndex - std::size(LevelTable))
+  const int16_t levelCode = fourthEpisode ? EpisodeLevelCode(4, static_cast<int>(1 + levelIndex - std::size(LevelTable)))
                                           : LevelTable[levelIndex].levelCode;
   const auto px = static_cast<int16_t>((data[1] | data[2] << 8) % kScreenWidth);
   const auto py = static_cast<int16_t>((data[3] | data[4] << 8) % kScreenHeight);

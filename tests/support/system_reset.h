@@ -42,6 +42,7 @@ inline std::unique_ptr<EditorRun>& TestRunSlot() {
 inline EditorRun& TestRun() { return *TestRunSlot(); }
 inline LevelFile& Level() { return TestRun().level; }
 inline MapView& View() { return TestRun().view; }
+inline EditSession& Session() { return TestRun().session; }
 
 // Closes the game file if a run left it open, so the next run opens afresh.
 inline void CloseWadIfOpen() {
@@ -67,10 +68,6 @@ inline void ResetLevelState() {
 inline void ResetSystem(std::vector<ScriptEvent> script = {}, ScriptOptions options = {}) {
   ResetLevelState();
   ResetCatalogue();
-  EditState = {};
-  HoverLabel.clear();
-  HoverName.clear();
-  CarryLabel.clear();
   MouseRegisters = {};
   MouseDriver = FreshMouseDriver();
   CursorMasks = {};
