@@ -424,7 +424,7 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   script.push_back(KeyAt(4500, 27));
   ProgramResult edit = RunProgram("1\n1\n", script);
   ASSERT_EQ(edit.exitCode, 0) << edit.console;
-  ASSERT_EQ(Catalogue.entries[9].name, "Imp");
+  ASSERT_EQ(Catalogue().entries[9].name, "Imp");
   // (500, 300) unprojects to (4000 + 1424 - 2560, 5280 - 2400 - 2560); Imp is type 3001.
   EXPECT_EQ(Record(4), std::string("\x30\x0B\x40\x01\x3B\x01\xB9\x0B\x07\x00", 10));
   ExpectOnlyRecordsChanged({4});

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "catalogue/catalogue.h"
 #include "history/journal.h"
 #include "mapview/map_view.h"
+#include "pointer/mouse.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -50,6 +52,8 @@ struct EditSession {
 };
 
 struct EditorRun {
+  CatalogueTable catalogue;
+  PointerState pointer;
   LevelFile level;
   UndoJournalRecord journal;
   MapView view;

@@ -59,31 +59,31 @@ struct QuietConsole {
 // The bytes are editor.dat; LoadCatalogue reads and tests it.
 inline InputOutcome RunCatalogueInput(const uint8_t* data, size_t size) {
   InputOutcome outcome;
-  ResetCatalogue();
+  Catalogue() = CatalogueTable{};
   fuzz_inputs::WriteFile("editor.dat", data, size);
   {
     fuzz_inputs::QuietConsole console;
     try {
-      LoadCatalogue();
+      LoadCatalogue(Catalogue());
     } catch (const ProgramEnd& end) {
       outcome.exitCode = end.exitCode;
     }
   }
   // The table is filled up to lastIndex on every way out.
-  if (Catalogue.lastIndex < 0 || static_cast<size_t>(Catalogue.lastIndex) + 1 != Catalogue.entries.size()) {
-    outcome.fault = "lastIndex " + std::to_string(Catalogue.lastIndex) + " outside the table";
+  if (Catalogue().lastIndex < 0 || static_cast<size_t>(Catalogue().lastIndex) + 1 != Catalogue().entries.size()) {
+    outcome.fault = "lastIndex " + std::to_string(Catalogue().lastIndex) + " outside the table";
     return outcome;
   }
-  for (const CatalogueEntry& entry : Catalogue.entries) {
+  for (const CatalogueEntry& entry : Catalogue().entries) {
     if (entry.name.size() > 255) outcome.fault = "a name longer than 255 characters";
   }
   // The lookups over the table as loaded; neither looks at the last entry.
-  const CatalogueEntry& last = Catalogue.entries[Catalogue.lastIndex];
-  const int16_t index = CatalogueIndexOf(last.typeLowValue, last.typeHighValue);
-  if (index < 0 || index >= std::max<int16_t>(Catalogue.lastIndex, 1)) {
+  const CatalogueEntry& last = Catalogue().entries[Catalogue().lastIndex];
+  const int16_t index = CatalogueIndexOf(Catalogue(), last.typeLowValue, last.typeHighValue);
+  if (index < 0 || index >= std::max<int16_t>(Catalogue().lastIndex, 1)) {
     outcome.fault = "CatalogueIndexOf gave " + std::to_string(index);
   }
-  if (CatalogueNameOf(last.typeLowValue, last.typeHighValue).size() > 255) outcome.fault = "a name too long";
+  if (CatalogueNameOf(Catalogue(), last.typeLowValue, last.typeHighValue).size() > 255) outcome.fault = "a name too long";
   return outcome;
 }
 
