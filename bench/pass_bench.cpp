@@ -295,7 +295,7 @@ void BM_WriteBackLastThing(benchmark::State& state) {
   for (auto _ : state) {
     const MapPoint& place = places[turn];
     turn ^= 1;
-    WriteBackThing(Level().thingCount, {.position = MapPosition{place.x, place.y}});
+    WriteBackThing(Level(), TestRun().journal, Level().thingCount, {.position = MapPosition{place.x, place.y}});
   }
 }
 BENCHMARK(BM_WriteBackLastThing)->Unit(benchmark::kMicrosecond);
