@@ -10,6 +10,7 @@
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/crt.h"
+#include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
@@ -45,10 +46,30 @@ struct Editing {
     OutTextXY(0, y, label);
   }
 
-  // Drawing the same text in colour 0 clears exactly the pixels showing it set.
+  // The map under the label comes back from the map layer; the drawing colour
+  // is 0 afterwards, as the picker's border after a drop relies on.
   void EraseLabel(int32_t y, const std::string& label) {
     SetColor(Black);
-    OutTextXY(0, y, label);
+    if (label.empty()) return;
+    RestoreMapArea(run.view, 0, y, kFontWidth * static_cast<int32_t>(label.size()) - 1, y + kFontHeight - 1);
+  }
+
+  // The labels whose rows the area (x1..x2, y1..y2) touches shown again over it,
+  // the drawing colour kept.
+  void ShowLabelsOver(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int16_t color = GetColor();
+    const std::pair<int32_t, const std::string*> labels[] = {
+        {kCarryLabelRow, &session.carryLabel},
+        {kHoverLabelRow, &session.hoverLabel},
+        {kWarningLabelRow, state.playerStartMissing ? &kNoPlayerStart : nullptr},
+    };
+    for (const auto& [row, text] : labels) {
+      if (text == nullptr || text->empty()) continue;
+      const int32_t right = kFontWidth * static_cast<int32_t>(text->size()) - 1;
+      if (x2 < 0 || x1 > right || y2 < row || y1 > row + kFontHeight - 1) continue;
+      ShowLabel(row, *text);
+    }
+    SetColor(color);
   }
 
   void ReplaceLabel(int32_t y, std::string& label, const std::string& text) {
@@ -60,7 +81,8 @@ struct Editing {
   // The pointer is hidden so the cross is neither covered by it nor carried along.
   void DrawCrossAtPointer(int16_t color) {
     MouseHide(run.pointer);
-    DrawCross(state.pointerX, state.pointerY, color);
+    DrawMapCross(run.view, state.pointerX, state.pointerY, color);
+    ShowLabelsOver(state.pointerX - 1, state.pointerY - 1, state.pointerX + 1, state.pointerY + 1);
     MouseShow(run.pointer);
   }
 

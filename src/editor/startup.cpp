@@ -178,6 +178,7 @@ void StartUp(EditorRun& run) {
   DrawLevel(run.level, run.view);
   CountThings(run.level);
   DrawThings(run.level, run.view);
+  KeepMapLayer(run.view);
   MouseShow(run.pointer);
   PlacePointer(run.level, run.view.current, run.pointer);
   EditLoop(run);

@@ -1,5 +1,8 @@
 #include "mapview/draw.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
@@ -73,4 +76,26 @@ void RedrawLevel(LevelFile& level, MapView& view, int16_t leftOut) {
   ClearDevice();
   DrawLevel(level, view);
   DrawThings(level, view, leftOut);
+  KeepMapLayer(view);
+}
+
+void KeepMapLayer(MapView& view) { std::memcpy(view.mapLayer, Frame, sizeof view.mapLayer); }
+
+void DrawMapCross(MapView& view, int32_t x, int32_t y, int16_t color) {
+  DrawCross(x, y, color);
+  const int32_t points[4][2] = {{x - 1, y}, {x + 1, y}, {x, y + 1}, {x, y - 1}};
+  for (const auto& [px, py] : points) {
+    if (px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight) view.mapLayer[py][px] = color & 15;
+  }
+}
+
+void RestoreMapArea(const MapView& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int32_t left = std::max(0, std::min(x1, x2)), right = std::min(kScreenWidth - 1, std::max(x1, x2));
+  const int32_t top = std::max(0, std::min(y1, y2)), bottom = std::min(kScreenHeight - 1, std::max(y1, y2));
+  for (int32_t y = top; y <= bottom; ++y) {
+    for (int32_t x = left; x <= right; ++x) {
+      const uint8_t kept = view.mapLayer[y][x];
+      if (GetPixel(x, y) != kept) PutPixel(x, y, kept);
+    }
+  }
 }

@@ -12,7 +12,16 @@ int16_t LineColor(uint8_t flagsLow);
 void DrawLevel(LevelFile& level, MapView& view);
 // The crosses of the things shown in the skill view, all but thing leftOut.
 void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut = -1);
-// The whole picture again in the current view: a cleared frame, the level, the things but leftOut.
+// The whole picture again in the current view: a cleared frame, the level, the
+// things but leftOut; kept as the map layer.
 void RedrawLevel(LevelFile& level, MapView& view, int16_t leftOut);
 // The four pixels next to (x, y), left, right, below, above.
 void DrawCross(int32_t x, int32_t y, int16_t color);
+
+// The frame as it stands becomes the map layer: call with the map drawn and no label shown.
+void KeepMapLayer(MapView& view);
+// A cross drawn on the map: in the frame and in the map layer.
+void DrawMapCross(MapView& view, int32_t x, int32_t y, int16_t color);
+// The rectangle (inclusive, clipped to the frame) as the map layer holds it:
+// only the pixels that differ are set, through PutPixel.
+void RestoreMapArea(const MapView& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -6,6 +6,7 @@
 #include "mapview/skill_view.h"
 #include "mapview/vertex_pass.h"
 #include "mapview/view.h"
+#include "platform/graph.h"
 
 // Screen points of every vertex the VERTEXES lump holds, in lump order, without
 // allocation; 32 bits, since a zoomed-in view puts far vertices past 16 bits.
@@ -26,4 +27,7 @@ struct MapView {
   SkillView skill = SkillView::Every;  // which things drawing and the hit test take
   VertexTables projected{};  // in current, as last drawn
   int16_t maxColor = 0;      // the graphics mode's, taken as the level is drawn
+  // The map as drawn, lines and marks, without the labels over it: what an
+  // erased label puts back.
+  uint8_t mapLayer[kScreenHeight][kScreenWidth]{};
 };

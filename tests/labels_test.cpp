@@ -1,0 +1,103 @@
+// The labels over the map: what they leave behind when they change, and what
+// they say after notices and edits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mapview/draw.h"
+#include "mapview/map_view.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "support/catalogue_file.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
+#include "support/wad_builder.h"
+
+namespace {
+// In the E1M1 view a screen point (x, y) is stored as (8x - 1004, -1576 - 8y).
+VertexSpec At(int x, int y) { return {static_cast<int16_t>(8 * x - 1004), static_cast<int16_t>(-1576 - 8 * y)}; }
+ThingSpec ThingAt(int x, int y, int16_t type, int16_t angle = 0) {
+  const VertexSpec p = At(x, y);
+  return {p.x, p.y, angle, type, 7};
+}
+
+constexpr int16_t kLongType = 2035, kShortType = 3001;
+constexpr int kLongX = 300, kShortX = 340, kThingY = 200;
+
+// Lines through the rows of all three labels and crosses under them; a thing
+// with a long name and one with a short name well below.
+class LabelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<VertexSpec> vertices = {At(0, 4), At(400, 4), At(0, 13), At(400, 13), At(0, 0), At(300, 27),
+                                              At(20, 0), At(20, 30), At(150, 0), At(150, 30)};
+    const std::vector<LinedefSpec> lines = {{0, 1, 1}, {2, 3, 0}, {4, 5, 4}, {6, 7, 2}, {8, 9, 12}};
+    const std::vector<ThingSpec> things = {
+        ThingAt(500, 400, 1), {}, {}, {},
+        ThingAt(kLongX, kThingY, kLongType), ThingAt(kShortX, kThingY, kShortType),
+        ThingAt(12, 12, kShortType), ThingAt(60, 3, kShortType), ThingAt(100, 22, kShortType), ThingAt(33, 13, kLongType),
+    };
+    WadBuilder wad;
+    AddLevel(wad, "E1M1", things, lines, vertices);
+    wad.WriteTo(folder);
+    folder.Write("editor.dat", SealedCatalogue({{0, 0, "Trash"},
+                                                {185, 11, "Imp"},
+                                                {243, 7, "Barrel that goes off when shot at from close by"}}));
+  }
+
+  // The frame now against a fresh drawing of the level with the labels of now:
+  // the number of pixels that differ.
+  static int PixelsUnlikeAFreshDrawing() {
+    auto now = std::make_unique<uint8_t[]>(sizeof Frame);
+    std::memcpy(now.get(), Frame, sizeof Frame);
+    const EditSession& session = TestRun().session;
+    RedrawLevel(Level(), View(), session.state.carrying ? session.state.selectedThing : -1);
+    SetColor(White);
+    OutTextXY(0, kCarryLabelRow, session.carryLabel);
+    OutTextXY(0, kHoverLabelRow, session.hoverLabel);
+    int differing = 0;
+    for (size_t i = 0; i < sizeof Frame; ++i) differing += now[i] != (&Frame[0][0])[i];
+    return differing;
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(LabelsTest, AChangedLabelLeavesTheMapUnderItAsAFreshDrawingHasIt) {
+  struct Step {
+    int x, y;
+    int button = -1;  // clicked there, 0 left
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* hover;  // at the end
+  } cases[] = {
+      {"the long name, away, then the short one", {{kLongX, kThingY}, {450, 300}, {kShortX, kThingY}}, "Imp 0 123"},
+      {"the long name straight to the short one", {{kLongX, kThingY}, {kShortX, kThingY}}, "Imp 0 123"},
+      {"the short name, the long one, then away", {{kShortX, kThingY}, {kLongX, kThingY}, {450, 300}}, "nothing"},
+      {"the long name, then a thing under the labels", {{kLongX, kThingY}, {12, 12}}, "Imp 0 123"},
+      {"the long name hovered from under the labels", {{33, 13}, {kLongX, kThingY}, {100, 22}}, "Imp 0 123"},
+      {"the long thing carried, dropped on the carry row",
+       {{kLongX, kThingY, 0}, {kShortX, kThingY}, {80, 5, 0}, {450, 300}}, "nothing"},
+      {"a thing under the hover label picked up", {{kLongX, kThingY}, {12, 12, 0}, {450, 300}}, "nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ScriptEvent> script;
+    uint32_t atMs = 500;
+    for (const Step& step : c.steps) {
+      script.push_back(MoveAt(atMs, step.x, step.y));
+      if (step.button >= 0) ClickAt(script, atMs + 300, step.button);
+      atMs += 600;
+    }
+    const ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_TRUE(result.scriptExhausted) << result.console;
+    EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
+    EXPECT_EQ(PixelsUnlikeAFreshDrawing(), 0);
+  }
+}
+}  // namespace
