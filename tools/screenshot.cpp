@@ -1,7 +1,9 @@
 // Runs Quillmap on the scripted backend in the current folder and saves what
-// the screen shows as a PNG: screenshot OUT.PNG EPISODE LEVEL [X Y [WHEEL X2 Y2]]
+// the screen shows as a PNG: screenshot [-k KEYS] OUT.PNG EPISODE LEVEL [X Y [WHEEL X2 Y2]]
 // With X and Y the pointer rests there (its hover label shown); WHEEL turns the
 // wheel there by that many steps (negative zooms in), and the pointer then rests at X2 Y2.
+// KEYS are typed, one a tenth of a second, once the pointer rests (for a Doom II
+// file EPISODE is the map number and LEVEL is not read).
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -14,8 +16,14 @@
 #include "platform/testing/script_backend.h"
 
 int main(int argc, char** argv) {
+  std::string keys;
+  if (argc >= 3 && std::string(argv[1]) == "-k") {
+    keys = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 4 && argc != 6 && argc != 9) {
-    std::cerr << "usage: screenshot OUT.PNG EPISODE LEVEL [X Y [WHEEL X2 Y2]]\n";
+    std::cerr << "usage: screenshot [-k KEYS] OUT.PNG EPISODE LEVEL [X Y [WHEEL X2 Y2]]\n";
     return 2;
   }
   std::vector<ScriptEvent> script;
@@ -33,6 +41,13 @@ int main(int argc, char** argv) {
     move.x = static_cast<int16_t>(std::atoi(argv[7]));
     move.y = static_cast<int16_t>(std::atoi(argv[8]));
     script.push_back(move);
+  }
+  uint32_t keyMs = argc == 9 ? 2000 : 700;
+  for (char key : keys) {
+    ScriptEvent press{keyMs, ScriptEvent::Kind::Key};
+    press.key = key;
+    script.push_back(press);
+    keyMs += 100;
   }
   UseScriptBackend(script);
   std::istringstream answers(std::string(argv[2]) + "\n" + argv[3] + "\n");

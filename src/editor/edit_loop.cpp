@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
+#include "editor/help_panel.h"
 #include "editor/keys.h"
 #include "editor/startup.h"
 #include "mapview/draw.h"
@@ -418,6 +419,11 @@ struct Editing {
       case EditAction::PanDown: Pan(0, 1); break;
       case EditAction::PanLeft: Pan(-1, 0); break;
       case EditAction::PanRight: Pan(1, 0); break;
+      case EditAction::ShowKeys: ShowHelpPanel(run.pointer); break;
+      case EditAction::SwitchDetailView: break;
+      case EditAction::FindType: break;
+      case EditAction::FindNext: break;
+      case EditAction::FindPrevious: break;
       case EditAction::PickUpOrDrop:
       case EditAction::Retype:
       case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass

@@ -14,6 +14,7 @@ enum class EditAction {
   ZoomIn, ZoomOut, NextSkillView, NextInStack,
   OpeningView, PanUp, PanDown, PanLeft, PanRight,
   PickUpOrDrop, Retype, ZoomByWheel,
+  ShowKeys, SwitchDetailView, FindType, FindNext, FindPrevious,
 };
 
 enum class InputKind { Key, ExtendedKey, Button, Wheel };
@@ -57,6 +58,13 @@ inline constexpr Binding kBindings[] = {
     {InputKind::ExtendedKey, kDownScanCode, "Down", EditAction::PanDown, "pan a quarter of the window down"},
     {InputKind::ExtendedKey, kLeftScanCode, "Left", EditAction::PanLeft, "pan a quarter of the window left"},
     {InputKind::ExtendedKey, kRightScanCode, "Right", EditAction::PanRight, "pan a quarter of the window right"},
+    {InputKind::ExtendedKey, kF1ScanCode, "F1", EditAction::ShowKeys, "show this list of keys and buttons"},
+    {InputKind::Key, 'h', "h", EditAction::ShowKeys, "show this list of keys and buttons"},
+    {InputKind::Key, '?', "?", EditAction::ShowKeys, "show this list of keys and buttons"},
+    {InputKind::Key, 'd', "d", EditAction::SwitchDetailView, "switch the detail view: kinds, facing, position"},
+    {InputKind::Key, 'f', "f", EditAction::FindType, "find the things of a type chosen from the list"},
+    {InputKind::Key, 'n', "n", EditAction::FindNext, "go to the next thing found, or the next thing"},
+    {InputKind::Key, 'N', "N", EditAction::FindPrevious, "go to the thing found before, or the one before"},
 };
 
 // The action of a key as ReadKey gives it (extended: the scan code after the 0), if any.

@@ -171,6 +171,20 @@ int ButtonIndex(uint8_t sdlButton) {
   }
 }
 
+// Shift gives a letter's capital and, as on a US keyboard, the signs the key
+// table names over the keys that carry them (? < > +).
+char ShiftedKey(char key, bool shift) {
+  if (!shift) return key;
+  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
+  switch (key) {
+    case '/': return '?';
+    case ',': return '<';
+    case '.': return '>';
+    case '=': return '+';
+    default: return key;
+  }
+}
+
 // The keys that read as kExtendedKey and a scan code, and the keypad's signs.
 // Ctrl with a letter gives its control character (Ctrl+Z 26), as a terminal does.
 void QueueKeyOf(SDL_Keycode sym, uint16_t mod) {
@@ -186,8 +200,9 @@ void QueueKeyOf(SDL_Keycode sym, uint16_t mod) {
     case SDLK_DOWN: QueueKey(kExtendedKey); QueueKey(kDownScanCode); return;
     case SDLK_KP_PLUS: QueueKey('+'); return;
     case SDLK_KP_MINUS: QueueKey('-'); return;
+    case SDLK_F1: QueueKey(kExtendedKey); QueueKey(kF1ScanCode); return;
     default:
-      if (sym > 0 && sym < 128) QueueKey(static_cast<char>(sym));
+      if (sym > 0 && sym < 128) QueueKey(ShiftedKey(static_cast<char>(sym), (mod & KMOD_SHIFT) != 0));
   }
 }
 
