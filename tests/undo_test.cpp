@@ -114,7 +114,7 @@ TEST_F(UndoTest, EachStepOfASequenceLeavesExactlyTheseRecords) {
        {
            {"move thing 1", Move(260, 300, 200), {{1, Thing1At(300, 200)}}},
            {"move thing 2", Move(270, 320, 220), {{1, Thing1At(300, 200)}, {2, Thing2At(320, 220)}}},
-           {"u", Key('u'), {{1, Thing1At(300, 200)}}, "nothing"},
+           {"u", Key('u'), {{1, Thing1At(300, 200)}}, "undid move of Former human"},
            {"u", Key('u'), {}},
            {"r", Key('r'), {{1, Thing1At(300, 200)}}},
            {"Ctrl+Y", Key(25), {{1, Thing1At(300, 200)}, {2, Thing2At(320, 220)}}},
@@ -129,7 +129,7 @@ TEST_F(UndoTest, EachStepOfASequenceLeavesExactlyTheseRecords) {
            {"r: the move of thing 1 is gone", Key('r'), {{2, kBarrel2}, {3, Thing3At(340, 240)}}, "nothing to redo"},
            {"u", Key('u'), {{2, kBarrel2}}},
            {"pointer on thing 2", PointerTo(270, kRow), {{2, kBarrel2}}, "Barrel 180 123"},
-           {"u: the label follows the type", Key('u'), {}, "Former human 180 2"},
+           {"u: the notice names the type the record holds", Key('u'), {}, "undid retype of Former human"},
            {"u: nothing left", Key('u'), {}, "nothing to undo"},
        }},
       {"property keys on the thing under the pointer",
@@ -137,9 +137,9 @@ TEST_F(UndoTest, EachStepOfASequenceLeavesExactlyTheseRecords) {
            {"pointer on thing 2", PointerTo(270, kRow), {}, "Former human 180 2"},
            {"turned", Key(','), {{2, kTurned2}}, "Former human 225 2"},
            {"ambush", Key('a'), {{2, kTurnedAmbush2}}, "Former human 225 2 A"},
-           {"u", Key('u'), {{2, kTurned2}}, "Former human 225 2"},
-           {"u", Key('u'), {}, "Former human 180 2"},
-           {"r", Key('r'), {{2, kTurned2}}, "Former human 225 2"},
+           {"u", Key('u'), {{2, kTurned2}}, "undid flags of Former human"},
+           {"u", Key('u'), {}, "undid turn of Former human"},
+           {"r", Key('r'), {{2, kTurned2}}, "redid turn of Former human"},
        }},
   };
   for (const Sequence& sequence : sequences) {

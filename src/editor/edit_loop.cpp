@@ -1,5 +1,7 @@
 #include "editor/edit_loop.h"
 
+#include <vector>
+
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
 #include "editor/help_panel.h"
@@ -8,6 +10,7 @@
 #include "mapview/draw.h"
 #include "mapview/thing_at_point.h"
 #include "mapview/skill_view.h"
+#include "mapview/thing_kinds.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/crt.h"
@@ -63,6 +66,7 @@ struct Editing {
         {kCarryLabelRow, &session.carryLabel},
         {kHoverLabelRow, &session.hoverLabel},
         {kWarningLabelRow, state.playerStartMissing ? &kNoPlayerStart : nullptr},
+        {kBottomLabelRow, &session.bottomLabel},
     };
     for (const auto& [row, text] : labels) {
       if (text == nullptr || text->empty()) continue;
@@ -127,7 +131,30 @@ struct Editing {
 
   // The thing at the pointer that the hover label names, with its record: the
   // one Tab stepped to, else the lowest-numbered.
+  bool FoundAtPointer() {
+    return state.foundShown && state.pointerX == state.foundX && state.pointerY == state.foundY;
+  }
+
+  ThingRecord RecordOfThing(int16_t n) {
+    ReadThingsBefore(run.level, n);
+    return ReadThing(run.level);
+  }
+
+  bool ShownAt(const ThingRecord& record, int32_t x, int32_t y) {
+    if (!ShownInSkillView(record, run.view.skill)) return false;
+    const ScreenPoint point = ProjectPoint(run.view.current, record.xLow, record.xHigh, record.yLow, record.yHigh);
+    return point.sx == x && point.sy == y;
+  }
+
   StackHit ThingAtPointer() {
+    // The thing find went to, while the pointer stays where it was put and the thing there.
+    if (FoundAtPointer()) {
+      const ThingRecord record = RecordOfThing(state.foundThing);
+      if (ShownAt(record, state.pointerX, state.pointerY)) {
+        return StackHit{state.foundThing, state.foundPosition, state.foundCount, record};
+      }
+    }
+    state.foundShown = false;
     if (SteppingStack()) {
       const StackHit hit = FindStackAt(run.level, run.view, state.pointerX, state.pointerY, state.stackPosition);
       if (hit.thing != -1) return hit;
@@ -137,12 +164,21 @@ struct Editing {
     return StackHit{hit.thing, 1, 1, hit.record};
   }
 
+  static bool SameRecord(const ThingRecord& a, const ThingRecord& b) { return BytesOf(a) == BytesOf(b); }
+
+  // A notice holds while the pointer stays and the thing under it, and its record, are as they were.
+  bool NoticeHolds(const StackHit& hit) {
+    if (state.pointerX != state.noticeX || state.pointerY != state.noticeY) return false;
+    if (hit.thing != state.noticeThing) return false;
+    return hit.thing == -1 || SameRecord(hit.record, state.noticeRecord);
+  }
+
   void UpdateHover() {
+    const StackHit hit = ThingAtPointer();
     if (state.noticeShown) {
-      if (state.pointerX == state.noticeX && state.pointerY == state.noticeY) return;
+      if (NoticeHolds(hit)) return;
       state.noticeShown = false;
     }
-    const StackHit hit = ThingAtPointer();
     state.hoverThing = hit.thing;
     if (hit.thing != -1) {
       state.hoverRecord = hit.record;
@@ -150,6 +186,9 @@ struct Editing {
       // While Tab steps through a stack, the name carries the place in it.
       if (SteppingStack()) {
         state.stackPosition = hit.position;
+        name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
+      } else if (FoundAtPointer()) {
+        // After find, its place among the things found.
         name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
       }
       ChangeHoverLabel(name, LabelOfRecord(name, hit.record));
@@ -176,7 +215,11 @@ struct Editing {
     state.carriedFlagsFlip = 0;
     ShowCarryLabel(CatalogueNameOf(run.catalogue, thing.typeLow, thing.typeHigh));
     state.carrying = true;
-    DrawCrossAtPointer(Black);
+    if (run.view.detail) {
+      state.redrawPending = true;  // the mark and its facing pixel go with the redraw, in this pass
+    } else {
+      DrawCrossAtPointer(Black);
+    }
     WaitForLeftRelease();
   }
 
@@ -231,8 +274,8 @@ struct Editing {
   // Every write-back of the loop: the level may have lost or regained its player 1 start.
   ThingWrite Commit(int16_t n, const ThingChange& change) {
     ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
-    // The thing may have left or joined the skill view shown.
-    if (run.view.skill != SkillView::Every) state.redrawPending = true;
+    // The thing may have left or joined the skill view shown; in the detail view its kind or facing changed.
+    if (run.view.skill != SkillView::Every || run.view.detail) state.redrawPending = true;
     const bool missing = !LevelHasPlayerOneStart(run.level);
     if (missing != state.playerStartMissing) {
       state.playerStartMissing = missing;
@@ -295,12 +338,34 @@ struct Editing {
     state.carriedFlagsFlip = 0;
   }
 
+  // Taken with the thing under the pointer as it is now, after the change the notice tells of.
   void ShowNotice(const std::string& text) {
     ReplaceLabel(kHoverLabelRow, session.hoverLabel, text);
     session.hoverName = text;
+    const StackHit hit = ThingAtPointer();
     state.noticeShown = true;
     state.noticeX = state.pointerX;
     state.noticeY = state.pointerY;
+    state.noticeThing = hit.thing;
+    state.noticeRecord = hit.thing == -1 ? ThingRecord{} : hit.record;
+  }
+
+  std::string TypeNameOf(const ThingRecord& record) {
+    return CatalogueNameOf(run.catalogue, record.typeLow, record.typeHigh);
+  }
+
+  // "undid move of Imp", "redid retype to Shotgun": what the step changed, and
+  // the thing as the record now holds it.
+  std::string StepNotice(bool undo, const ThingRecord& was, const ThingRecord& now) {
+    const std::string done = undo ? "undid " : "redid ";
+    const std::string name = TypeNameOf(now);
+    if (was.typeLow != now.typeLow || was.typeHigh != now.typeHigh) return done + (undo ? "retype of " : "retype to ") + name;
+    if (was.xLow != now.xLow || was.xHigh != now.xHigh || was.yLow != now.yLow || was.yHigh != now.yHigh) {
+      return done + "move of " + name;
+    }
+    if (was.angleLow != now.angleLow || was.angleHigh != now.angleHigh) return done + "turn of " + name;
+    if (was.flagsLow != now.flagsLow || was.flagsHigh != now.flagsHigh) return done + "flags of " + name;
+    return done + "edit of " + name;
   }
 
   // u while carrying: the thing stays as the file holds it, and the redraw
@@ -335,6 +400,7 @@ struct Editing {
       return;
     }
     state.redrawPending = true;
+    ShowNotice(StepNotice(undo, RecordOf(step.from), RecordOf(step.to)));
   }
 
   void ShowView(const LevelView& view) {
@@ -367,8 +433,90 @@ struct Editing {
     state.redrawPending = true;
   }
 
+  // The things find steps through, in record order: those of the type chosen, or every thing, in the skill view.
+  std::vector<int16_t> FindList() {
+    std::vector<int16_t> found;
+    ReadThingsBefore(run.level, 1);
+    for (int32_t i = 1; i <= run.level.thingCount; ++i) {
+      const ThingRecord thing = ReadThing(run.level);
+      if (!ShownInSkillView(thing, run.view.skill)) continue;
+      if (state.findChosen && (thing.typeLow != state.findTypeLow || thing.typeHigh != state.findTypeHigh)) continue;
+      found.push_back(static_cast<int16_t>(i));
+    }
+    return found;
+  }
+
+  // n (forward) and N: the pointer to the next thing found after the one gone
+  // to last, round from the last to the first; the view is panned to bring it
+  // into the window, at the same zoom.
+  void GoToFound(bool forward) {
+    const std::vector<int16_t> found = FindList();
+    if (found.empty()) {
+      const std::string what = state.findChosen ? CatalogueNameOf(run.catalogue, state.findTypeLow, state.findTypeHigh) : "thing";
+      ShowNotice("no " + what + " on this level");
+      return;
+    }
+    size_t index = forward ? 0 : found.size() - 1;
+    for (size_t i = 0; i < found.size(); ++i) {
+      const size_t k = forward ? i : found.size() - 1 - i;
+      if (forward ? found[k] > state.foundThing : found[k] < state.foundThing) {
+        index = k;
+        break;
+      }
+    }
+    state.foundThing = found[index];
+    const ThingRecord record = RecordOfThing(state.foundThing);
+    ScreenPoint point = ProjectPoint(run.view.current, record.xLow, record.xHigh, record.yLow, record.yHigh);
+    if (point.sx < 0 || point.sx >= kScreenWidth || point.sy < 0 || point.sy >= kScreenHeight) {
+      ShowView(PannedBy(run.view.current, kScreenWidth / 2 - point.sx, kScreenHeight / 2 - point.sy));
+      point = ProjectPoint(run.view.current, record.xLow, record.xHigh, record.yLow, record.yHigh);
+    }
+    MouseMoveTo(run.pointer, static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
+    state.stackPosition = 0;
+    state.noticeShown = false;
+    state.foundShown = true;
+    state.foundX = static_cast<int16_t>(point.sx);
+    state.foundY = static_cast<int16_t>(point.sy);
+    state.foundPosition = static_cast<int32_t>(index) + 1;
+    state.foundCount = static_cast<int32_t>(found.size());
+  }
+
+  // f: the type from the list, then the first thing of it.
+  void FindType() {
+    if (run.catalogue.lastIndex < 1) return;  // with no name to choose, the list could never close
+    const CatalogueEntry& entry = run.catalogue.entries[ChooseType()];
+    state.findChosen = true;
+    state.findTypeLow = static_cast<uint8_t>(entry.typeLowValue);
+    state.findTypeHigh = static_cast<uint8_t>(entry.typeHighValue);
+    state.foundThing = 0;
+    GoToFound(true);
+  }
+
+  void SwitchDetailView() {
+    run.view.detail = !run.view.detail;
+    state.redrawPending = true;
+  }
+
+  // The detail view's bottom line: the pointer's map position, the scale and the skill view.
+  void UpdateBottomLine() {
+    std::string text;
+    if (run.view.detail) {
+      const MapPoint at = UnprojectPoint(run.view.current, state.pointerX, state.pointerY);
+      const std::string skill = SkillViewName(run.view.skill);
+      text = "x " + std::to_string(at.x) + "  y " + std::to_string(at.y) + "  scale " +
+             std::to_string(run.view.current.scale) + "  " + (skill.empty() ? "every thing" : skill);
+    }
+    if (text == session.bottomLabel) return;
+    const int16_t color = GetColor();
+    EraseLabel(kBottomLabelRow, session.bottomLabel);
+    session.bottomLabel = text;
+    if (!text.empty()) ShowLabel(kBottomLabelRow, text);
+    SetColor(color);
+  }
+
   // Tab: the next of the things stacked at the pointer, shown by the next hover.
   void StepStack() {
+    state.foundShown = false;
     if (!SteppingStack()) {
       state.stackX = state.pointerX;
       state.stackY = state.pointerY;
@@ -420,10 +568,10 @@ struct Editing {
       case EditAction::PanLeft: Pan(-1, 0); break;
       case EditAction::PanRight: Pan(1, 0); break;
       case EditAction::ShowKeys: ShowHelpPanel(run.pointer); break;
-      case EditAction::SwitchDetailView: break;
-      case EditAction::FindType: break;
-      case EditAction::FindNext: break;
-      case EditAction::FindPrevious: break;
+      case EditAction::SwitchDetailView: SwitchDetailView(); break;
+      case EditAction::FindType: FindType(); break;
+      case EditAction::FindNext: GoToFound(true); break;
+      case EditAction::FindPrevious: GoToFound(false); break;
       case EditAction::PickUpOrDrop:
       case EditAction::Retype:
       case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass
@@ -440,7 +588,15 @@ struct Editing {
     ShowLabel(kCarryLabelRow, session.carryLabel);
     ShowLabel(kHoverLabelRow, session.hoverLabel);
     if (state.playerStartMissing) ShowLabel(kWarningLabelRow, kNoPlayerStart);
+    session.bottomLabel.clear();  // the frame was cleared; the pass shows it again
+    UpdateBottomLine();
     MouseShow(run.pointer);
+  }
+
+  // A level that opens without a player 1 start says so at once.
+  void WarnOfMissingStart() {
+    state.playerStartMissing = !LevelHasPlayerOneStart(run.level);
+    if (state.playerStartMissing) ShowLabel(kWarningLabelRow, kNoPlayerStart);
   }
 
   // Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
@@ -449,6 +605,7 @@ struct Editing {
     if (state.redrawPending) Redraw();  // one left by the pass of a write-back
     ReadPointer();
     UpdateHover();
+    UpdateBottomLine();
     ReadPointer();
     if (MouseButtonDown(run.pointer, kLeftButton)) {
       if (!state.carrying) {
@@ -475,6 +632,7 @@ struct Editing {
 
 void EditLoop(EditorRun& run) {
   Editing editing{run};
+  editing.WarnOfMissingStart();
   for (;;) {
     editing.StartNextEdit();
     do {

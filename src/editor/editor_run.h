@@ -37,9 +37,21 @@ struct EditStateRecord {
   int16_t stackX, stackY;
   // The view or the skill view changed: the picture is drawn again at the next pass.
   bool redrawPending;
-  // The hover label holds a notice (an undo refused) until the pointer leaves this point.
+  // The hover label holds a notice (an undo refused) until the pointer leaves this
+  // point or the thing under it (noticeThing, -1 for none) or its record changes.
   bool noticeShown;
   int16_t noticeX, noticeY;
+  int16_t noticeThing;
+  ThingRecord noticeRecord;
+  // Find: the type chosen with f (without one, n and N step through every thing),
+  // the thing gone to last, and the point the pointer was put at; while it stays
+  // there the hover label names that thing and its place among those found.
+  bool findChosen;
+  uint8_t findTypeLow, findTypeHigh;
+  int16_t foundThing;
+  bool foundShown;
+  int16_t foundX, foundY;
+  int32_t foundPosition, foundCount;
 };
 
 // The edit session: the loop's state and the three labels it shows.
@@ -49,6 +61,8 @@ struct EditSession {
   std::string carryLabel;
   // The name that starts the hover label: the hover pauses only when it changes.
   std::string hoverName;
+  // The detail view's bottom line, as shown (empty when the view is off).
+  std::string bottomLabel;
 };
 
 struct EditorRun {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mapview/skill_view.h"
+#include "mapview/thing_kinds.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "platform/process.h"
@@ -62,13 +63,27 @@ void DrawCross(int32_t x, int32_t y, int16_t color) {
   PutPixel(x, y - 1, color);
 }
 
+ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle) {
+  static constexpr int8_t kSteps[8][2] = {{2, 0}, {2, -2}, {0, -2}, {-2, -2}, {-2, 0}, {-2, 2}, {0, 2}, {2, 2}};
+  const int32_t degrees = (angle % 360 + 360) % 360;
+  const int32_t step = (degrees + 22) / 45 % 8;
+  return {centre.sx + kSteps[step][0], centre.sy + kSteps[step][1]};
+}
+
 void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut) {
   ReadThingsBefore(level, 1);
   for (int32_t i = 1; i <= level.thingCount; ++i) {
     const ThingRecord thing = ReadThing(level);
     if (i == leftOut || !ShownInSkillView(thing, view.skill)) continue;
     const ScreenPoint point = ProjectPoint(view.current, thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
-    DrawCross(point.sx, point.sy, view.maxColor);
+    if (!view.detail) {
+      DrawCross(point.sx, point.sy, view.maxColor);
+      continue;
+    }
+    const int16_t color = KindColor(KindOfType(UnsignedWordOf(thing.typeLow, thing.typeHigh)));
+    DrawCross(point.sx, point.sy, color);
+    const ScreenPoint facing = FacingPixel(point, WordOf(thing.angleLow, thing.angleHigh));
+    PutPixel(facing.sx, facing.sy, color);
   }
 }
 

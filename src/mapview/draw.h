@@ -17,6 +17,9 @@ void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut = -1);
 void RedrawLevel(LevelFile& level, MapView& view, int16_t leftOut);
 // The four pixels next to (x, y), left, right, below, above.
 void DrawCross(int32_t x, int32_t y, int16_t color);
+// The pixel two steps from a mark's centre that shows the facing: the angle
+// to the nearest multiple of 45 degrees, 0 east, 90 north (up on the screen).
+ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle);
 
 // The frame as it stands becomes the map layer: call with the map drawn and no label shown.
 void KeepMapLayer(MapView& view);

@@ -20,6 +20,7 @@ struct VertexTables {
 constexpr int32_t kCarryLabelRow = 0;     // the thing carried
 constexpr int32_t kHoverLabelRow = 10;    // the thing at the pointer, or a notice
 constexpr int32_t kWarningLabelRow = 20;  // "no player 1 start"
+constexpr int32_t kBottomLabelRow = kScreenHeight - 8;  // the detail view's position, scale and skill view
 
 struct MapView {
   LevelView current{};
@@ -27,6 +28,8 @@ struct MapView {
   SkillView skill = SkillView::Every;  // which things drawing and the hit test take
   VertexTables projected{};  // in current, as last drawn
   int16_t maxColor = 0;      // the graphics mode's, taken as the level is drawn
+  // Marks coloured by kind with a pixel for the facing, and the bottom line.
+  bool detail = false;
   // The map as drawn, lines and marks, without the labels over it: what an
   // erased label puts back.
   uint8_t mapLayer[kScreenHeight][kScreenWidth]{};
