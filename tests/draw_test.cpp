@@ -189,3 +189,57 @@ TEST_F(DrawTest, WithoutEditableThingsTheFourRecordsAreStillRead) {
   EXPECT_EQ(SetPixels(), 1) << "only the one-point line at (5, 5)";
   EXPECT_EQ(Position(), ThingRecordOffset(Level().lumps.things.start, 1));
 }
+
+TEST_F(DrawTest, TheDetailViewColoursEachMarkByKindAndShowsItsFacing) {
+  struct Case {
+    int16_t type;
+    uint8_t colour;
+  } kinds[] = {
+      {3001, 12}, {9, 12}, {58, 12}, {16, 12}, {65, 12}, {84, 12},  // monsters, light red
+      {2001, 14}, {82, 14}, {2048, 14}, {8, 14}, {17, 14},           // weapons and ammunition, yellow
+      {2012, 10}, {2014, 10}, {2019, 10},                            // health and armour, light green
+      {2013, 11}, {83, 11}, {5, 11}, {38, 11}, {2045, 11},           // power-ups and keys, light cyan
+      {1, 15}, {4, 15}, {11, 15}, {14, 15},                          // player starts and teleports, white
+      {2035, 7}, {2028, 7}, {41, 7}, {70, 7}, {86, 7},               // decorations and obstacles, light grey
+      {0, 13}, {2009, 13}, {3007, 13}, {9999, 13}, {-1, 13},         // unknown, light magenta
+  };
+  // Facing: to the nearest multiple of 45 degrees, 0 east, 90 up.
+  struct Facing {
+    int16_t angle;
+    int dx, dy;
+  } facings[] = {{0, 2, 0}, {45, 2, -2}, {90, 0, -2}, {135, -2, -2}, {180, -2, 0}, {225, -2, 2}, {270, 0, 2},
+                 {315, 2, 2}, {22, 2, 0}, {23, 2, -2}, {350, 2, 0}, {-90, 0, 2}, {720, 2, 0}};
+  std::vector<ThingSpec> things(4);
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    ThingSpec thing = ThingAt(20 + 12 * static_cast<int>(i), 100);
+    thing.type = kinds[i].type;
+    things.push_back(thing);
+  }
+  for (size_t i = 0; i < std::size(facings); ++i) {
+    ThingSpec thing = ThingAt(20 + 12 * static_cast<int>(i), 200);
+    thing.angle = facings[i].angle;
+    things.push_back(thing);
+  }
+  OpenLevel(ThingsLump(things), LinedefsLump({{0, 0, 1}}), VertexesLump({PointAt(5, 5)}));
+  View().detail = true;
+  DrawLevel(Level(), View());
+  DrawThings(Level(), View());
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    SCOPED_TRACE("type " + std::to_string(kinds[i].type));
+    const int x = 20 + 12 * static_cast<int>(i);
+    EXPECT_TRUE(GetPixel(x - 1, 100) == kinds[i].colour && GetPixel(x + 1, 100) == kinds[i].colour &&
+                GetPixel(x, 99) == kinds[i].colour && GetPixel(x, 101) == kinds[i].colour);
+    EXPECT_EQ(GetPixel(x, 100), 0) << "the centre stays clear for the pointer";
+  }
+  for (size_t i = 0; i < std::size(facings); ++i) {
+    SCOPED_TRACE("angle " + std::to_string(facings[i].angle));
+    const int x = 20 + 12 * static_cast<int>(i);
+    for (int dx : {-2, 0, 2}) {
+      for (int dy : {-2, 0, 2}) {
+        if (dx == 0 && dy == 0) continue;
+        const bool facing = dx == facings[i].dx && dy == facings[i].dy;
+        EXPECT_EQ(GetPixel(x + dx, 200 + dy), facing ? 12 : 0) << dx << "," << dy;
+      }
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ class LabelsTest : public ::testing::Test {
     SetColor(White);
     OutTextXY(0, kCarryLabelRow, session.carryLabel);
     OutTextXY(0, kHoverLabelRow, session.hoverLabel);
+    OutTextXY(0, kBottomLabelRow, session.bottomLabel);
     int differing = 0;
     for (size_t i = 0; i < sizeof Frame; ++i) differing += now[i] != (&Frame[0][0])[i];
     return differing;
@@ -85,9 +87,11 @@ TEST_F(LabelsTest, AChangedLabelLeavesTheMapUnderItAsAFreshDrawingHasIt) {
        {{kLongX, kThingY, 0}, {kShortX, kThingY}, {80, 5, 0}, {450, 300}}, "nothing"},
       {"a thing under the hover label picked up", {{kLongX, kThingY}, {12, 12, 0}, {450, 300}}, "nothing"},
   };
+  for (bool detail : {false, true}) {
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + (detail ? ", in the detail view" : ""));
     std::vector<ScriptEvent> script;
+    if (detail) script.push_back(KeyAt(100, 'd'));
     uint32_t atMs = 500;
     for (const Step& step : c.steps) {
       script.push_back(MoveAt(atMs, step.x, step.y));
@@ -99,5 +103,76 @@ TEST_F(LabelsTest, AChangedLabelLeavesTheMapUnderItAsAFreshDrawingHasIt) {
     EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
     EXPECT_EQ(PixelsUnlikeAFreshDrawing(), 0);
   }
+  }
+}
+
+TEST_F(LabelsTest, TheDetailViewsBottomLineTellsThePositionTheScaleAndTheSkillView) {
+  std::vector<std::string> bottom, hover;
+  auto look = [&](uint32_t atMs) {
+    return CallAt(atMs, [&] {
+      bottom.push_back(TestRun().session.bottomLabel);
+      hover.push_back(TestRun().session.hoverLabel);
+    });
+  };
+  const std::vector<ScriptEvent> script = {
+      MoveAt(500, kShortX, kThingY), look(700), KeyAt(800, 'd'), look(1000), MoveAt(1200, 20, 30), look(1400),
+      KeyAt(1500, 's'), look(1700), KeyAt(1800, 'd'), look(2000),
+  };
+  const ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_TRUE(result.scriptExhausted) << result.console;
+  const std::vector<std::string> expected = {"", "x 1716  y -3176  scale 8  every thing", "x -844  y -1816  scale 8  every thing",
+                                             "x -844  y -1816  scale 8  skill 1-2", ""};
+  EXPECT_EQ(bottom, expected);
+  EXPECT_EQ(hover[1], "Imp 0 123") << "the hit test stays on the centre pixel";
+  EXPECT_EQ(PixelsUnlikeAFreshDrawing(), 0) << "off again, the picture is the plain one";
+}
+
+TEST_F(LabelsTest, ANoticeEndsWhenTheRecordUnderThePointerChanges) {
+  const std::string doomWad = folder.Read("doom.wad");
+  struct Case {
+    const char* what;
+    std::vector<ScriptEvent> after;  // with the pointer on the long-named thing and "nothing to redo" shown
+    const char* hover;
+  } cases[] = {
+      {"a retype and its undo: the notice names the type the record holds again",
+       {PressAt(1500, 1), ReleaseAt(1520, 1), MoveAt(1800, 110, 108), PressAt(2100, 0), ReleaseAt(2120, 0),
+        KeyAt(2600, 'u')},
+       "undid retype of Barrel that goes off when shot at from close by"},
+      {"another program makes it an imp",
+       {CallAt(1500, [this] {
+         std::string bytes = folder.Read("doom.wad");
+         const size_t type = bytes.find(std::string("\xf3\x07\x07\x00", 4));  // the thing's type, then its flags
+         bytes[type] = static_cast<char>(185);
+         bytes[type + 1] = 11;
+         folder.Write("doom.wad", bytes);
+       })},
+       "Imp 0 123"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", doomWad);
+    std::filesystem::remove_all(folder.JournalFolder());  // no step left from the case before
+    std::vector<ScriptEvent> script = {MoveAt(500, kLongX, kThingY), KeyAt(1000, 'r')};
+    script.insert(script.end(), c.after.begin(), c.after.end());
+    const ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_TRUE(result.scriptExhausted) << result.console;
+    EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
+  }
+}
+
+TEST_F(LabelsTest, ALevelWithoutAPlayerOneStartSaysSoAtOnce) {
+  std::string bytes = folder.Read("doom.wad");
+  const size_t start = bytes.find(std::string("\x01\x00\x07\x00", 4));  // record 1's type, then its flags
+  bytes[start] = 2;
+  folder.Write("doom.wad", bytes);
+  const ProgramResult result = RunProgram("1\n1\n", {KeyAt(500, kEscapeKey)});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(TestRun().session.state.playerStartMissing);
+  EXPECT_NE(result.console.find("NO PLAYER 1 START ON THIS LEVEL !!!"), std::string::npos);
+  int lit = 0;
+  for (int y = kWarningLabelRow; y < kWarningLabelRow + 8; ++y) {
+    for (int x = 0; x < 8 * 17; ++x) lit += Frame[y][x] == White;
+  }
+  EXPECT_GT(lit, 40) << "\"no player 1 start\" on the third line";
 }
 }  // namespace

@@ -468,7 +468,7 @@ struct Editing {
     const ThingRecord record = RecordOfThing(state.foundThing);
     ScreenPoint point = ProjectPoint(run.view.current, record.xLow, record.xHigh, record.yLow, record.yHigh);
     if (point.sx < 0 || point.sx >= kScreenWidth || point.sy < 0 || point.sy >= kScreenHeight) {
-      ShowView(PannedBy(run.view.current, kScreenWidth / 2 - point.sx, kScreenHeight / 2 - point.sy));
+      ShowView(PannedBy(run.view.current, point.sx - kScreenWidth / 2, point.sy - kScreenHeight / 2));
       point = ProjectPoint(run.view.current, record.xLow, record.xHigh, record.yLow, record.yHigh);
     }
     MouseMoveTo(run.pointer, static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
