@@ -4,34 +4,12 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
-
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one test, and puts back what it was.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 void WriteScript(const TempFolder& folder, const std::string& name, const std::string& body) {
   folder.Write(name, "#!/bin/sh\n" + body);

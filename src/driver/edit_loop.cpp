@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
+#include "driver/play_level.h"
 #include "driver/startup.h"
 #include "mapview/draw.h"
 #include "mapview/hit_test.h"
@@ -344,8 +345,24 @@ void StepStack() {
   ++EditState.stackPosition;
 }
 
+// F9: the game on the file as it stands, a drop of this pass written first. The
+// editor waits for it, drops what was clicked or typed at its window meanwhile,
+// and draws the level again; a notice says what went wrong.
+void PlayInEngine() {
+  if (EditState.commitPending) {
+    CommitEdit();
+    StartNextEdit();
+  }
+  const std::string notice = PlayLevel(OpenLevelName(), IwadFolders());
+  DiscardWindowInput();
+  ClearKeyQueue();
+  EditState.redrawPending = true;
+  if (!notice.empty()) ShowNotice(notice);
+}
+
 void ExtendedKey(char scanCode) {
   switch (scanCode) {
+    case kF9ScanCode: PlayInEngine(); break;
     case kHomeScanCode: ShowView(openingView); break;
     case kUpScanCode: Pan(0, -1); break;
     case kDownScanCode: Pan(0, 1); break;

@@ -140,6 +140,8 @@ void StartGraphics() {
   MouseReportWheel();
 }
 
+const std::string& OpenLevelName() { return mapName; }
+
 std::string WindowTitle() {
   const std::string title = "Quillmap - " + mapName;
   const std::string skill = SkillViewName(currentSkillView);

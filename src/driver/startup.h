@@ -27,4 +27,6 @@ std::string OpenLevel(int16_t levelCode);
 void StartGraphics();
 // "Quillmap - " and the map name, then " - " and the skill view's name unless every thing is shown.
 std::string WindowTitle();
+// The open level's marker name ("E1M6", "MAP07"); empty before one is open.
+const std::string& OpenLevelName();
 void PlacePointer();

@@ -167,6 +167,13 @@ void CheckWadStillOpenFile() {
 
 void CloseWad() { CheckIo(FileClose(WadFile)); }
 
+bool WadFileIsIwad() {
+  CheckIo(FileSeek(WadFile, 0, 4));
+  uint8_t kind[4];
+  CheckIo(FileReadBytes(WadFile, kind, 4));
+  return std::equal(std::begin(kind), std::end(kind), "IWAD");
+}
+
 std::vector<std::string> DirectoryLevelMarkers() {
   CheckIo(FileSeek(WadFile, DirectoryWalk.start, DirectoryBytes()));
   std::vector<std::string> markers;

@@ -75,6 +75,9 @@ bool DirectoryHolds(const std::string& name);
 // short ends with report 100. Leaves the file position anywhere.
 void CheckWadStillOpenFile();
 void CloseWad();
+// Whether the header's first four bytes read "IWAD", a game's own file, as
+// against a PWAD of levels that goes over one. Leaves the file position anywhere.
+bool WadFileIsIwad();
 // The level markers ("ExMy", "MAPxx") among the header's count of entries, in
 // directory order; a directory cut short by the end of the file holds only what
 // precedes the end. Leaves the file at the first directory entry, as OpenWad does.
