@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/edit_loop.h"
-#include "driver/play_level.h"
+#include "editor/edit_loop.h"
+#include "editor/play_level.h"
 #include "platform/crt.h"
 #include "support/catalogue_file.h"
 #include "support/e1m1_scene.h"

@@ -1,4 +1,4 @@
-#include "driver/play_level.h"
+#include "editor/play_level.h"
 
 #include "platform/binfile.h"
 #include "platform/child_process.h"
