@@ -2,6 +2,7 @@
 
 #include "platform/binfile.h"
 #include "platform/child_process.h"
+#include "platform/environment.h"
 #include "platform/state_file.h"
 #include "wad/wad_file.h"
 

@@ -129,7 +129,7 @@ std::string OpenLevel(int16_t code) {
 void StartGraphics() {
   if (RegisterBGIdriver(EgaVgaDriverProc()) < 0) {
     ConsoleWriteLine("ERROR 2 !!!");
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
   int16_t graphDriver = VGA;
   int16_t graphMode = VGAHi;

@@ -54,7 +54,7 @@ std::string SelectLevel(int16_t levelCode) {
   }
   ConsoleClearScreen();
   ConsoleWriteLine("ERROR 1 !!! Please report !!!");
-  EndProgram(kExitDone);
+  EndProgram(kExitFailed);
 }
 
 ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh) {

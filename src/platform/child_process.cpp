@@ -10,13 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/environment.h"
+
 // environ comes from unistd.h (a GNU extension, which g++ turns on).
 
-
-std::string EnvironmentValue(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 std::string FindOnPath(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return {};

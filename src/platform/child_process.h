@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-// The value of the environment variable, empty when it is unset.
-std::string EnvironmentValue(const std::string& name);
-
 // The first executable file of this name in the folders of $PATH, as a shell
 // finds a command, except that relative folders (and empty entries, the current
 // folder) are passed over. Empty when none holds one.

@@ -4,6 +4,7 @@
 
 #include "format/layout.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "format/byte_order.h"
 #include "wad/records.h"
@@ -15,7 +16,11 @@ LevelLumpsRecord LevelLumps;
 LevelDirectoryRecord LevelDirectory;
 
 namespace {
-constexpr const char* kDirectoryChanged = "THE LEVEL'S ENTRIES IN DOOM.WAD HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
+constexpr const char* kWadVariable = "QUILLMAP_WAD";
+
+std::string DirectoryChanged() {
+  return "THE LEVEL'S ENTRIES IN " + GameFileMessageName() + " HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
+}
 }  // namespace
 
 int32_t SpanBytes(const LumpSpan& span) {
@@ -29,10 +34,20 @@ bool IsLevelMarker(const std::string& entryName) {
   return false;
 }
 
+std::string GameFileName() {
+  const std::string given = EnvironmentValue(kWadVariable);
+  return given.empty() ? FindFileName("doom.wad") : given;
+}
+
+std::string GameFileMessageName() {
+  const std::string given = EnvironmentValue(kWadVariable);
+  return given.empty() ? "DOOM.WAD" : given;
+}
+
 void OpenWad() {
-  if (FileOpenReadWrite(WadFile, FindFileName("doom.wad")) != 0) {
-    ConsoleWriteLine("DOOM.WAD NOT FOUND !!!");
-    EndProgram(kExitDone);
+  if (FileOpenReadWrite(WadFile, GameFileName()) != 0) {
+    ConsoleWriteLine(GameFileMessageName() + " NOT FOUND !!!");
+    EndProgram(kExitFailed);
   }
   CheckIo(FileSeek(WadFile, kHeaderCountAt, 8));
   // The directory offset is read whole: real game files are larger than 16 MiB.
@@ -160,7 +175,7 @@ bool DirectoryHolds(const std::string& name) {
 }
 
 void CheckWadStillOpenFile() {
-  if (!FileStillNamed(WadFile)) EndWithMessage("DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
+  if (!FileStillNamed(WadFile)) EndWithMessage(GameFileMessageName() + " WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
   // The directory is found from the header as it stands; a file cut short ends here with report 100.
   CheckIo(FileSeek(WadFile, kHeaderDirectoryAt, 4));
   uint8_t offset[4];
@@ -168,12 +183,12 @@ void CheckWadStillOpenFile() {
   const int64_t directoryStart = FourByteValue(offset[0], offset[1], offset[2], offset[3]);
   for (int which = 0; which < kLevelEntries; ++which) {
     const int64_t at = directoryStart + LevelDirectory.entryOffset[which];
-    if (at < 0 || at > INT32_MAX) EndWithMessage(kDirectoryChanged, kExitWadChanged);
+    if (at < 0 || at > INT32_MAX) EndWithMessage(DirectoryChanged(), kExitWadChanged);
     uint8_t window[sizeof DirectoryWindow.bytes];
     CheckIo(FileSeek(WadFile, static_cast<int32_t>(at), sizeof window));
     CheckIo(FileReadBytes(WadFile, window, sizeof window));
     if (!std::equal(std::begin(window), std::end(window), LevelDirectory.window[which])) {
-      EndWithMessage(kDirectoryChanged, kExitWadChanged);
+      EndWithMessage(DirectoryChanged(), kExitWadChanged);
     }
   }
 }
