@@ -3,6 +3,7 @@
 #include "platform/binfile.h"
 #include "platform/child_process.h"
 #include "platform/environment.h"
+#include "platform/signals.h"
 #include "platform/state_file.h"
 #include "wad/wad_file.h"
 
@@ -74,8 +75,13 @@ std::string PlayLevel(const std::string& markerName, const std::vector<std::stri
   }
   const std::vector<std::string> level = LevelArguments(markerName);
   arguments.insert(arguments.end(), level.begin(), level.end());
-  const ChildOutcome outcome = RunAndWait(engine, arguments);
-  RemovePrivateLink(link);
+  ChildOutcome outcome;
+  {
+    // A Ctrl+C reaches the game too; ours waits until the game has ended and the link is gone.
+    FatalSignalsHeld held;
+    outcome = RunAndWait(engine, arguments);
+    RemovePrivateLink(link);
+  }
 
   if (outcome.startError != 0) return std::string(kEngineName) + " did not start (error " + std::to_string(outcome.startError) + ")";
   if (outcome.signalled) return "the game ended (signal " + std::to_string(outcome.code) + ")";
