@@ -65,10 +65,10 @@ class ThingLevel {
   ~ThingLevel() { ResetSystem(); }
 
   void Open() {
-    OpenWad();
+    OpenWad(Level());
     SelectLevel(kE1M1);
-    LocateLevelLumps("E1M1");
-    CountThings();
+    LocateLevelLumps(Level(), "E1M1");
+    CountThings(Level());
   }
 
   TempFolder folder;
@@ -103,7 +103,7 @@ void BM_FindThingAtMiss(benchmark::State& state) {
   static_assert(sizeof(ThingRecord) == 10);
   std::vector<ThingRecord> records(kThings);
   std::memcpy(records.data(), level.bytes.data() + level.thingsStart + 40, sizeof(ThingRecord) * kThings);
-  if (thingCount != kThings || FindThingAt(kMissX, kMissY) != -1 || ScanInMemory(records, kMissX, kMissY) != -1) {
+  if (Level().thingCount != kThings || FindThingAt(Level(), kMissX, kMissY).thing != -1 || ScanInMemory(records, kMissX, kMissY) != -1) {
     state.SkipWithError("the fixture is not 10,000 things missing the point");
     return;
   }
@@ -111,7 +111,7 @@ void BM_FindThingAtMiss(benchmark::State& state) {
   double floorSeconds = 0;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
-    benchmark::DoNotOptimize(FindThingAt(kMissX, kMissY));
+    benchmark::DoNotOptimize(FindThingAt(Level(), kMissX, kMissY).thing);
     const Clock::time_point t1 = Clock::now();
     benchmark::DoNotOptimize(ScanInMemory(records, kMissX, kMissY));
     const Clock::time_point t2 = Clock::now();
@@ -166,11 +166,11 @@ struct LargestLevel {
 LargestLevel FindLargestLevel() {
   LargestLevel largest;
   for (const LevelTableRow& row : LevelTable) {
-    OpenWad();
-    LocateLevelLumps(row.mapName);
-    const int32_t linedefs = (LevelLumps.linedefs.end - LevelLumps.linedefs.start) / 14;
+    OpenWad(Level());
+    LocateLevelLumps(Level(), row.mapName);
+    const int32_t linedefs = (Level().lumps.linedefs.end - Level().lumps.linedefs.start) / 14;
     if (linedefs > largest.linedefs) largest = {row.levelCode, row.mapName, linedefs};
-    CloseWad();
+    CloseWad(Level());
   }
   return largest;
 }
@@ -210,11 +210,11 @@ void BM_DrawLevelFreedoom(benchmark::State& state) {
   if (!FreedoomCopy(state, folder, largest)) return;
   ResetSystem({});
   OpenScriptGraphics();
-  OpenWad();
+  OpenWad(Level());
   SelectLevel(largest.levelCode);
-  LocateLevelLumps(largest.mapName);
+  LocateLevelLumps(Level(), largest.mapName);
   for (auto _ : state) {
-    DrawLevel();
+    DrawLevel(Level());
   }
   state.counters["linedefs"] = largest.linedefs;
   ResetSystem();
@@ -231,13 +231,13 @@ bool Freedoom2Copy(benchmark::State& state, const TempFolder& folder, LargestLev
   ResetSystem();
   try {
     for (int map = 1; map <= kLastMap; ++map) {
-      OpenWad();
+      OpenWad(Level());
       const int16_t code = MapLevelCode(map);
       const std::string name = SelectLevel(code);
-      LocateLevelLumps(name);
-      const int32_t linedefs = (LevelLumps.linedefs.end - LevelLumps.linedefs.start) / 14;
+      LocateLevelLumps(Level(), name);
+      const int32_t linedefs = (Level().lumps.linedefs.end - Level().lumps.linedefs.start) / 14;
       if (linedefs > largest.linedefs) largest = {code, name, linedefs};
-      CloseWad();
+      CloseWad(Level());
     }
   } catch (const ProgramEnd& end) {
     state.SkipWithError(("freedoom2.wad could not be read, code " + std::to_string(end.exitCode)).c_str());
@@ -252,17 +252,17 @@ bool Freedoom2Copy(benchmark::State& state, const TempFolder& folder, LargestLev
 void MeasureRedraw(benchmark::State& state, const LargestLevel& largest) {
   ResetSystem();
   OpenScriptGraphics();
-  OpenWad();
+  OpenWad(Level());
   SelectLevel(largest.levelCode);
-  LocateLevelLumps(largest.mapName);
-  FitViewToLevel(IsMapLevel(largest.levelCode) ? std::nullopt : std::optional(currentView));
-  CountThings();
+  LocateLevelLumps(Level(), largest.mapName);
+  FitViewToLevel(Level(), IsMapLevel(largest.levelCode) ? std::nullopt : std::optional(currentView));
+  CountThings(Level());
   const auto scale = static_cast<int16_t>(state.range(0));
   if (scale != 0) currentView = ZoomedAbout(currentView, 320, 240, scale);
   std::vector<double> times;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
-    RedrawLevel(-1);
+    RedrawLevel(Level(), -1);
     times.push_back(Seconds(Clock::now() - t0));
   }
   std::sort(times.begin(), times.end());
@@ -295,7 +295,7 @@ void BM_WriteBackLastThing(benchmark::State& state) {
   for (auto _ : state) {
     const MapPoint& place = places[turn];
     turn ^= 1;
-    WriteBackThing(thingCount, {.position = MapPosition{place.x, place.y}});
+    WriteBackThing(Level().thingCount, {.position = MapPosition{place.x, place.y}});
   }
 }
 BENCHMARK(BM_WriteBackLastThing)->Unit(benchmark::kMicrosecond);

@@ -92,7 +92,7 @@ TEST_F(MapsTest, AMapOpensFittedAndItsEditsUseTheSecondCatalogue) {
   ASSERT_EQ(look.exitCode, 0) << look.console;
   // Fitted to the three vertices, 2,000 by 1,000 map units: not the E1M1 row's scale of 8.
   EXPECT_EQ(currentView.scale, 4);
-  EXPECT_EQ(levelCode, 107);
+  EXPECT_EQ(TestRun().levelCode, 107);
   const std::string record = OriginalRecord(1);
   const auto byte = [&](int i) { return static_cast<uint8_t>(record[static_cast<size_t>(i)]); };
   const ScreenPoint at = ProjectPoint(byte(0), byte(1), byte(2), byte(3));

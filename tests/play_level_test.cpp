@@ -123,9 +123,9 @@ TEST_F(PlayLevelTest, WithoutTheEngineOrAnIwadANoticeSaysWhichIsMissing) {
 
   // The system's own folder may hold a Freedoom IWAD, so the search is given one that holds none.
   StandInEngine(0);
-  OpenWad();
-  EXPECT_EQ(PlayLevel("E1M1", {iwads}), "no DOOM IWAD for this PWAD");
-  EXPECT_EQ(PlayLevel("MAP07", {iwads}), "no DOOM II IWAD for this PWAD");
+  OpenWad(Level());
+  EXPECT_EQ(PlayLevel(Level(), "E1M1", {iwads}), "no DOOM IWAD for this PWAD");
+  EXPECT_EQ(PlayLevel(Level(), "MAP07", {iwads}), "no DOOM II IWAD for this PWAD");
   EXPECT_FALSE(fs::exists(record)) << "the engine was not started";
 }
 

@@ -412,7 +412,7 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
 
   ProgramResult hover = RunProgram("1\n1\n", {MoveAt(500, 422, 208), KeyAt(1000, 27)});
   ASSERT_EQ(hover.exitCode, 0) << hover.console;
-  ASSERT_EQ(LevelLumps.things.start, thingsStart);
+  ASSERT_EQ(Level().lumps.things.start, thingsStart);
   EXPECT_EQ(HoverLabel, "Box of bullets 315 123 M");
   EXPECT_TRUE(CrossAt(422, 208, 15));
 
@@ -473,7 +473,7 @@ TEST_F(ProgramTest, OnFreedoomE4M1AThingIsMovedWithItsExactRecord) {
   ProgramResult look = RunProgram("4\n1\n", {KeyAt(1000, 27)});
   ASSERT_EQ(look.exitCode, 0) << look.console;
   EXPECT_EQ(ScriptWindowTitle(), "Quillmap - E4M1");
-  thingsStart = LevelLumps.things.start;
+  thingsStart = Level().lumps.things.start;
   const std::string record = OriginalRecord(1);
   const auto byte = [&](int i) { return static_cast<uint8_t>(record[static_cast<size_t>(i)]); };
   const ScreenPoint at = ProjectPoint(byte(0), byte(1), byte(2), byte(3));

@@ -144,7 +144,7 @@ class FreedoomE1M6Test : public E1M1SceneTest {
     folder.Write("doom.wad", original);
     ProgramResult look = RunProgram("1\n6\n", {KeyAt(500, kEscapeKey)});
     ASSERT_EQ(look.exitCode, 0) << look.console;
-    thingsStart = LevelLumps.things.start;
+    thingsStart = Level().lumps.things.start;
     ASSERT_EQ(OriginalRecord(243), ThingBytes({-1824, -1984, 90, 3004, 9}));
     ASSERT_EQ(OriginalRecord(247), ThingBytes({-1824, -1984, 90, 3001, 10}));
     ASSERT_EQ(OriginalRecord(249), ThingBytes({-1824, -1984, 90, 3002, 12}));

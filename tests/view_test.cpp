@@ -173,9 +173,9 @@ LevelView ViewFor(const std::vector<VertexSpec>& vertices, std::optional<LevelVi
   WadBuilder wad;
   AddLevel(wad, "E1M1", {}, {{0, 1, 1}}, vertices);
   wad.WriteTo(folder);
-  OpenWad();
-  LocateLevelLumps("E1M1");
-  FitViewToLevel(tableView);
+  OpenWad(Level());
+  LocateLevelLumps(Level(), "E1M1");
+  FitViewToLevel(Level(), tableView);
   CloseWadIfOpen();
   return currentView;
 }

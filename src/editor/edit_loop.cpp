@@ -38,6 +38,13 @@ std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow)
 }
 
 namespace {
+constexpr int32_t kWarningRow = 20;
+const std::string kNoPlayerStart = "no player 1 start";
+
+// The loop's procedures, over the run they edit.
+struct Editing {
+  EditorRun& run;
+
 void ShowLabel(int32_t y, const std::string& label) {
   SetColor(maxColor);
   OutTextXY(0, y, label);
@@ -100,15 +107,16 @@ bool SteppingStack() {
          EditState.pointerY == EditState.stackY;
 }
 
-// The thing at the pointer that the hover label names: the one Tab stepped to,
-// else the lowest-numbered. ThingBuffer holds its record after a hit.
+// The thing at the pointer that the hover label names, with its record: the
+// one Tab stepped to, else the lowest-numbered.
 StackHit ThingAtPointer() {
   if (SteppingStack()) {
-    const StackHit hit = FindStackAt(EditState.pointerX, EditState.pointerY, EditState.stackPosition);
+    const StackHit hit = FindStackAt(run.level, EditState.pointerX, EditState.pointerY, EditState.stackPosition);
     if (hit.thing != -1) return hit;
   }
   EditState.stackPosition = 0;
-  return StackHit{FindThingAt(EditState.pointerX, EditState.pointerY), 1, 1};
+  const ThingHit hit = FindThingAt(run.level, EditState.pointerX, EditState.pointerY);
+  return StackHit{hit.thing, 1, 1, hit.record};
 }
 
 void UpdateHover() {
@@ -119,14 +127,14 @@ void UpdateHover() {
   const StackHit hit = ThingAtPointer();
   EditState.hoverThing = hit.thing;
   if (hit.thing != -1) {
-    EditState.hoverRecord = ThingBuffer;
-    std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+    EditState.hoverRecord = hit.record;
+    std::string name = CatalogueNameOf(hit.record.typeLow, hit.record.typeHigh);
     // While Tab steps through a stack, the name carries the place in it.
     if (SteppingStack()) {
       EditState.stackPosition = hit.position;
       name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
     }
-    ChangeHoverLabel(name, LabelOfRecord(name, ThingBuffer));
+    ChangeHoverLabel(name, LabelOfRecord(name, hit.record));
   } else {
     ChangeHoverLabel("nothing", "nothing");
   }
@@ -137,16 +145,18 @@ void ShowCarryLabel(const std::string& name) {
 }
 
 void PickUp() {
-  EditState.selectedThing = ThingAtPointer().thing;
+  const StackHit hit = ThingAtPointer();
+  EditState.selectedThing = hit.thing;
   if (EditState.selectedThing == -1) return;
-  EditState.chosenIndex = CatalogueIndexOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  const ThingRecord& thing = hit.record;
+  EditState.chosenIndex = CatalogueIndexOf(thing.typeLow, thing.typeHigh);
   EditState.angleChosen = false;
-  EditState.carriedTypeLow = ThingBuffer.typeLow;
-  EditState.carriedTypeHigh = ThingBuffer.typeHigh;
-  EditState.carriedAngle = AngleOf(ThingBuffer);
-  EditState.carriedFlagsLow = ThingBuffer.flagsLow;
+  EditState.carriedTypeLow = thing.typeLow;
+  EditState.carriedTypeHigh = thing.typeHigh;
+  EditState.carriedAngle = AngleOf(thing);
+  EditState.carriedFlagsLow = thing.flagsLow;
   EditState.carriedFlagsFlip = 0;
-  ShowCarryLabel(CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
+  ShowCarryLabel(CatalogueNameOf(thing.typeLow, thing.typeHigh));
   EditState.carrying = true;
   DrawCrossAtPointer(Black);
   WaitForLeftRelease();
@@ -161,10 +171,11 @@ void Drop() {
   WaitForLeftRelease();
 }
 
-void TakeChosenType() {
+// The chosen type into the record shown.
+void TakeChosenType(ThingRecord& shown) {
   const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
-  ThingBuffer.typeLow = static_cast<uint8_t>(entry.typeLowValue);
-  ThingBuffer.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
+  shown.typeLow = static_cast<uint8_t>(entry.typeLowValue);
+  shown.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
   EditState.typeChosen = true;
 }
 
@@ -177,7 +188,7 @@ int16_t ChooseType() {
 
 void RetypeCarried() {
   EditState.chosenIndex = ChooseType();
-  TakeChosenType();
+  EditState.typeChosen = true;
   // The retype sets every skill and clears the other bits; keys after it switch from there.
   EditState.carriedFlagsLow = kAllSkills;
   EditState.carriedFlagsFlip = 0;
@@ -185,27 +196,26 @@ void RetypeCarried() {
 }
 
 void RetypeInPlace() {
-  EditState.selectedThing = ThingAtPointer().thing;
+  const StackHit hit = ThingAtPointer();
+  EditState.selectedThing = hit.thing;
   if (EditState.selectedThing == -1) return;
+  ThingRecord shown = hit.record;
   EditState.chosenIndex = ChooseType();
-  TakeChosenType();
+  TakeChosenType(shown);
   TakePointerAsPending();
-  ThingBuffer.flagsLow = kAllSkills;
-  std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  shown.flagsLow = kAllSkills;
+  std::string name = CatalogueNameOf(shown.typeLow, shown.typeHigh);
   HoverName = name;
-  ReplaceLabel(10, HoverLabel, LabelOfRecord(name, ThingBuffer));
+  ReplaceLabel(10, HoverLabel, LabelOfRecord(name, shown));
   EditState.commitPending = true;
 }
 
-constexpr int32_t kWarningRow = 20;
-const std::string kNoPlayerStart = "no player 1 start";
-
 // Every write-back of the loop: the level may have lost or regained its player 1 start.
 ThingWrite Commit(int16_t n, const ThingChange& change) {
-  ThingWrite write = WriteBackThing(n, change);
+  ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
   // The thing may have left or joined the skill view shown.
   if (currentSkillView != SkillView::Every) EditState.redrawPending = true;
-  const bool missing = !LevelHasPlayerOneStart();
+  const bool missing = !LevelHasPlayerOneStart(run.level);
   if (missing != EditState.playerStartMissing) {
     EditState.playerStartMissing = missing;
     if (missing) {
@@ -288,11 +298,11 @@ void CancelCarry() {
 // shows where the record now puts it, in any view.
 void TakeStep(bool undo) {
   JournalStep step{};
-  if (!(undo ? NextUndo(UndoJournal.history, step) : NextRedo(UndoJournal.history, step))) {
+  if (!(undo ? NextUndo(run.journal.history, step) : NextRedo(run.journal.history, step))) {
     ShowNotice(undo ? "nothing to undo" : "nothing to redo");
     return;
   }
-  const int16_t n = ThingAtOffset(step.offset);
+  const int16_t n = ThingAtOffset(run.level, step.offset);
   if (n == -1) {
     ShowNotice(undo ? "undo is on another level" : "redo is on another level");
     return;
@@ -332,7 +342,7 @@ void Pan(int32_t quartersRight, int32_t quartersDown) {
 
 void NextSkill() {
   currentSkillView = NextSkillView(currentSkillView);
-  SetGraphTitle(WindowTitle());
+  SetGraphTitle(WindowTitle(run));
   EditState.redrawPending = true;
 }
 
@@ -350,7 +360,7 @@ void StepStack() {
 // editor waits for it, drops what was clicked or typed at its window meanwhile,
 // and draws the level again; a notice says what went wrong.
 void PlayInEngine() {
-  const std::string notice = PlayLevel(OpenLevelName(), IwadFolders());
+  const std::string notice = PlayLevel(run.level, run.mapName, IwadFolders());
   DiscardWindowInput();
   ClearKeyQueue();
   EditState.redrawPending = true;
@@ -373,7 +383,7 @@ void ReadOneKey() {
     case EditAction::Quit:
       // A completed edit is written before leaving.
       if (EditState.commitPending) CommitEdit();
-      QuitEditor();
+      QuitEditor(run);
     case EditAction::Undo:
       if (EditState.carrying) {
         CancelCarry();
@@ -413,7 +423,7 @@ void Redraw() {
   EditState.redrawPending = false;
   EditState.stackPosition = 0;
   MouseHide();
-  RedrawLevel(EditState.carrying ? EditState.selectedThing : -1);
+  RedrawLevel(run.level, EditState.carrying ? EditState.selectedThing : -1);
   ShowLabel(0, CarryLabel);
   ShowLabel(10, HoverLabel);
   if (EditState.playerStartMissing) ShowLabel(kWarningRow, kNoPlayerStart);
@@ -447,25 +457,27 @@ void InnerPass() {
     RetypeInPlace();
   }
 }
+};
 }  // namespace
 
-void EditLoop() {
+void EditLoop(EditorRun& run) {
+  Editing editing{run};
   for (;;) {
-    StartNextEdit();
+    editing.StartNextEdit();
     do {
-      InnerPass();
+      editing.InnerPass();
     } while (!EditState.commitPending);
-    CommitEdit();
+    editing.CommitEdit();
   }
 }
 
-void QuitEditor() {
-  CloseWad();
-  CloseJournal();
+void QuitEditor(EditorRun& run) {
+  CloseWad(run.level);
+  CloseJournal(run.journal);
   CloseGraph();
   MouseHide();
-  if (!UndoJournal.problem.empty()) {
-    ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + UndoJournal.problem + ") !!!");
+  if (!run.journal.problem.empty()) {
+    ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + run.journal.problem + ") !!!");
   }
   ConsoleWriteLine();
   if (EditState.playerStartMissing) {

@@ -56,15 +56,15 @@ std::string FindIwadFor(const std::string& markerName, const std::vector<std::st
   return {};
 }
 
-std::string PlayLevel(const std::string& markerName, const std::vector<std::string>& iwadFolders) {
+std::string PlayLevel(LevelFile& level, const std::string& markerName, const std::vector<std::string>& iwadFolders) {
   const std::string engine = FindOnPath(kEngineName);
   if (engine.empty()) return std::string(kEngineName) + " is not on the PATH";
-  const std::string gameFile = ResolvedPathOf(WadFile);
+  const std::string gameFile = ResolvedPathOf(level.file);
   if (gameFile.empty()) return "the game file's path is unknown";
 
   std::vector<std::string> arguments;
   PrivateLink link;
-  if (WadFileIsIwad()) {
+  if (WadFileIsIwad(level)) {
     const int made = MakePrivateLink(gameFile, IsDoomTwoLevel(markerName) ? "doom2.wad" : "doom.wad", link);
     if (made != 0) return "no link for the game (error " + std::to_string(made) + ")";
     arguments = {"-iwad", link.path};
@@ -73,8 +73,8 @@ std::string PlayLevel(const std::string& markerName, const std::vector<std::stri
     if (iwad.empty()) return IsDoomTwoLevel(markerName) ? "no DOOM II IWAD for this PWAD" : "no DOOM IWAD for this PWAD";
     arguments = {"-iwad", iwad, "-file", gameFile};
   }
-  const std::vector<std::string> level = LevelArguments(markerName);
-  arguments.insert(arguments.end(), level.begin(), level.end());
+  const std::vector<std::string> warp = LevelArguments(markerName);
+  arguments.insert(arguments.end(), warp.begin(), warp.end());
   ChildOutcome outcome;
   {
     // A Ctrl+C reaches the game too; ours waits until the game has ended and the link is gone.

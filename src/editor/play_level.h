@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "wad/wad_file.h"
+
 // The engine's name, looked for on the PATH.
 inline constexpr const char* kEngineName = "chocolate-doom";
 
@@ -21,4 +23,4 @@ std::string FindIwadFor(const std::string& markerName, const std::vector<std::st
 // second line: empty when the game ended well.
 // An IWAD is handed over under its game's name through a private link, since
 // the engine tells the game from the name; nothing is written beside the file.
-std::string PlayLevel(const std::string& markerName, const std::vector<std::string>& iwadFolders);
+std::string PlayLevel(LevelFile& level, const std::string& markerName, const std::vector<std::string>& iwadFolders);

@@ -34,12 +34,11 @@ LevelView FittedView(const Bounds& bounds) {
 }
 }  // namespace
 
-void FitViewToLevel(std::optional<LevelView> tableView) {
+void FitViewToLevel(LevelFile& level, std::optional<LevelView> tableView) {
   if (tableView) currentView = *tableView;
   bool framed = tableView.has_value();
   Bounds bounds;
-  ForEachLevelVertex([&](int32_t) {
-    const ThingRecord& v = ThingBuffer;
+  ForEachLevelVertex(level, [&](int32_t, const VertexRecord& v) {
     if (framed) framed = OnScreen(ProjectPoint(v.xLow, v.xHigh, v.yLow, v.yHigh));
     const int32_t x = BiasedCoordinate(v.xLow, v.xHigh);
     const int32_t y = BiasedCoordinate(v.yLow, v.yHigh);

@@ -20,30 +20,32 @@
 namespace {
 // The level codes the file offers, as the start-up's prompts would accept them.
 std::vector<int16_t> LevelCodes() {
-  OpenWad();
+  LevelFile level;
+  OpenWad(level);
   std::vector<int16_t> codes;
-  const std::vector<int> maps = DoomTwoMaps(DirectoryLevelMarkers());
+  const std::vector<int> maps = DoomTwoMaps(DirectoryLevelMarkers(level));
   for (int map : maps) codes.push_back(MapLevelCode(map));
   for (int episode = 1; maps.empty() && episode <= 4; ++episode) {
-    for (int level = 1; level <= 9; ++level) {
-      const std::string marker = "E" + std::to_string(episode) + "M" + std::to_string(level);
-      if (DirectoryHolds(marker)) codes.push_back(static_cast<int16_t>(episode * 10 + level));
+    for (int number = 1; number <= 9; ++number) {
+      const std::string marker = "E" + std::to_string(episode) + "M" + std::to_string(number);
+      if (DirectoryHolds(level, marker)) codes.push_back(static_cast<int16_t>(episode * 10 + number));
     }
   }
-  CloseWad();
+  CloseWad(level);
   return codes;
 }
 
 void PrintLevel(int16_t code) {
-  OpenWad();
-  const std::string name = OpenLevel(code);
+  LevelFile level;
+  OpenWad(level);
+  const std::string name = OpenLevel(level, code);
   std::cout << "L " << name << ' ' << currentView.scale << ' ' << currentView.xOffset << ' ' << currentView.yOffset
             << '\n';
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
-  for (int32_t at = LevelLumps.things.start; at + kThingBytes <= LevelLumps.things.end;
+  CheckIo(FileSeek(level.file, level.lumps.things.start));
+  for (int32_t at = level.lumps.things.start; at + kThingBytes <= level.lumps.things.end;
        at += kThingBytes) {
-    ReadThing();
-    const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
+    const ThingRecord thing = ReadThing(level);
+    const ScreenPoint point = ProjectPoint(thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
     std::cout << "T " << at << ' ' << point.sx << ' ' << point.sy << '\n';
   }
   for (int16_t py = 0; py < kScreenHeight; py += 37) {
@@ -60,7 +62,7 @@ void PrintLevel(int16_t code) {
                 << zoomed.yOffset << '\n';
     }
   }
-  CloseWad();
+  CloseWad(level);
 }
 }  // namespace
 
