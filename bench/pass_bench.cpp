@@ -33,7 +33,7 @@ constexpr int16_t kMissY = 4;
 constexpr int kPassesPerRun = 500;
 
 ThingSpec ThingAtScreen(int16_t sx, int16_t sy, int16_t type) {
-  const MapPoint point = UnprojectPoint(sx, sy);
+  const MapPoint point = UnprojectPoint(View().current, sx, sy);
   return ThingSpec{static_cast<int16_t>(point.x), static_cast<int16_t>(point.y), 90, type, 7};
 }
 
@@ -42,7 +42,7 @@ class ThingLevel {
  public:
   ThingLevel() {
     ResetSystem();
-    SelectLevel(kE1M1);
+    SelectLevel(View().current, kE1M1);
     std::vector<ThingSpec> things(4, ThingAtScreen(kMissX, kMissY, 1));
     uint32_t seed = 12345;
     while (things.size() < 4 + kThings) {
@@ -66,7 +66,7 @@ class ThingLevel {
 
   void Open() {
     OpenWad(Level());
-    SelectLevel(kE1M1);
+    SelectLevel(View().current, kE1M1);
     LocateLevelLumps(Level(), "E1M1");
     CountThings(Level());
   }
@@ -84,7 +84,7 @@ double Seconds(Clock::duration span) { return std::chrono::duration<double>(span
 int16_t ScanInMemory(const std::vector<ThingRecord>& records, int16_t px, int16_t py) {
   for (size_t i = 0; i < records.size(); ++i) {
     const ThingRecord& t = records[i];
-    const ScreenPoint point = ProjectPoint(t.xLow, t.xHigh, t.yLow, t.yHigh);
+    const ScreenPoint point = ProjectPoint(View().current, t.xLow, t.xHigh, t.yLow, t.yHigh);
     if (int32_t{px} == point.sx && int32_t{py} == point.sy) return static_cast<int16_t>(i + 1);
   }
   return -1;
@@ -103,7 +103,7 @@ void BM_FindThingAtMiss(benchmark::State& state) {
   static_assert(sizeof(ThingRecord) == 10);
   std::vector<ThingRecord> records(kThings);
   std::memcpy(records.data(), level.bytes.data() + level.thingsStart + 40, sizeof(ThingRecord) * kThings);
-  if (Level().thingCount != kThings || FindThingAt(Level(), kMissX, kMissY).thing != -1 || ScanInMemory(records, kMissX, kMissY) != -1) {
+  if (Level().thingCount != kThings || FindThingAt(Level(), View(), kMissX, kMissY).thing != -1 || ScanInMemory(records, kMissX, kMissY) != -1) {
     state.SkipWithError("the fixture is not 10,000 things missing the point");
     return;
   }
@@ -111,7 +111,7 @@ void BM_FindThingAtMiss(benchmark::State& state) {
   double floorSeconds = 0;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
-    benchmark::DoNotOptimize(FindThingAt(Level(), kMissX, kMissY).thing);
+    benchmark::DoNotOptimize(FindThingAt(Level(), View(), kMissX, kMissY).thing);
     const Clock::time_point t1 = Clock::now();
     benchmark::DoNotOptimize(ScanInMemory(records, kMissX, kMissY));
     const Clock::time_point t2 = Clock::now();
@@ -211,10 +211,10 @@ void BM_DrawLevelFreedoom(benchmark::State& state) {
   ResetSystem({});
   OpenScriptGraphics();
   OpenWad(Level());
-  SelectLevel(largest.levelCode);
+  SelectLevel(View().current, largest.levelCode);
   LocateLevelLumps(Level(), largest.mapName);
   for (auto _ : state) {
-    DrawLevel(Level());
+    DrawLevel(Level(), View());
   }
   state.counters["linedefs"] = largest.linedefs;
   ResetSystem();
@@ -233,7 +233,7 @@ bool Freedoom2Copy(benchmark::State& state, const TempFolder& folder, LargestLev
     for (int map = 1; map <= kLastMap; ++map) {
       OpenWad(Level());
       const int16_t code = MapLevelCode(map);
-      const std::string name = SelectLevel(code);
+      const std::string name = SelectLevel(View().current, code);
       LocateLevelLumps(Level(), name);
       const int32_t linedefs = (Level().lumps.linedefs.end - Level().lumps.linedefs.start) / 14;
       if (linedefs > largest.linedefs) largest = {code, name, linedefs};
@@ -253,20 +253,20 @@ void MeasureRedraw(benchmark::State& state, const LargestLevel& largest) {
   ResetSystem();
   OpenScriptGraphics();
   OpenWad(Level());
-  SelectLevel(largest.levelCode);
+  SelectLevel(View().current, largest.levelCode);
   LocateLevelLumps(Level(), largest.mapName);
-  FitViewToLevel(Level(), IsMapLevel(largest.levelCode) ? std::nullopt : std::optional(currentView));
+  FitViewToLevel(Level(), View(), IsMapLevel(largest.levelCode) ? std::nullopt : std::optional(View().current));
   CountThings(Level());
   const auto scale = static_cast<int16_t>(state.range(0));
-  if (scale != 0) currentView = ZoomedAbout(currentView, 320, 240, scale);
+  if (scale != 0) View().current = ZoomedAbout(View().current, 320, 240, scale);
   std::vector<double> times;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
-    RedrawLevel(Level(), -1);
+    RedrawLevel(Level(), View(), -1);
     times.push_back(Seconds(Clock::now() - t0));
   }
   std::sort(times.begin(), times.end());
-  state.counters["scale"] = currentView.scale;
+  state.counters["scale"] = View().current.scale;
   state.counters["median_ms"] = times.empty() ? 0 : 1000 * times[times.size() / 2];
   state.counters["worst_ms"] = times.empty() ? 0 : 1000 * times.back();
   ResetSystem();
@@ -290,7 +290,7 @@ void BM_WriteBackLastThing(benchmark::State& state) {
   ThingLevel level;
   level.Open();
   // Two places in turn, so every write-back changes the record.
-  const MapPoint places[2] = {UnprojectPoint(100, 100), UnprojectPoint(101, 100)};
+  const MapPoint places[2] = {UnprojectPoint(View().current, 100, 100), UnprojectPoint(View().current, 101, 100)};
   int turn = 0;
   for (auto _ : state) {
     const MapPoint& place = places[turn];

@@ -48,11 +48,11 @@ class Freedoom2Test : public ::testing::Test {
     CloseWadIfOpen();
     ResetGraphics();
     OpenWad(Level());
-    LocateLevelLumps(Level(), SelectLevel(MapLevelCode(map)));
-    FitViewToLevel(Level(), std::nullopt);
-    DrawLevel(Level());
+    LocateLevelLumps(Level(), SelectLevel(View().current, MapLevelCode(map)));
+    FitViewToLevel(Level(), View(), std::nullopt);
+    DrawLevel(Level(), View());
     CountThings(Level());
-    DrawThings(Level());
+    DrawThings(Level(), View());
   }
   uint8_t Byte(int32_t at) const { return static_cast<uint8_t>((*file)[static_cast<size_t>(at)]); }
 
@@ -73,7 +73,7 @@ TEST_F(Freedoom2Test, AllMapsAreOfferedAndEveryEditableThingHasItsCrossOnScreen)
     const LumpSpan span = Level().lumps.things;
     ASSERT_EQ(Level().thingCount, (span.end - span.start) / 10 - 4);
     for (int32_t at = span.start + 40; at + 10 <= span.end; at += 10) {
-      const ScreenPoint p = ProjectPoint(Byte(at), Byte(at + 1), Byte(at + 2), Byte(at + 3));
+      const ScreenPoint p = ProjectPoint(View().current, Byte(at), Byte(at + 1), Byte(at + 2), Byte(at + 3));
       ASSERT_TRUE(p.sx >= 1 && p.sx <= 638 && p.sy >= 1 && p.sy <= 478) << "record at " << at << " off the view";
       for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, 1}, {0, -1}}) {
         EXPECT_EQ(GetPixel(p.sx + dx, p.sy + dy), 15) << "record at " << at;
@@ -90,7 +90,7 @@ TEST_F(Freedoom2Test, OnlyNonStandardTypesAreNamedTrash) {
   for (int map = 1; map <= 32; ++map) {
     CloseWadIfOpen();
     OpenWad(Level());
-    LocateLevelLumps(Level(), SelectLevel(MapLevelCode(map)));
+    LocateLevelLumps(Level(), SelectLevel(View().current, MapLevelCode(map)));
     for (int32_t at = Level().lumps.things.start + 40; at + 10 <= Level().lumps.things.end; at += 10) {
       if (CatalogueNameOf(Byte(at + 6), Byte(at + 7)) == "Trash") trash.push_back(WordOf(Byte(at + 6), Byte(at + 7)));
     }

@@ -59,7 +59,7 @@ TEST_F(GameFileTest, EachEndGivesItsCode) {
 
   // No level code the prompts give lacks a row; one that did would end so.
   ConsoleCapture console("", true);
-  EXPECT_EQ(ExitCodeOf([] { SelectLevel(50); }), 1);
+  EXPECT_EQ(ExitCodeOf([] { SelectLevel(View().current, 50); }), 1);
   EXPECT_TRUE(console.Output().ends_with("ERROR 1 !!! Please report !!!\n"));
 }
 

@@ -26,7 +26,7 @@ class HitTest : public ::testing::Test {
     AddLevel(wad, "E1M1", things, {{0, 1, 1}}, {{0, 0}, {8, 8}});
     wad.WriteTo(folder);
     OpenWad(Level());
-    SelectLevel(11);
+    SelectLevel(View().current, 11);
     LocateLevelLumps(Level(), "E1M1");
     CountThings(Level());
   }
@@ -53,9 +53,9 @@ TEST_F(HitTest, OnlyTheExactCentreOfAnEditableThingIsFound) {
       {0, 0, -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindThingAt(Level(), c.px, c.py).thing, c.found) << c.px << "," << c.py;
+    EXPECT_EQ(FindThingAt(Level(), View(), c.px, c.py).thing, c.found) << c.px << "," << c.py;
   }
-  const ThingRecord found = FindThingAt(Level(), 261, 178).record;
+  const ThingRecord found = FindThingAt(Level(), View(), 261, 178).record;
   EXPECT_EQ(WordOf(found.typeLow, found.typeHigh), 12) << "the found thing's record comes with it";
 }
 
@@ -66,24 +66,24 @@ TEST_F(HitTest, NoEditableThingsFindsNothing) {
     for (int i = 0; i < records; ++i) things.push_back(At(i));
     OpenLevel(things);
     EXPECT_LE(Level().thingCount, 0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(FindThingAt(Level(), static_cast<int16_t>(250 + i), 178).thing, -1) << records;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(FindThingAt(Level(), View(), static_cast<int16_t>(250 + i), 178).thing, -1) << records;
   }
 }
 
 TEST_F(HitTest, AMovedThingIsFoundAtItsNewPointOnly) {
   OpenLevel({At(0), At(1), At(2), At(3), At(10), At(20)});
-  ASSERT_EQ(FindThingAt(Level(), 270, 178).thing, 2);
-  const MapPoint drop = UnprojectPoint(300, 40);
+  ASSERT_EQ(FindThingAt(Level(), View(), 270, 178).thing, 2);
+  const MapPoint drop = UnprojectPoint(View().current, 300, 40);
   WriteBackThing(Level(), TestRun().journal, 2, {.position = MapPosition{drop.x, drop.y}});
-  EXPECT_EQ(FindThingAt(Level(), 300, 40).thing, 2);
-  EXPECT_EQ(FindThingAt(Level(), 270, 178).thing, -1);
+  EXPECT_EQ(FindThingAt(Level(), View(), 300, 40).thing, 2);
+  EXPECT_EQ(FindThingAt(Level(), View(), 270, 178).thing, -1);
   // Moved onto thing 2's point, thing 1 wins; once it leaves, thing 2 is found again.
   WriteBackThing(Level(), TestRun().journal, 1, {.position = MapPosition{drop.x, drop.y}});
-  EXPECT_EQ(FindThingAt(Level(), 300, 40).thing, 1);
-  const MapPoint away = UnprojectPoint(10, 10);
+  EXPECT_EQ(FindThingAt(Level(), View(), 300, 40).thing, 1);
+  const MapPoint away = UnprojectPoint(View().current, 10, 10);
   WriteBackThing(Level(), TestRun().journal, 1, {.position = MapPosition{away.x, away.y}});
-  EXPECT_EQ(FindThingAt(Level(), 300, 40).thing, 2);
-  EXPECT_EQ(FindThingAt(Level(), 10, 10).thing, 1);
+  EXPECT_EQ(FindThingAt(Level(), View(), 300, 40).thing, 2);
+  EXPECT_EQ(FindThingAt(Level(), View(), 10, 10).thing, 1);
 }
 
 TEST_F(HitTest, TheStackAtAPointInRecordOrderCountedRound) {
@@ -97,17 +97,17 @@ TEST_F(HitTest, TheStackAtAPointInRecordOrderCountedRound) {
   } cases[] = {{1, 1, 1, 11}, {2, 3, 2, 13}, {3, 4, 3, 14}, {4, 1, 1, 11}, {5, 3, 2, 13}, {0, 4, 3, 14}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
-    const StackHit hit = FindStackAt(Level(), 261, 178, c.asked);
+    const StackHit hit = FindStackAt(Level(), View(), 261, 178, c.asked);
     EXPECT_EQ(hit.thing, c.thing);
     EXPECT_EQ(hit.position, c.position);
     EXPECT_EQ(hit.count, 3);
     EXPECT_EQ(WordOf(hit.record.typeLow, hit.record.typeHigh), c.type) << "the found thing's record";
   }
-  const StackHit single = FindStackAt(Level(), 262, 178, 2);
+  const StackHit single = FindStackAt(Level(), View(), 262, 178, 2);
   EXPECT_EQ(single.thing, 2);
   EXPECT_EQ(single.count, 1);
-  EXPECT_EQ(FindStackAt(Level(), 263, 178, 1).thing, -1);
-  EXPECT_EQ(FindStackAt(Level(), 263, 178, 1).count, 0);
+  EXPECT_EQ(FindStackAt(Level(), View(), 263, 178, 1).thing, -1);
+  EXPECT_EQ(FindStackAt(Level(), View(), 263, 178, 1).count, 0);
 }
 
 TEST_F(HitTest, TheSkillViewHidesTheThingsOfOtherSkills) {
@@ -131,10 +131,10 @@ TEST_F(HitTest, TheSkillViewHidesTheThingsOfOtherSkills) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SkillViewName(c.view));
-    currentSkillView = c.view;
-    EXPECT_EQ(FindThingAt(Level(), 261, 178).thing, c.atColumn11);
-    EXPECT_EQ(FindStackAt(Level(), 261, 178, 1).count, c.stacked);
-    EXPECT_EQ(FindThingAt(Level(), 262, 178).thing, c.atColumn12);
+    View().skill = c.view;
+    EXPECT_EQ(FindThingAt(Level(), View(), 261, 178).thing, c.atColumn11);
+    EXPECT_EQ(FindStackAt(Level(), View(), 261, 178, 1).count, c.stacked);
+    EXPECT_EQ(FindThingAt(Level(), View(), 262, 178).thing, c.atColumn12);
   }
-  currentSkillView = SkillView::Every;
+  View().skill = SkillView::Every;
 }

@@ -46,7 +46,7 @@ struct Editing {
   EditorRun& run;
 
 void ShowLabel(int32_t y, const std::string& label) {
-  SetColor(maxColor);
+  SetColor(run.view.maxColor);
   OutTextXY(0, y, label);
 }
 
@@ -70,7 +70,7 @@ void DrawCrossAtPointer(int16_t color) {
 }
 
 void TakePointerAsPending() {
-  MapPoint point = UnprojectPoint(EditState.pointerX, EditState.pointerY);
+  MapPoint point = UnprojectPoint(run.view.current, EditState.pointerX, EditState.pointerY);
   EditState.pendingX = point.x;
   EditState.pendingY = point.y;
 }
@@ -111,11 +111,11 @@ bool SteppingStack() {
 // one Tab stepped to, else the lowest-numbered.
 StackHit ThingAtPointer() {
   if (SteppingStack()) {
-    const StackHit hit = FindStackAt(run.level, EditState.pointerX, EditState.pointerY, EditState.stackPosition);
+    const StackHit hit = FindStackAt(run.level, run.view, EditState.pointerX, EditState.pointerY, EditState.stackPosition);
     if (hit.thing != -1) return hit;
   }
   EditState.stackPosition = 0;
-  const ThingHit hit = FindThingAt(run.level, EditState.pointerX, EditState.pointerY);
+  const ThingHit hit = FindThingAt(run.level, run.view, EditState.pointerX, EditState.pointerY);
   return StackHit{hit.thing, 1, 1, hit.record};
 }
 
@@ -181,7 +181,7 @@ void TakeChosenType(ThingRecord& shown) {
 
 // The wheel turned while the list was open zooms nothing afterwards.
 int16_t ChooseType() {
-  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, run.view.maxColor);
   MouseWheelSteps();
   return chosen;
 }
@@ -214,7 +214,7 @@ void RetypeInPlace() {
 ThingWrite Commit(int16_t n, const ThingChange& change) {
   ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
   // The thing may have left or joined the skill view shown.
-  if (currentSkillView != SkillView::Every) EditState.redrawPending = true;
+  if (run.view.skill != SkillView::Every) EditState.redrawPending = true;
   const bool missing = !LevelHasPlayerOneStart(run.level);
   if (missing != EditState.playerStartMissing) {
     EditState.playerStartMissing = missing;
@@ -319,29 +319,30 @@ void TakeStep(bool undo) {
 }
 
 void ShowView(const LevelView& view) {
-  if (view.scale == currentView.scale && view.xOffset == currentView.xOffset && view.yOffset == currentView.yOffset) {
+  const LevelView& current = run.view.current;
+  if (view.scale == current.scale && view.xOffset == current.xOffset && view.yOffset == current.yOffset) {
     return;
   }
-  currentView = view;
+  run.view.current = view;
   EditState.redrawPending = true;
 }
 
 // Steps of the zoom, in (negative) or out, about the pointer.
 void Zoom(int32_t steps) {
-  LevelView view = currentView;
+  LevelView view = run.view.current;
   for (; steps != 0; steps += steps < 0 ? 1 : -1) {
-    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, openingView.scale));
+    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, run.view.opening.scale));
   }
   ShowView(view);
 }
 
 // A quarter of the window.
 void Pan(int32_t quartersRight, int32_t quartersDown) {
-  ShowView(PannedBy(currentView, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
+  ShowView(PannedBy(run.view.current, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
 }
 
 void NextSkill() {
-  currentSkillView = NextSkillView(currentSkillView);
+  run.view.skill = NextSkillView(run.view.skill);
   SetGraphTitle(WindowTitle(run));
   EditState.redrawPending = true;
 }
@@ -405,7 +406,7 @@ void ReadOneKey() {
     case EditAction::ZoomOut: Zoom(1); break;
     case EditAction::NextSkillView: NextSkill(); break;
     case EditAction::NextInStack: StepStack(); break;
-    case EditAction::OpeningView: ShowView(openingView); break;
+    case EditAction::OpeningView: ShowView(run.view.opening); break;
     case EditAction::PanUp: Pan(0, -1); break;
     case EditAction::PanDown: Pan(0, 1); break;
     case EditAction::PanLeft: Pan(-1, 0); break;
@@ -423,7 +424,7 @@ void Redraw() {
   EditState.redrawPending = false;
   EditState.stackPosition = 0;
   MouseHide();
-  RedrawLevel(run.level, EditState.carrying ? EditState.selectedThing : -1);
+  RedrawLevel(run.level, run.view, EditState.carrying ? EditState.selectedThing : -1);
   ShowLabel(0, CarryLabel);
   ShowLabel(10, HoverLabel);
   if (EditState.playerStartMissing) ShowLabel(kWarningRow, kNoPlayerStart);

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "history/journal.h"
+#include "mapview/map_view.h"
 #include "wad/wad_file.h"
 
 struct EditorRun {
   LevelFile level;
   UndoJournalRecord journal;
+  MapView view;
   int16_t levelCode = 0;  // 0: no level chosen yet
   std::string mapName;
 };

@@ -110,11 +110,11 @@ int16_t AskMap(const std::vector<int>& maps) {
   return MapLevelCode(map);
 }
 
-std::string OpenLevel(LevelFile& level, int16_t code) {
-  std::string name = SelectLevel(code);
+std::string OpenLevel(LevelFile& level, MapView& view, int16_t code) {
+  std::string name = SelectLevel(view.current, code);
   LocateLevelLumps(level, name);
   const bool fitted = IsFourthEpisodeLevel(code) || IsMapLevel(code);
-  FitViewToLevel(level, fitted ? std::nullopt : std::optional(currentView));
+  FitViewToLevel(level, view, fitted ? std::nullopt : std::optional(view.current));
   return name;
 }
 
@@ -134,14 +134,14 @@ void StartGraphics(const EditorRun& run) {
 
 std::string WindowTitle(const EditorRun& run) {
   const std::string title = "Quillmap - " + run.mapName;
-  const std::string skill = SkillViewName(currentSkillView);
+  const std::string skill = SkillViewName(run.view.skill);
   return skill.empty() ? title : title + " - " + skill;
 }
 
-void PlacePointer(LevelFile& level) {
+void PlacePointer(LevelFile& level, const LevelView& view) {
   CheckIo(FileSeek(level.file, level.lumps.things.start));
   const ThingRecord first = ReadThing(level);
-  ScreenPoint point = ProjectPoint(first.xLow, first.xHigh, first.yLow, first.yHigh);
+  ScreenPoint point = ProjectPoint(view, first.xLow, first.xHigh, first.yLow, first.yHigh);
   MouseMoveTo(static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
   // Read on through the reserved records: a lump too short for them ends here with report 100.
   for (int record = 2; record <= kReservedThings; ++record) {
@@ -171,14 +171,14 @@ void StartUp(EditorRun& run) {
     LoadCatalogue(kDoomTwoCatalogue);
     run.levelCode = AskMap(maps);
   }
-  run.mapName = OpenLevel(run.level, run.levelCode);
+  run.mapName = OpenLevel(run.level, run.view, run.levelCode);
   OpenJournal(run.journal, run.level.file);
   FillCursorMasks();
   StartGraphics(run);
-  DrawLevel(run.level);
+  DrawLevel(run.level, run.view);
   CountThings(run.level);
-  DrawThings(run.level);
+  DrawThings(run.level, run.view);
   MouseShow();
-  PlacePointer(run.level);
+  PlacePointer(run.level, run.view.current);
   EditLoop(run);
 }

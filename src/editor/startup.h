@@ -21,10 +21,10 @@ std::string MapListText(const std::vector<int>& maps);
 // The map line and the map prompt; an answer outside 1 to 32 or of a map not
 // held is refused in silence, as at the other prompts. Returns MapLevelCode.
 int16_t AskMap(const std::vector<int>& maps);
-// The level's lumps located in the open game file and currentView chosen for
+// The level's lumps located in the open game file and the view chosen for
 // it (the level table's row when it frames the level, else a fit); returns its map name.
-std::string OpenLevel(LevelFile& level, int16_t levelCode);
+std::string OpenLevel(LevelFile& level, MapView& view, int16_t levelCode);
 void StartGraphics(const EditorRun& run);
 // "Quillmap - " and the map name, then " - " and the skill view's name unless every thing is shown.
 std::string WindowTitle(const EditorRun& run);
-void PlacePointer(LevelFile& level);
+void PlacePointer(LevelFile& level, const LevelView& view);

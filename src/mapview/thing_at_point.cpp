@@ -5,29 +5,29 @@
 #include "wad/records.h"
 
 namespace {
-bool StandsAt(const ThingRecord& thing, int16_t px, int16_t py) {
-  if (!ShownInSkillView(thing, currentSkillView)) return false;
-  const ScreenPoint point = ProjectPoint(thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
+bool StandsAt(const MapView& view, const ThingRecord& thing, int16_t px, int16_t py) {
+  if (!ShownInSkillView(thing, view.skill)) return false;
+  const ScreenPoint point = ProjectPoint(view.current, thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
   return int32_t{px} == point.sx && int32_t{py} == point.sy;
 }
 }  // namespace
 
-ThingHit FindThingAt(LevelFile& level, int16_t px, int16_t py) {
+ThingHit FindThingAt(LevelFile& level, const MapView& view, int16_t px, int16_t py) {
   ReadThingsBefore(level, 1);
   for (int32_t i = 1; i <= level.thingCount; ++i) {
     const ThingRecord thing = ReadThing(level);
-    if (StandsAt(thing, px, py)) return ThingHit{static_cast<int16_t>(i), thing};
+    if (StandsAt(view, thing, px, py)) return ThingHit{static_cast<int16_t>(i), thing};
   }
   return ThingHit{-1, {}};
 }
 
-StackHit FindStackAt(LevelFile& level, int16_t px, int16_t py, int32_t position) {
+StackHit FindStackAt(LevelFile& level, const MapView& view, int16_t px, int16_t py, int32_t position) {
   StackHit hit{-1, 0, 0, {}};
   StackHit first{-1, 1, 0, {}};
   ReadThingsBefore(level, 1);
   for (int32_t i = 1; i <= level.thingCount; ++i) {
     const ThingRecord thing = ReadThing(level);
-    if (!StandsAt(thing, px, py)) continue;
+    if (!StandsAt(view, thing, px, py)) continue;
     ++hit.count;
     if (hit.count == 1) {
       first.thing = static_cast<int16_t>(i);
@@ -44,5 +44,5 @@ StackHit FindStackAt(LevelFile& level, int16_t px, int16_t py, int32_t position)
   // again after one step past the last.
   const int32_t wrapped = ((position - 1) % hit.count + hit.count) % hit.count + 1;
   if (wrapped == 1) return StackHit{first.thing, 1, hit.count, first.record};
-  return FindStackAt(level, px, py, wrapped);
+  return FindStackAt(level, view, px, py, wrapped);
 }

@@ -136,18 +136,18 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
     fuzz_inputs::QuietConsole console;
     try {
       OpenWad(Level());
-      const std::string mapName = SelectLevel(levelCode);
+      const std::string mapName = SelectLevel(View().current, levelCode);
       LocateLevelLumps(Level(), mapName);
-      FitViewToLevel(Level(), fourthEpisode ? std::nullopt : std::optional(currentView));
-      DrawLevel(Level());
+      FitViewToLevel(Level(), View(), fourthEpisode ? std::nullopt : std::optional(View().current));
+      DrawLevel(Level(), View());
       CountThings(Level());
-      DrawThings(Level());
-      const int16_t found = FindThingAt(Level(), px, py).thing;
+      DrawThings(Level(), View());
+      const int16_t found = FindThingAt(Level(), View(), px, py).thing;
       if (found != -1 && (found < 1 || found > Level().thingCount)) {
         outcome.fault = "FindThingAt gave " + std::to_string(found) + " of " + std::to_string(Level().thingCount);
       } else if (Level().thingCount >= 1) {
         written = found != -1 ? found : static_cast<int16_t>(1 + px % Level().thingCount);
-        const MapPoint point = UnprojectPoint(px, py);
+        const MapPoint point = UnprojectPoint(View().current, px, py);
         ThingChange change{.position = MapPosition{point.x, point.y}};
         // An odd x retypes as well, an odd y turns the thing and switches its ambush bit.
         if (px % 2 != 0) change.type = ThingType{static_cast<int16_t>(px & 0xFF), static_cast<int16_t>(py & 0xFF)};

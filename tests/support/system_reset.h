@@ -41,6 +41,7 @@ inline std::unique_ptr<EditorRun>& TestRunSlot() {
 }
 inline EditorRun& TestRun() { return *TestRunSlot(); }
 inline LevelFile& Level() { return TestRun().level; }
+inline MapView& View() { return TestRun().view; }
 
 // Closes the game file if a run left it open, so the next run opens afresh.
 inline void CloseWadIfOpen() {
@@ -54,11 +55,6 @@ inline void ResetLevelState() {
   CloseWadIfOpen();
   CloseJournal(TestRun().journal);
   TestRunSlot() = std::make_unique<EditorRun>();
-  currentView = {};
-  openingView = {};
-  currentSkillView = SkillView::Every;
-  ProjectedVertices = {};
-  maxColor = 0;
   SetRunErrorHook(nullptr);
   ResetGraphics();
 }
