@@ -29,7 +29,7 @@ std::vector<int16_t> LevelCodes() {
   for (int episode = 1; maps.empty() && episode <= 4; ++episode) {
     for (int number = 1; number <= 9; ++number) {
       const std::string marker = "E" + std::to_string(episode) + "M" + std::to_string(number);
-      if (DirectoryHolds(level, marker)) codes.push_back(static_cast<int16_t>(episode * 10 + number));
+      if (DirectoryHolds(level, marker)) codes.push_back(EpisodeLevelCode(episode, number));
     }
   }
   CloseWad(level);
