@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   freedoom
-  xvfb xdotool x11-apps imagemagick strace python3
+  xvfb xdotool libxtst6 x11-apps strace python3
   dpkg-dev file man-db groff-base lintian
   chocolate-doom deutex
 )

@@ -8,3 +8,11 @@
 // and the pointer's range put back, the pointer at (returnX, returnY) and
 // nameColor the drawing colour.
 int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor);
+
+// Where the list shows entry index (1 on): its page (0 on) and the top-left
+// corner of its name; a press on the name chooses it.
+struct ListPlace {
+  int16_t page;
+  int32_t x, y;
+};
+ListPlace PlaceOfEntry(int16_t index);
