@@ -19,12 +19,12 @@
 #include <string>
 
 #include "catalogue/picker.h"
-#include "driver/startup.h"
+#include "editor/startup.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/palette.h"
 #include "platform/process.h"
-#include "wad/byte_order.h"
+#include "format/byte_order.h"
 #include "wad/wad_file.h"
 
 namespace {
