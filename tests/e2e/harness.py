@@ -359,14 +359,48 @@ class Session:
             return condition() or (self.watched is not None and self.watched.poll() is not None and "ended")
         return wait_until(seen, 10, what) is True
 
+    def program_pid(self):
+        """The watched run's program: the process itself, or the one a tracer started."""
+        program = os.path.realpath(self.program)
+        pending = [self.watched.pid]
+        while pending:
+            pid = pending.pop()
+            try:
+                if os.path.realpath("/proc/%d/exe" % pid) == program:
+                    return pid
+                with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                    pending += [int(child) for child in f.read().split()]
+            except OSError:
+                pass
+        return None
+
+    def asleep(self, pid, last):
+        """Whether the program's thread sleeps and has not woken since the last look (last[0])."""
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open("/proc/%d/status" % pid) as f:
+                switches = next(line for line in f if line.startswith("voluntary_ctxt_switches"))
+        except (OSError, StopIteration):
+            return True  # ended
+        same = state == "S" and switches == last[0]
+        last[0] = switches if state == "S" else None
+        return same
+
     def move(self, x, y):
         """Moves the pointer onto (x, y) and waits until the program's crosshair
-        stands there: it has taken the move, and a press sent now is seen there.
-        False when the run ended first."""
+        stands there and the program sleeps again: it has read the pointer there
+        in a pass of its own (it reads the position before the buttons, so a press
+        taken in the pass that took the move would act at the old place), and a
+        press sent now is seen there. False when the run ended first."""
         if self.pointer_at() == (x, y):
             return True
         self.point(x, y)
-        return self.wait_for(lambda: self.crosshair_at(x, y), "the crosshair at (%d, %d)" % (x, y))
+        if not self.wait_for(lambda: self.crosshair_at(x, y), "the crosshair at (%d, %d)" % (x, y)):
+            return False
+        pid = self.program_pid()
+        last = [None]
+        return pid is None or self.wait_for(lambda: self.asleep(pid, last), "the program asleep at (%d, %d)" % (x, y))
 
     def pick_up(self, x, y):
         """The left button on the thing at (x, y), until the carry label shows it:
@@ -401,11 +435,20 @@ class Session:
             before = self.pixels(*panel)
             self.click(3)
             wait_until(lambda: self.pixels(*panel) != before, 10, "the next page of the list")
-        # The name under the pointer is drawn in colour 3: the list has seen the pointer there.
-        self.point(x + 5, y + 2)
         highlight = palette()[3]
-        name = (x, y, 8 * 8, 8)
-        wait_until(lambda: highlight in self.rgb_points(*name), 10, "entry %d highlighted" % index)
+
+        def show(entry):
+            # The name under the pointer is drawn in colour 3: the list has seen the pointer there.
+            _, x, y = list_place(entry)
+            self.point(x + 5, y + 2)
+            name = (x, y, 8 * 8, 8)
+            wait_until(lambda: highlight in self.rgb_points(*name), 10, "entry %d highlighted" % entry)
+
+        if page == 0 and (x, y) == list_place(1)[1:]:
+            # The list opens with position 0 taken as highlighted, though nothing is drawn
+            # so: a first look that finds the pointer there draws nothing until it moves.
+            show(index + 1)
+        show(index)
         self.click(1)
         self.wait_for_pointer_at(*back_at, what="the pointer back")
 
