@@ -15,11 +15,13 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "catalogue/picker.h"
 #include "editor/startup.h"
+#include "mapview/map_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/palette.h"
@@ -66,7 +68,8 @@ int16_t LevelCodeOf(const std::string& marker) {
   const bool known = IsFourthEpisodeLevel(code) || IsMapLevel(code) ||
                      std::any_of(std::begin(LevelTable), std::end(LevelTable),
                                  [&](const LevelTableRow& row) { return row.levelCode == code; });
-  if (!known || SelectLevel(code) != marker) throw QueryError{"no level " + marker};
+  LevelView view{};
+  if (!known || SelectLevel(view, code) != marker) throw QueryError{"no level " + marker};
   return code;
 }
 
@@ -75,17 +78,25 @@ std::string OpeningView(const std::string& marker, const std::string& folder) {
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   messages.str("");
+  LevelFile level;
+  const auto view = std::make_unique<MapView>();
+  bool opened = false;
   try {
-    OpenWad();
-    OpenLevel(code);
-    CloseWad();
+    OpenWad(level);
+    opened = true;
+    OpenLevel(level, *view, code);
+    opened = false;
+    CloseWad(level);
   } catch (const ProgramEnd& end) {
-    CloseWad();
+    try {
+      if (opened) CloseWad(level);
+    } catch (const ProgramEnd&) {
+    }
     std::filesystem::current_path(here);
     throw QueryError{"the program ended with " + std::to_string(end.exitCode) + ": " + messages.str()};
   }
   std::filesystem::current_path(here);
-  return Text(currentView);
+  return Text(view->current);
 }
 
 std::string Answer(const std::string& line) {
@@ -107,17 +118,17 @@ std::string Answer(const std::string& line) {
     return "none";
   }
   if (query == "project") {
-    currentView = ViewOf(in);
+    const LevelView view = ViewOf(in);
     const int32_t x = Number(in);
     const int32_t y = Number(in);
-    const ScreenPoint point = ProjectPoint(LowByte(x), HighByte(x), LowByte(y), HighByte(y));
+    const ScreenPoint point = ProjectPoint(view, LowByte(x), HighByte(x), LowByte(y), HighByte(y));
     return std::to_string(point.sx) + ' ' + std::to_string(point.sy);
   }
   if (query == "unproject") {
-    currentView = ViewOf(in);
+    const LevelView view = ViewOf(in);
     const auto px = static_cast<int16_t>(Number(in));
     const auto py = static_cast<int16_t>(Number(in));
-    const MapPoint point = UnprojectPoint(px, py);
+    const MapPoint point = UnprojectPoint(view, px, py);
     return std::to_string(point.x) + ' ' + std::to_string(point.y);
   }
   if (query == "zoom") {
