@@ -18,6 +18,7 @@ import time
 FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
 FREEDOOM2 = "/usr/share/games/doom/freedoom2.wad"
 
+
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
@@ -456,7 +457,8 @@ class Session:
         self.xdotool("key", name)
 
     def pixels(self, x, y, width, height):
-        """The picture's pixels in the rectangle, as r, g, b bytes row after row (at scale 1)."""
+        """The picture's pixels in the rectangle, as r, g, b bytes row after row; the
+        reads of the picture take the window at scale 1, as the tests run it."""
         return self.x.rgb(self.origin[0] + x, self.origin[1] + y, width, height)
 
     def rgb_points(self, x, y, width, height):
