@@ -217,7 +217,7 @@ TEST_F(FreedoomTest, AtScale1WithTabEveryEditableThingCanBeNamedByTheHover) {
 
 TEST_F(FreedoomTest, OnlyNonStandardTypesAreNamedTrash) {
   folder->Write("editor.dat", ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT"));
-  LoadCatalogue();
+  LoadCatalogue(Catalogue());
   std::vector<int16_t> codes;
   for (const LevelTableRow& row : LevelTable) codes.push_back(row.levelCode);
   for (int16_t code = 41; code <= 49; ++code) codes.push_back(code);
@@ -228,10 +228,10 @@ TEST_F(FreedoomTest, OnlyNonStandardTypesAreNamedTrash) {
     LocateLevelLumps(Level(), SelectLevel(View().current, code));
     for (int32_t at = Level().lumps.things.start + 40; at + 10 <= Level().lumps.things.end; at += 10) {
       const auto byte = [&](int32_t i) { return static_cast<uint8_t>((*file)[static_cast<size_t>(at + i)]); };
-      if (CatalogueNameOf(byte(6), byte(7)) == "Trash") trash.push_back(WordOf(byte(6), byte(7)));
+      if (CatalogueNameOf(Catalogue(), byte(6), byte(7)) == "Trash") trash.push_back(WordOf(byte(6), byte(7)));
     }
   }
-  ResetCatalogue();
+  Catalogue() = CatalogueTable{};
   for (int type : trash) EXPECT_TRUE(type < 1 || (type > 63 && type < 2001) || type > 3006) << type;
   EXPECT_EQ(trash.size(), 3u);
 }

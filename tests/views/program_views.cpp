@@ -18,15 +18,17 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "catalogue/picker.h"
 #include "editor/startup.h"
+#include "format/byte_order.h"
+#include "format/level_code.h"
 #include "mapview/map_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/palette.h"
 #include "platform/process.h"
-#include "format/byte_order.h"
 #include "wad/wad_file.h"
 
 namespace {
@@ -57,20 +59,20 @@ std::string Text(const LevelView& view) {
   return std::to_string(view.scale) + ' ' + std::to_string(view.xOffset) + ' ' + std::to_string(view.yOffset);
 }
 
-// The code the start-up gives the level of this marker; the name it selects must be the marker.
+// The code the start-up gives the level of this marker.
 int16_t LevelCodeOf(const std::string& marker) {
-  int16_t code = 0;
-  if (marker.size() == 4 && marker[0] == 'E' && marker[2] == 'M') {
-    code = static_cast<int16_t>((marker[1] - '0') * 10 + (marker[3] - '0'));
-  } else if (marker.size() == 5 && marker.starts_with("MAP")) {
-    code = MapLevelCode((marker[3] - '0') * 10 + (marker[4] - '0'));
+  std::vector<int16_t> codes;
+  for (int episode = 1; episode <= 4; ++episode) {
+    for (int level = 1; level <= 9; ++level) codes.push_back(EpisodeLevelCode(episode, level));
   }
-  const bool known = IsFourthEpisodeLevel(code) || IsMapLevel(code) ||
-                     std::any_of(std::begin(LevelTable), std::end(LevelTable),
-                                 [&](const LevelTableRow& row) { return row.levelCode == code; });
-  LevelView view{};
-  if (!known || SelectLevel(view, code) != marker) throw QueryError{"no level " + marker};
-  return code;
+  for (int map = 1; map <= kLastMap; ++map) codes.push_back(MapLevelCode(map));
+  for (int16_t code : codes) {
+    const bool inTable = std::any_of(std::begin(LevelTable), std::end(LevelTable),
+                                     [&](const LevelTableRow& row) { return row.levelCode == code; });
+    const bool known = inTable || IsFourthEpisodeLevel(code) || IsMapLevel(code);
+    if (known && LevelMarkerName(code) == marker) return code;
+  }
+  throw QueryError{"no level " + marker};
 }
 
 std::string OpeningView(const std::string& marker, const std::string& folder) {
