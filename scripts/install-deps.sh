@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     libgtest-dev libbenchmark-dev python3
     clang libclang-rt-14-dev
-    xvfb xdotool x11-apps imagemagick strace
+    xvfb xdotool libxtst6 x11-apps strace
     dpkg-dev file man-db groff-base lintian
     deutex
   )
