@@ -62,7 +62,7 @@ std::string Unescaped(const std::string& troff) {
 // The ".TP", ".B name", "meaning" entries of the manual page's key list.
 KeyList ManualKeys() {
   KeyList keys;
-  const std::vector<std::string> lines = LinesOf("man/quillmap.6");
+  const std::vector<std::string> lines = LinesOf("man/quillmap.1");
   bool inSection = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].starts_with(".SH") || lines[i].starts_with(".SS")) inSection = lines[i] == ".SS Key list";
@@ -88,7 +88,7 @@ TEST(KeyListTest, ThePanelTheReadmeAndTheManualPageListTheKeyTable) {
     EXPECT_LE(lines[i].size(), 78u) << "fits the screen: " << lines[i];
   }
   EXPECT_EQ(Listed(ReadmeKeys()), Listed(table)) << "README.md, section Keys and buttons";
-  EXPECT_EQ(Listed(ManualKeys()), Listed(table)) << "man/quillmap.6, section Key list";
+  EXPECT_EQ(Listed(ManualKeys()), Listed(table)) << "man/quillmap.1, section Key list";
 }
 
 using HelpPanelTest = E1M1SceneTest;
