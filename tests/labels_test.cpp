@@ -12,6 +12,7 @@
 #include "mapview/map_view.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/testing/script_backend.h"
 #include "support/catalogue_file.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
@@ -101,6 +102,10 @@ TEST_F(LabelsTest, AChangedLabelLeavesTheMapUnderItAsAFreshDrawingHasIt) {
     const ProgramResult result = RunProgram("1\n1\n", script);
     ASSERT_TRUE(result.scriptExhausted) << result.console;
     EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
+    // What the presents sent is the screen: every pixel put back was marked as changed.
+    auto composed = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
+    ComposeScreen(composed.get());
+    EXPECT_EQ(std::memcmp(PresentedWindow().data(), composed.get(), sizeof Frame), 0);
     EXPECT_EQ(PixelsUnlikeAFreshDrawing(), 0);
   }
   }
