@@ -1,0 +1,52 @@
+"""The keys list and find in a real window on a copy of freedoom1.wad E1M6: ?
+(Shift with /) and F1 show the list, any key puts the screen back; N (Shift
+with n) and n move the pointer to the last and the first thing."""
+
+import sys
+import time
+
+import harness
+
+BLUE = (0, 0, 170)
+AWAY = (630, 470)
+
+
+def steady(session):
+    """The screen, once the pointer is away and the hover label has taken its new text."""
+    if session.pointer_at() != AWAY:
+        return None
+    first = session.screen()
+    time.sleep(0.3)
+    return first if session.screen() == first else None
+
+
+def main(program, root):
+    session = harness.Session(program, root)
+    try:
+        session.start("1\n6\n", "Quillmap - E1M6")
+        session.move(*AWAY)
+        view = harness.level_view(session.original, "E1M6")
+        things = harness.things_of(session.original, harness.lumps_of(session.original, "E1M6")["THINGS"])
+        before = harness.wait_until(lambda: steady(session), 10, "a still screen with the pointer at %d, %d" % AWAY)
+        for key in ("question", "F1"):
+            session.key(key)
+            harness.wait_until(lambda: session.pixel(session.screen(), 320, 240) == BLUE, 10, "the list after " + key)
+            session.key("x")
+            harness.wait_until(lambda: session.screen() == before, 10, "the screen as it was after " + key)
+        session.key("N")
+        session.wait_for_pointer_at(*harness.project(view, things[-1]["x"], things[-1]["y"]), "the pointer on the last thing")
+        session.key("n")
+        session.wait_for_pointer_at(*harness.project(view, things[4]["x"], things[4]["y"]), "the pointer on the first thing")
+        session.key("Escape")
+        code, out, _ = session.finish()
+        if code != 0 or "Thank you" not in out:
+            harness.fail("ESC: exit code %d, output %r" % (code, out))
+        if session.wad() != session.original:
+            harness.fail("doom.wad changed without an edit")
+    finally:
+        session.close()
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
