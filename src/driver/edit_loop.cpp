@@ -285,6 +285,8 @@ void CancelCarry() {
 // program changed the record since; the picture is drawn again, so the cross
 // shows where the record now puts it, in any view.
 void TakeStep(bool undo) {
+  // The last step taken by any instance on this file, and nobody else's in between.
+  const JournalHold hold;
   JournalStep step{};
   if (!(undo ? NextUndo(UndoJournal.history, step) : NextRedo(UndoJournal.history, step))) {
     ShowNotice(undo ? "nothing to undo" : "nothing to redo");

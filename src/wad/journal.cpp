@@ -37,25 +37,12 @@ bool Follows(const RecordChange& edit, int32_t offset, const RecordBytes& from, 
   return edit.offset == offset && edit.before == from && edit.after == to;
 }
 
-// Where the journal's file goes for this run, or the reason there is none.
-std::string JournalPathFor(const std::string& gamePath, std::string& problem) {
-  const std::string folder = StateFolder("quillmap");
-  if (folder.empty()) {
-    problem = "neither XDG_STATE_HOME nor HOME names a folder";
-    return {};
-  }
-  if (int result = MakeStateFolder(folder); result != 0) {
-    problem = folder + ": " + std::strerror(result);
-    return {};
-  }
-  return folder + "/" + JournalFileName(gamePath);
+void GiveUpFile(const std::string& reason) {
+  if (UndoJournal.problem.empty()) UndoJournal.problem = reason;
+  CloseStateFolder(UndoJournal.folder);
 }
 
-void GiveUpFile(const std::string& reason) {
-  AppendFileClose(UndoJournal.file);
-  if (UndoJournal.problem.empty()) UndoJournal.problem = reason;
-  UndoJournal.path.clear();
-}
+bool KeptInFile() { return UndoJournal.folder.handle >= 0; }
 
 // Whether the game file's record holds these bytes now; a record it cannot read does not.
 bool RecordHolds(int32_t offset, const RecordBytes& bytes) {
@@ -181,10 +168,31 @@ void OpenJournal() {
     return;
   }
   UndoJournal.header = JournalHeader(UndoJournal.gamePath);
-  UndoJournal.path = JournalPathFor(UndoJournal.gamePath, UndoJournal.problem);
-  if (UndoJournal.path.empty()) return;
+  const std::string folder = StateFolder("quillmap");
+  if (folder.empty()) {
+    UndoJournal.problem = "neither XDG_STATE_HOME nor HOME names a folder";
+    return;
+  }
+  if (const std::string problem = OpenStateFolder(UndoJournal.folder, folder); !problem.empty()) {
+    GiveUpFile(folder + ": " + problem);
+    return;
+  }
+  if (StateFolderHolds(UndoJournal.folder, UndoJournal.gamePath)) {
+    GiveUpFile(folder + ": the game file's own folder, not used");
+    return;
+  }
+  UndoJournal.name = JournalFileName(UndoJournal.gamePath);
+  UndoJournal.path = folder + "/" + UndoJournal.name;
+  const JournalHold hold;
+}
+
+namespace {
+// The journal as it stands, read again into the history; rewritten whole when
+// it is not sound to its end, holds a step that never reached the file, or
+// has grown past its size.
+void SyncJournal() {
   std::string bytes;
-  const int readResult = ReadStateFile(UndoJournal.path, kMaxJournalBytes + 1, bytes);
+  const int readResult = ReadStateFile(UndoJournal.folder, UndoJournal.name, kMaxJournalBytes + 1, bytes);
   if (readResult != 0 && readResult != ENOENT) {
     GiveUpFile(UndoJournal.path + ": " + std::strerror(readResult));
     return;
@@ -201,33 +209,43 @@ void OpenJournal() {
   UndoJournal.stepsInFile = reading.steps;
   if (rewrite) {
     const std::string compact = CompactJournal(UndoJournal.gamePath, UndoJournal.history);
-    if (int result = ReplaceStateFile(UndoJournal.path, compact); result != 0) {
+    if (int result = ReplaceStateFile(UndoJournal.folder, UndoJournal.name, compact); result != 0) {
       GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
       return;
     }
     UndoJournal.stepsInFile = (compact.size() - UndoJournal.header.size()) / kJournalStepBytes;
   }
-  if (int result = AppendFileOpen(UndoJournal.file, UndoJournal.path); result != 0) {
+}
+}  // namespace
+
+JournalHold::JournalHold() {
+  if (!KeptInFile()) return;
+  if (int result = LockStateFolder(UndoJournal.folder); result != 0) {
     GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+    return;
   }
+  if (UndoJournal.folder.lockDepth == 1) SyncJournal();
+}
+
+JournalHold::~JournalHold() {
+  if (KeptInFile()) UnlockStateFolder(UndoJournal.folder);
 }
 
 void JournalStepTaken(const JournalStep& step) {
+  const JournalHold hold;
   if (!ApplyStep(UndoJournal.history, step)) return;
-  if (UndoJournal.path.empty()) return;
+  if (!KeptInFile()) return;
   int result = 0;
   if (UndoJournal.stepsInFile >= 2 * kJournalEdits) {
     // Rewritten whole now and then, so the file keeps to the last edits.
     const std::string compact = CompactJournal(UndoJournal.gamePath, UndoJournal.history);
-    AppendFileClose(UndoJournal.file);
-    result = ReplaceStateFile(UndoJournal.path, compact);
-    if (result == 0) result = AppendFileOpen(UndoJournal.file, UndoJournal.path);
+    result = ReplaceStateFile(UndoJournal.folder, UndoJournal.name, compact);
     UndoJournal.stepsInFile = (compact.size() - UndoJournal.header.size()) / kJournalStepBytes;
   } else {
-    result = AppendFileWrite(UndoJournal.file, EncodeStep(UndoJournal.header, step));
+    result = AppendStateFile(UndoJournal.folder, UndoJournal.name, EncodeStep(UndoJournal.header, step));
     ++UndoJournal.stepsInFile;
   }
   if (result != 0) GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
 }
 
-void CloseJournal() { AppendFileClose(UndoJournal.file); }
+void CloseJournal() { CloseStateFolder(UndoJournal.folder); }

@@ -93,6 +93,8 @@ int16_t TurnedAngle(int16_t angle, int turns) {
 }
 
 ThingWrite WriteBackThing(int16_t n, const ThingChange& change) {
+  // From the read of the record to its write: another instance's change in between would be lost to undo.
+  const JournalHold hold;
   CheckWadStillOpenFile();
   ReadThingsBefore(n);
   ReadThing();
