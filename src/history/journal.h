@@ -9,9 +9,9 @@
 #include <deque>
 #include <string>
 
+#include "format/layout.h"
+#include "platform/binfile.h"
 #include "platform/state_file.h"
-
-using RecordBytes = std::array<uint8_t, 10>;
 
 // One record of the game file changed from one set of ten bytes to another.
 struct RecordChange {
@@ -29,7 +29,16 @@ struct JournalStep {
 
 // Edits kept for each game file; older ones are dropped.
 constexpr size_t kJournalEdits = 10000;
-constexpr size_t kJournalStepBytes = 29;  // kind, offset, from, to, check
+// The journal's layout. The header: the magic, the game file's path as its
+// length and its bytes, a check of what precedes. Each step after it:
+constexpr size_t kJournalMagicBytes = 8;
+constexpr size_t kJournalHeaderFixedBytes = kJournalMagicBytes + 4 + 4;  // all but the path
+constexpr size_t kStepKindAt = 0;
+constexpr size_t kStepOffsetAt = 1;
+constexpr size_t kStepFromAt = 5;
+constexpr size_t kStepToAt = kStepFromAt + kThingBytes;
+constexpr size_t kStepCheckAt = kStepToAt + kThingBytes;  // of the step's bytes before it
+constexpr size_t kJournalStepBytes = kStepCheckAt + 4;
 
 // Edits oldest first; the first `done` of them are in the file, the rest can be redone.
 struct EditHistory {
@@ -79,16 +88,16 @@ extern UndoJournalRecord UndoJournal;
 // Never ends the program; a journal that cannot be kept (its folder not the
 // user's own, or the game file's folder, among others) leaves undo to this
 // run's memory and a problem to tell.
-void OpenJournal();
+void OpenJournal(BinaryFile& gameFile);
 
 // Any number of instances share one journal. While a hold lasts no other
 // instance changes the journal or, through it, the game file, and the history
 // holds every step any of them took: on the first hold the journal is read
-// again, and a last step whose record still holds its old bytes (its run ended
-// between the two writes) is dropped. Holds nest.
+// again, and a last step whose record still holds its old bytes in the game
+// file (its run ended between the two writes) is dropped. Holds nest.
 class JournalHold {
  public:
-  JournalHold();
+  explicit JournalHold(BinaryFile& gameFile);
   ~JournalHold();
   JournalHold(const JournalHold&) = delete;
   JournalHold& operator=(const JournalHold&) = delete;
