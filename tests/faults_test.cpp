@@ -310,9 +310,9 @@ TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
       case kLoaded:
         EXPECT_EQ(result.exitCode, 0) << result.console;
         EXPECT_NE(result.console.find("Thank you for using Quillmap."), std::string::npos) << result.console;
-        EXPECT_GE(Catalogue.lastIndex, 1);
-        EXPECT_LT(Catalogue.lastIndex, kMostCatalogueEntries);
-        for (int i = 0; i <= Catalogue.lastIndex; ++i) EXPECT_LE(Catalogue.entries[i].name.size(), 255u);
+        EXPECT_GE(Catalogue().lastIndex, 1);
+        EXPECT_LT(Catalogue().lastIndex, kMostCatalogueEntries);
+        for (int i = 0; i <= Catalogue().lastIndex; ++i) EXPECT_LE(Catalogue().entries[i].name.size(), 255u);
         // The retype wrote entry 1's type into thing 1 and nothing else changed.
         ExpectOnlyRecordsChanged({1});
         break;

@@ -70,8 +70,8 @@ TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
   ExpectOnlyRecordsChanged({1});
   EXPECT_TRUE(CrossAt(300, 200, 15));
   EXPECT_FALSE(CrossAt(260, kRow, 15)) << "the old cross is erased";
-  EXPECT_EQ(HoverLabel, "Imp 90 3") << "found at its new point";
-  EXPECT_EQ(CarryLabel, "");
+  EXPECT_EQ(Session().hoverLabel, "Imp 90 3") << "found at its new point";
+  EXPECT_EQ(Session().carryLabel, "");
 }
 
 TEST_F(ProgramTest, CompletedEditsWriteExactlyTheirRecord) {
@@ -124,7 +124,7 @@ TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_EQ(Record(2), RecordBytes(MapX(20) - 4, -3000, 180, 2035, 0x0107));
   ExpectOnlyRecordsChanged({2});
-  EXPECT_EQ(HoverLabel, "Barrel 180 123");
+  EXPECT_EQ(Session().hoverLabel, "Barrel 180 123");
   EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the screen is put back after the picker";
   EXPECT_EQ(Frame[150][320], 0) << "the panel is gone";
 }
@@ -146,7 +146,7 @@ TEST_F(ProgramTest, BothButtonsAtADropDrawThePickerBorderInColourZero) {
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 2035, 0x0C07));
-  EXPECT_EQ(CarryLabel, "Barrel 90 123");
+  EXPECT_EQ(Session().carryLabel, "Barrel 90 123");
 }
 
 TEST_F(ProgramTest, EscapeWhileCarryingLeavesTheFileAsItWas) {
@@ -213,7 +213,7 @@ TEST_F(ProgramTest, ThePresentedWindowIsTheComposedFrameAfterEveryPresent) {
 TEST_F(ProgramTest, HoverLabelShowsNamesAndErasesExactly) {
   ProgramResult result = RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, 27)});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(HoverLabel, "Imp 90 3");
+  EXPECT_EQ(Session().hoverLabel, "Imp 90 3");
   // Rows 10 to 17 hold only the glyphs of the label now; "nothing" was erased exactly.
   EXPECT_TRUE(BandHoldsOnly(10, "Imp 90 3"));
 }
@@ -222,7 +222,7 @@ TEST_F(ProgramTest, AKeyRedrawsTheHoverLabelWithTheNewPropertiesAtOnce) {
   ProgramResult result =
       RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, '.'), KeyAt(1010, 'a'), KeyAt(1020, 27)});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(HoverLabel, "Imp 45 3 A");
+  EXPECT_EQ(Session().hoverLabel, "Imp 45 3 A");
   EXPECT_TRUE(BandHoldsOnly(10, "Imp 45 3 A"));
   EXPECT_LT(VirtualNowMs(), 1100u) << "no pause: the thing under the pointer is the same";
 }
@@ -307,7 +307,7 @@ TEST_F(ProgramTest, AQuickClickIsPickedUpUnderTheWindowsReleaseRule) {
                                        KeyAt(2000, 27)};
     ProgramResult result = RunProgram("1\n1\n", script, {}, ScriptOptions{.windowReleases = c.windowReleases});
     EXPECT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(CarryLabel, c.pickedUp ? "Imp 90 3" : "");
+    EXPECT_EQ(Session().carryLabel, c.pickedUp ? "Imp 90 3" : "");
   }
 }
 
@@ -405,15 +405,15 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   // Thing 4, a box of bullets at (2240, 1056), angle 315, flags 23: far above the table's view of
   // E1M1, and at (422, 208) in the fitted one.
   ASSERT_EQ(OriginalRecord(4), RecordBytes(2240, 1056, 315, 2048, 23));
-  SelectLevel(11);
+  SelectLevel(View().current, 11);
   const std::string record = OriginalRecord(4);
   const auto byte = [&](int i) { return static_cast<uint8_t>(record[static_cast<size_t>(i)]); };
-  EXPECT_LT(ProjectPoint(byte(0), byte(1), byte(2), byte(3)).sy, 0) << "off screen under the table's view";
+  EXPECT_LT(ProjectPoint(View().current, byte(0), byte(1), byte(2), byte(3)).sy, 0) << "off screen under the table's view";
 
   ProgramResult hover = RunProgram("1\n1\n", {MoveAt(500, 422, 208), KeyAt(1000, 27)});
   ASSERT_EQ(hover.exitCode, 0) << hover.console;
-  ASSERT_EQ(LevelLumps.things.start, thingsStart);
-  EXPECT_EQ(HoverLabel, "Box of bullets 315 123 M");
+  ASSERT_EQ(Level().lumps.things.start, thingsStart);
+  EXPECT_EQ(Session().hoverLabel, "Box of bullets 315 123 M");
   EXPECT_TRUE(CrossAt(422, 208, 15));
 
   std::vector<ScriptEvent> script;
@@ -424,11 +424,11 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   script.push_back(KeyAt(4500, 27));
   ProgramResult edit = RunProgram("1\n1\n", script);
   ASSERT_EQ(edit.exitCode, 0) << edit.console;
-  ASSERT_EQ(Catalogue.entries[9].name, "Imp");
+  ASSERT_EQ(Catalogue().entries[9].name, "Imp");
   // (500, 300) unprojects to (4000 + 1424 - 2560, 5280 - 2400 - 2560); Imp is type 3001.
   EXPECT_EQ(Record(4), std::string("\x30\x0B\x40\x01\x3B\x01\xB9\x0B\x07\x00", 10));
   ExpectOnlyRecordsChanged({4});
-  EXPECT_EQ(HoverLabel, "Imp 315 123");
+  EXPECT_EQ(Session().hoverLabel, "Imp 315 123");
   EXPECT_TRUE(CrossAt(500, 300, 15));
   EXPECT_FALSE(CrossAt(422, 208, 15));
 }
@@ -473,13 +473,13 @@ TEST_F(ProgramTest, OnFreedoomE4M1AThingIsMovedWithItsExactRecord) {
   ProgramResult look = RunProgram("4\n1\n", {KeyAt(1000, 27)});
   ASSERT_EQ(look.exitCode, 0) << look.console;
   EXPECT_EQ(ScriptWindowTitle(), "Quillmap - E4M1");
-  thingsStart = LevelLumps.things.start;
+  thingsStart = Level().lumps.things.start;
   const std::string record = OriginalRecord(1);
   const auto byte = [&](int i) { return static_cast<uint8_t>(record[static_cast<size_t>(i)]); };
-  const ScreenPoint at = ProjectPoint(byte(0), byte(1), byte(2), byte(3));
+  const ScreenPoint at = ProjectPoint(View().current, byte(0), byte(1), byte(2), byte(3));
   // Thing 1, an imp at (1760, -224), angle 135, flags 7; E4M1 has no table row, so it is fitted.
   ASSERT_EQ(record, RecordBytes(1760, -224, 135, 3001, 7));
-  EXPECT_EQ(currentView.scale, 12);
+  EXPECT_EQ(View().current.scale, 12);
   ResetSystem();
 
   std::vector<ScriptEvent> script;

@@ -31,13 +31,13 @@ ScriptEvent Key(uint32_t atMs, char key) {
 TEST_F(ScriptBackendTest, QueriesAndDelaysAdvanceTheVirtualClock) {
   ResetSystem({Key(50, 'a'), {60, Kind::Close}, {70, Kind::Move, 10, 20}});
   EXPECT_EQ(VirtualNowMs(), 0u);
-  MouseX();
+  MouseX(Pointer());
   EXPECT_EQ(VirtualNowMs(), 1u);
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(VirtualNowMs(), 2u);
   Delay(100);
   EXPECT_EQ(VirtualNowMs(), 102u);
-  EXPECT_EQ(MouseX(), 10) << "events that came due during the delay are in";
+  EXPECT_EQ(MouseX(Pointer()), 10) << "events that came due during the delay are in";
   EXPECT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ReadKey(), 27) << "closing the window reads as ESC";
@@ -61,7 +61,7 @@ TEST_F(ScriptBackendTest, AUsedUpScriptEndsTheRunAfterSixtySeconds) {
   for (const auto& c : cases) {
     ResetSystem(c.script);
     EXPECT_THROW(
-        while (!MouseButtonDown(2)) {
+        while (!MouseButtonDown(Pointer(), 2)) {
         },
         ScriptExhausted);
     EXPECT_EQ(VirtualNowMs(), c.endMs);
@@ -79,12 +79,12 @@ TEST_F(ScriptBackendTest, WindowReleasesHoldAQuickClickForItsReports) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.windowReleases);
     ResetSystem({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}}, {.windowReleases = c.windowReleases});
-    while (VirtualNowMs() < 4) MouseX();
+    while (VirtualNowMs() < 4) MouseX(Pointer());
     uint32_t down = 0;
-    while (MouseButtonDown(1)) ++down;
+    while (MouseButtonDown(Pointer(), 1)) ++down;
     EXPECT_EQ(down, c.reportsDown);
     EXPECT_FALSE(ReleasePending());
-    while (!MouseButtonDown(1)) {
+    while (!MouseButtonDown(Pointer(), 1)) {
     }
     EXPECT_EQ(VirtualNowMs(), 20u) << "a later press counts at once";
   }
@@ -92,10 +92,10 @@ TEST_F(ScriptBackendTest, WindowReleasesHoldAQuickClickForItsReports) {
 
 void ShowCrosshair() {
   OpenScriptGraphics();
-  FillCursorMasks();
-  MouseReset();
-  MouseSetCursor(7, 7);
-  MouseShow();
+  FillCursorMasks(Pointer());
+  MouseReset(Pointer());
+  MouseSetCursor(Pointer(), 7, 7);
+  MouseShow(Pointer());
 }
 
 TEST_F(ScriptBackendTest, PointerMovesArePresentedAtOnceAndDrawingAtMostSixtyTimesASecond) {
@@ -105,25 +105,25 @@ TEST_F(ScriptBackendTest, PointerMovesArePresentedAtOnceAndDrawingAtMostSixtyTim
   ShowCrosshair();
   SetColor(4);
   Line(0, 10, 639, 10);
-  MouseMoveTo(100, 100);
+  MouseMoveTo(Pointer(), 100, 100);
   EXPECT_EQ(PresentCount(), 0) << "nothing before the program first waits for input";
-  while (VirtualNowMs() < 100) MouseX();
+  while (VirtualNowMs() < 100) MouseX(Pointer());
   EXPECT_EQ(PresentCount(), 1) << "then the finished picture, once";
-  while (VirtualNowMs() < 1200) MouseX();
+  while (VirtualNowMs() < 1200) MouseX(Pointer());
   EXPECT_EQ(PresentCount(), 1001) << "every move of the pointer at once";
   // Drawing while the pointer rests: at most one present a frame.
   int before = PresentCount();
   for (int row = 0; VirtualNowMs() < 2200; row = (row + 1) % 480) {
     Line(0, row, 639, row);
-    MouseX();
+    MouseX(Pointer());
   }
   int drawing = PresentCount() - before;
   EXPECT_GE(drawing, 58);  // one every 17 whole milliseconds
   EXPECT_LE(drawing, 61);
-  while (VirtualNowMs() < 2217) MouseX();
+  while (VirtualNowMs() < 2217) MouseX(Pointer());
   EXPECT_FALSE(ScreenChanged());
   int settled = PresentCount();
-  for (int i = 0; i < 1000; ++i) MouseX();
+  for (int i = 0; i < 1000; ++i) MouseX(Pointer());
   EXPECT_EQ(PresentCount(), settled) << "nothing changes, nothing is presented";
 }
 
@@ -135,8 +135,8 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
     void (*change)();
     uint64_t pixels;  // at scale 1
   } cases[] = {
-      {"a pointer move of 5 to the right", [] { MouseMoveTo(105, 100); }, 21 * 16},
-      {"a pointer move across the screen", [] { MouseMoveTo(500, 400); }, 2 * 16 * 16},
+      {"a pointer move of 5 to the right", [] { MouseMoveTo(Pointer(), 105, 100); }, 21 * 16},
+      {"a pointer move across the screen", [] { MouseMoveTo(Pointer(), 500, 400); }, 2 * 16 * 16},
       {"a label", [] { OutTextXY(0, 10, "Imp"); }, 24 * 8},
       {"a label and a cross far apart", [] { OutTextXY(0, 10, "Imp"); PutPixel(400, 300, 15); }, 24 * 8 + 1},
       {"a panel", [] { SetFillStyle(SolidFill, 1); Bar(100, 100, 540, 380); }, 441 * 281},
@@ -149,12 +149,12 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
       SCOPED_TRACE(testing::Message() << c.what << " at scale " << scale);
       ResetSystem({}, {.scale = scale});
       ShowCrosshair();
-      MouseMoveTo(100, 100);
-      while (VirtualNowMs() < 20) MouseX();
+      MouseMoveTo(Pointer(), 100, 100);
+      while (VirtualNowMs() < 20) MouseX(Pointer());
       ASSERT_FALSE(ScreenChanged());
       uint64_t before = PresentedPixelCount();
       c.change();
-      while (VirtualNowMs() < 40) MouseX();
+      while (VirtualNowMs() < 40) MouseX(Pointer());
       EXPECT_EQ(PresentedPixelCount() - before, c.pixels * scale * scale);
     }
   }
@@ -166,11 +166,11 @@ TEST_F(ScriptBackendTest, TheScreenPngHoldsThePaletteColoursAndThePointer) {
   OpenScriptGraphics();
   SetColor(4);
   Line(0, 10, 639, 10);
-  FillCursorMasks();
-  MouseReset();
-  MouseSetCursor(7, 7);
-  MouseShow();
-  MouseMoveTo(320, 240);
+  FillCursorMasks(Pointer());
+  MouseReset(Pointer());
+  MouseSetCursor(Pointer(), 7, 7);
+  MouseShow(Pointer());
+  MouseMoveTo(Pointer(), 320, 240);
   ASSERT_TRUE(SaveScreenPng(folder.File("screen.png")));
   EXPECT_FALSE(SaveScreenPng(folder.File("missing/screen.png")));
 

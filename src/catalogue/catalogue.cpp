@@ -16,11 +16,12 @@ const uint16_t kIntegrityInitial = 0x4D51;
 const uint16_t kIntegrityExpected = 0xB412;
 const uint16_t kDoomTwoIntegrityExpected = 0x2E0B;
 
-CatalogueTable Catalogue;
 
 namespace {
 // Guards the lookups should lastIndex ever be set beyond the table.
-int LookupEnd() { return std::min<int>(Catalogue.lastIndex, static_cast<int>(Catalogue.entries.size())); }
+int LookupEnd(const CatalogueTable& catalogue) {
+  return std::min<int>(catalogue.lastIndex, static_cast<int>(catalogue.entries.size()));
+}
 
 std::string MessageName(const std::string& fileName) {
   std::string upper = fileName;
@@ -63,8 +64,8 @@ int ReadCatalogueEntries(TextFile& file, uint16_t& running, const std::function<
   return count;
 }
 
-void LoadCatalogue(const std::string& fileName) {
-  ResetCatalogue();
+void LoadCatalogue(CatalogueTable& catalogue, const std::string& fileName) {
+  catalogue = CatalogueTable{};
   const std::string shownName = MessageName(fileName);
   TextFile file;
   if (TextOpenRead(file, FindDataFile(fileName)) != 0) {
@@ -84,8 +85,8 @@ void LoadCatalogue(const std::string& fileName) {
   ReadCatalogueEntries(file, running, [&entries](int index, CatalogueEntry& entry) {
     if (index < kMostCatalogueEntries) entries.push_back(std::move(entry));
   });
-  Catalogue.lastIndex = static_cast<int16_t>(entries.size() - 1);
-  Catalogue.entries = std::move(entries);
+  catalogue.lastIndex = static_cast<int16_t>(entries.size() - 1);
+  catalogue.entries = std::move(entries);
   CheckIo(TextClose(file));
   if (running == IntegrityExpectedFor(fileName)) return;
   const bool doomTwo = IsDoomTwoCatalogue(fileName);
@@ -98,18 +99,17 @@ void LoadCatalogue(const std::string& fileName) {
   EndProgram(kExitDone);
 }
 
-int16_t CatalogueIndexOf(int16_t low, int16_t high) {
-  for (int i = 0; i < LookupEnd(); ++i) {
-    if (Matches(Catalogue.entries[i], low, high)) return static_cast<int16_t>(i);
+int16_t CatalogueIndexOf(const CatalogueTable& catalogue, int16_t low, int16_t high) {
+  for (int i = 0; i < LookupEnd(catalogue); ++i) {
+    if (Matches(catalogue.entries[i], low, high)) return static_cast<int16_t>(i);
   }
   return 0;
 }
 
-std::string CatalogueNameOf(int16_t low, int16_t high) {
-  for (int i = 1; i < LookupEnd(); ++i) {
-    if (Matches(Catalogue.entries[i], low, high)) return Catalogue.entries[i].name;
+std::string CatalogueNameOf(const CatalogueTable& catalogue, int16_t low, int16_t high) {
+  for (int i = 1; i < LookupEnd(catalogue); ++i) {
+    if (Matches(catalogue.entries[i], low, high)) return catalogue.entries[i].name;
   }
   return "Trash";
 }
 
-void ResetCatalogue() { Catalogue = CatalogueTable{}; }

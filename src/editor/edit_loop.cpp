@@ -18,11 +18,6 @@
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
-EditStateRecord EditState;
-std::string HoverLabel;
-std::string CarryLabel;
-std::string HoverName;
-
 std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow) {
   std::string label = name + " " + std::to_string(angle) + " ";
   const std::pair<uint8_t, char> skills[] = {{kSkillsEasy, '1'}, {kSkillMedium, '2'}, {kSkillsHard, '3'}};
@@ -37,426 +32,442 @@ std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow)
 }
 
 namespace {
-void ShowLabel(int32_t y, const std::string& label) {
-  SetColor(maxColor);
-  OutTextXY(0, y, label);
-}
-
-// Drawing the same text in colour 0 clears exactly the pixels showing it set.
-void EraseLabel(int32_t y, const std::string& label) {
-  SetColor(Black);
-  OutTextXY(0, y, label);
-}
-
-void ReplaceLabel(int32_t y, std::string& label, const std::string& text) {
-  EraseLabel(y, label);
-  label = text;
-  ShowLabel(y, label);
-}
-
-// The pointer is hidden so the cross is neither covered by it nor carried along.
-void DrawCrossAtPointer(int16_t color) {
-  MouseHide();
-  DrawCross(EditState.pointerX, EditState.pointerY, color);
-  MouseShow();
-}
-
-void TakePointerAsPending() {
-  MapPoint point = UnprojectPoint(EditState.pointerX, EditState.pointerY);
-  EditState.pendingX = point.x;
-  EditState.pendingY = point.y;
-}
-
-void ReadPointer() {
-  EditState.pointerX = MouseX();
-  EditState.pointerY = MouseY();
-}
-
-void WaitForLeftRelease() {
-  while (MouseButtonDown(kLeftButton)) {
-  }
-}
-
-int16_t AngleOf(const ThingRecord& record) { return WordOf(record.angleLow, record.angleHigh); }
-
-std::string LabelOfRecord(const std::string& name, const ThingRecord& record) {
-  return ThingLabel(name, AngleOf(record), record.flagsLow);
-}
-
-// A change of name pauses before the new label shows; a change of properties only does not.
-void ChangeHoverLabel(const std::string& name, const std::string& text) {
-  if (text == HoverLabel) return;
-  const bool newName = name != HoverName;
-  EraseLabel(10, HoverLabel);
-  HoverLabel = text;
-  HoverName = name;
-  if (newName) Delay(100);
-  ShowLabel(10, HoverLabel);
-}
-
-bool SteppingStack() {
-  return EditState.stackPosition > 0 && EditState.pointerX == EditState.stackX &&
-         EditState.pointerY == EditState.stackY;
-}
-
-// The thing at the pointer that the hover label names: the one Tab stepped to,
-// else the lowest-numbered. ThingBuffer holds its record after a hit.
-StackHit ThingAtPointer() {
-  if (SteppingStack()) {
-    const StackHit hit = FindStackAt(EditState.pointerX, EditState.pointerY, EditState.stackPosition);
-    if (hit.thing != -1) return hit;
-  }
-  EditState.stackPosition = 0;
-  return StackHit{FindThingAt(EditState.pointerX, EditState.pointerY), 1, 1};
-}
-
-void UpdateHover() {
-  if (EditState.noticeShown) {
-    if (EditState.pointerX == EditState.noticeX && EditState.pointerY == EditState.noticeY) return;
-    EditState.noticeShown = false;
-  }
-  const StackHit hit = ThingAtPointer();
-  EditState.hoverThing = hit.thing;
-  if (hit.thing != -1) {
-    EditState.hoverRecord = ThingBuffer;
-    std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
-    // While Tab steps through a stack, the name carries the place in it.
-    if (SteppingStack()) {
-      EditState.stackPosition = hit.position;
-      name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
-    }
-    ChangeHoverLabel(name, LabelOfRecord(name, ThingBuffer));
-  } else {
-    ChangeHoverLabel("nothing", "nothing");
-  }
-}
-
-void ShowCarryLabel(const std::string& name) {
-  ReplaceLabel(0, CarryLabel, ThingLabel(name, EditState.carriedAngle, EditState.carriedFlagsLow));
-}
-
-void PickUp() {
-  EditState.selectedThing = ThingAtPointer().thing;
-  if (EditState.selectedThing == -1) return;
-  EditState.chosenIndex = CatalogueIndexOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
-  EditState.angleChosen = false;
-  EditState.carriedTypeLow = ThingBuffer.typeLow;
-  EditState.carriedTypeHigh = ThingBuffer.typeHigh;
-  EditState.carriedAngle = AngleOf(ThingBuffer);
-  EditState.carriedFlagsLow = ThingBuffer.flagsLow;
-  EditState.carriedFlagsFlip = 0;
-  ShowCarryLabel(CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
-  EditState.carrying = true;
-  DrawCrossAtPointer(Black);
-  WaitForLeftRelease();
-}
-
-void Drop() {
-  TakePointerAsPending();
-  EditState.commitPending = true;
-  EraseLabel(0, CarryLabel);
-  CarryLabel.clear();
-  DrawCrossAtPointer(White);
-  WaitForLeftRelease();
-}
-
-void TakeChosenType() {
-  const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
-  ThingBuffer.typeLow = static_cast<uint8_t>(entry.typeLowValue);
-  ThingBuffer.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
-  EditState.typeChosen = true;
-}
-
-// The wheel turned while the list was open zooms nothing afterwards.
-int16_t ChooseType() {
-  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, maxColor);
-  MouseWheelSteps();
-  return chosen;
-}
-
-void RetypeCarried() {
-  EditState.chosenIndex = ChooseType();
-  TakeChosenType();
-  // The retype sets every skill and clears the other bits; keys after it switch from there.
-  EditState.carriedFlagsLow = kAllSkills;
-  EditState.carriedFlagsFlip = 0;
-  ShowCarryLabel(Catalogue.entries[EditState.chosenIndex].name);
-}
-
-void RetypeInPlace() {
-  EditState.selectedThing = ThingAtPointer().thing;
-  if (EditState.selectedThing == -1) return;
-  EditState.chosenIndex = ChooseType();
-  TakeChosenType();
-  TakePointerAsPending();
-  ThingBuffer.flagsLow = kAllSkills;
-  std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
-  HoverName = name;
-  ReplaceLabel(10, HoverLabel, LabelOfRecord(name, ThingBuffer));
-  EditState.commitPending = true;
-}
-
-constexpr int32_t kWarningRow = 20;
 const std::string kNoPlayerStart = "no player 1 start";
 
-// Every write-back of the loop: the level may have lost or regained its player 1 start.
-ThingWrite Commit(int16_t n, const ThingChange& change) {
-  ThingWrite write = WriteBackThing(n, change);
-  // The thing may have left or joined the skill view shown.
-  if (currentSkillView != SkillView::Every) EditState.redrawPending = true;
-  const bool missing = !LevelHasPlayerOneStart();
-  if (missing != EditState.playerStartMissing) {
-    EditState.playerStartMissing = missing;
-    if (missing) {
-      ShowLabel(kWarningRow, kNoPlayerStart);
-    } else {
-      EraseLabel(kWarningRow, kNoPlayerStart);
+// The loop's procedures, over the run they edit.
+struct Editing {
+  EditorRun& run;
+  EditSession& session = run.session;
+  EditStateRecord& state = run.session.state;
+
+  void ShowLabel(int32_t y, const std::string& label) {
+    SetColor(run.view.maxColor);
+    OutTextXY(0, y, label);
+  }
+
+  // Drawing the same text in colour 0 clears exactly the pixels showing it set.
+  void EraseLabel(int32_t y, const std::string& label) {
+    SetColor(Black);
+    OutTextXY(0, y, label);
+  }
+
+  void ReplaceLabel(int32_t y, std::string& label, const std::string& text) {
+    EraseLabel(y, label);
+    label = text;
+    ShowLabel(y, label);
+  }
+
+  // The pointer is hidden so the cross is neither covered by it nor carried along.
+  void DrawCrossAtPointer(int16_t color) {
+    MouseHide(run.pointer);
+    DrawCross(state.pointerX, state.pointerY, color);
+    MouseShow(run.pointer);
+  }
+
+  void TakePointerAsPending() {
+    MapPoint point = UnprojectPoint(run.view.current, state.pointerX, state.pointerY);
+    state.pendingX = point.x;
+    state.pendingY = point.y;
+  }
+
+  void ReadPointer() {
+    state.pointerX = MouseX(run.pointer);
+    state.pointerY = MouseY(run.pointer);
+  }
+
+  void WaitForLeftRelease() {
+    while (MouseButtonDown(run.pointer, kLeftButton)) {
     }
   }
-  return write;
-}
 
-// A move writes the position only; the type, facing and flags only when the user chose them.
-void CommitEdit() {
-  ThingChange change;
-  change.position = MapPosition{EditState.pendingX, EditState.pendingY};
-  if (EditState.typeChosen) {
-    const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
-    change.type = ThingType{entry.typeLowValue, entry.typeHighValue};
+  int16_t AngleOf(const ThingRecord& record) { return WordOf(record.angleLow, record.angleHigh); }
+
+  std::string LabelOfRecord(const std::string& name, const ThingRecord& record) {
+    return ThingLabel(name, AngleOf(record), record.flagsLow);
   }
-  if (EditState.angleChosen) change.angle = EditState.carriedAngle;
-  change.flagsFlip = EditState.carriedFlagsFlip;
-  Commit(EditState.selectedThing, change);
-}
 
-// A property key: on the carried thing, shown now and written with its drop;
-// in Idle, on the thing the hover label names, written at once.
-void EditProperty(int turns, uint8_t flagsFlip) {
-  if (EditState.carrying) {
-    if (turns != 0) {
-      EditState.carriedAngle = TurnedAngle(EditState.carriedAngle, turns);
-      EditState.angleChosen = true;
+  // A change of name pauses before the new label shows; a change of properties only does not.
+  void ChangeHoverLabel(const std::string& name, const std::string& text) {
+    if (text == session.hoverLabel) return;
+    const bool newName = name != session.hoverName;
+    EraseLabel(kHoverLabelRow, session.hoverLabel);
+    session.hoverLabel = text;
+    session.hoverName = name;
+    if (newName) Delay(100);
+    ShowLabel(kHoverLabelRow, session.hoverLabel);
+  }
+
+  bool SteppingStack() {
+    return state.stackPosition > 0 && state.pointerX == state.stackX &&
+           state.pointerY == state.stackY;
+  }
+
+  // The thing at the pointer that the hover label names, with its record: the
+  // one Tab stepped to, else the lowest-numbered.
+  StackHit ThingAtPointer() {
+    if (SteppingStack()) {
+      const StackHit hit = FindStackAt(run.level, run.view, state.pointerX, state.pointerY, state.stackPosition);
+      if (hit.thing != -1) return hit;
     }
-    EditState.carriedFlagsLow ^= flagsFlip;
-    EditState.carriedFlagsFlip ^= flagsFlip;
-    // Dropped in this pass: the key still goes into its write-back, but the carry label is gone.
-    if (EditState.commitPending) return;
-    ShowCarryLabel(EditState.typeChosen ? Catalogue.entries[EditState.chosenIndex].name
-                                        : CatalogueNameOf(EditState.carriedTypeLow, EditState.carriedTypeHigh));
-    return;
+    state.stackPosition = 0;
+    const ThingHit hit = FindThingAt(run.level, run.view, state.pointerX, state.pointerY);
+    return StackHit{hit.thing, 1, 1, hit.record};
   }
-  if (EditState.hoverThing == -1) return;
-  ThingChange change;
-  if (turns != 0) change.angle = TurnedAngle(AngleOf(EditState.hoverRecord), turns);
-  change.flagsFlip = flagsFlip;
-  const ThingWrite write = Commit(EditState.hoverThing, change);
-  EditState.hoverRecord = write.after;
-  // The same thing: its new properties show at once, without the pause for a new name.
-  ReplaceLabel(10, HoverLabel, LabelOfRecord(HoverName, write.after));
-}
 
-// What the outer loop does after each write-back.
-void StartNextEdit() {
-  SetColor(White);
-  EditState.carrying = false;
-  EditState.commitPending = false;
-  EditState.typeChosen = false;
-  EditState.angleChosen = false;
-  EditState.carriedFlagsFlip = 0;
-}
-
-void ShowNotice(const std::string& text) {
-  ReplaceLabel(10, HoverLabel, text);
-  HoverName = text;
-  EditState.noticeShown = true;
-  EditState.noticeX = EditState.pointerX;
-  EditState.noticeY = EditState.pointerY;
-}
-
-// u while carrying: the thing stays as the file holds it, and the redraw
-// shows its cross there again (in the view of now, should it have changed).
-void CancelCarry() {
-  EraseLabel(0, CarryLabel);
-  CarryLabel.clear();
-  StartNextEdit();
-  EditState.redrawPending = true;
-}
-
-// Undo or redo through the write-back, which writes nothing when another
-// program changed the record since; the picture is drawn again, so the cross
-// shows where the record now puts it, in any view.
-void TakeStep(bool undo) {
-  // The last step taken by any instance on this file, and nobody else's in between.
-  const JournalHold hold(WadFile);
-  JournalStep step{};
-  if (!(undo ? NextUndo(UndoJournal.history, step) : NextRedo(UndoJournal.history, step))) {
-    ShowNotice(undo ? "nothing to undo" : "nothing to redo");
-    return;
-  }
-  const int16_t n = ThingAtOffset(step.offset);
-  if (n == -1) {
-    ShowNotice(undo ? "undo is on another level" : "redo is on another level");
-    return;
-  }
-  ThingChange change;
-  change.record = RecordOf(step.to);
-  change.expected = RecordOf(step.from);
-  change.journalAs = step.kind;
-  if (!Commit(n, change).written) {
-    ShowNotice("changed elsewhere");
-    return;
-  }
-  EditState.redrawPending = true;
-}
-
-void ShowView(const LevelView& view) {
-  if (view.scale == currentView.scale && view.xOffset == currentView.xOffset && view.yOffset == currentView.yOffset) {
-    return;
-  }
-  currentView = view;
-  EditState.redrawPending = true;
-}
-
-// Steps of the zoom, in (negative) or out, about the pointer.
-void Zoom(int32_t steps) {
-  LevelView view = currentView;
-  for (; steps != 0; steps += steps < 0 ? 1 : -1) {
-    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, openingView.scale));
-  }
-  ShowView(view);
-}
-
-// A quarter of the window.
-void Pan(int32_t quartersRight, int32_t quartersDown) {
-  ShowView(PannedBy(currentView, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
-}
-
-void NextSkill() {
-  currentSkillView = NextSkillView(currentSkillView);
-  SetGraphTitle(WindowTitle());
-  EditState.redrawPending = true;
-}
-
-// Tab: the next of the things stacked at the pointer, shown by the next hover.
-void StepStack() {
-  if (!SteppingStack()) {
-    EditState.stackX = EditState.pointerX;
-    EditState.stackY = EditState.pointerY;
-    EditState.stackPosition = 1;
-  }
-  ++EditState.stackPosition;
-}
-
-void ReadOneKey() {
-  if (!KeyPressed()) return;
-  const char key = ReadKey();
-  const std::optional<EditAction> action =
-      key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
-  if (!action) return;  // any other key is discarded
-  // A drop or a retype completed in this pass is written before an undo or a redo.
-  if (EditState.commitPending && (*action == EditAction::Undo || *action == EditAction::Redo)) {
-    CommitEdit();
-    StartNextEdit();
-  }
-  switch (*action) {
-    case EditAction::Quit:
-      // A completed edit is written before leaving.
-      if (EditState.commitPending) CommitEdit();
-      QuitEditor();
-    case EditAction::Undo:
-      if (EditState.carrying) {
-        CancelCarry();
-      } else {
-        TakeStep(true);
+  void UpdateHover() {
+    if (state.noticeShown) {
+      if (state.pointerX == state.noticeX && state.pointerY == state.noticeY) return;
+      state.noticeShown = false;
+    }
+    const StackHit hit = ThingAtPointer();
+    state.hoverThing = hit.thing;
+    if (hit.thing != -1) {
+      state.hoverRecord = hit.record;
+      std::string name = CatalogueNameOf(run.catalogue, hit.record.typeLow, hit.record.typeHigh);
+      // While Tab steps through a stack, the name carries the place in it.
+      if (SteppingStack()) {
+        state.stackPosition = hit.position;
+        name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
       }
-      break;
-    case EditAction::Redo:
-      if (!EditState.carrying) TakeStep(false);
-      break;
-    case EditAction::TurnCounterClockwise: EditProperty(1, 0); break;
-    case EditAction::TurnClockwise: EditProperty(-1, 0); break;
-    case EditAction::SwitchSkillsEasy: EditProperty(0, kSkillsEasy); break;
-    case EditAction::SwitchSkillMedium: EditProperty(0, kSkillMedium); break;
-    case EditAction::SwitchSkillsHard: EditProperty(0, kSkillsHard); break;
-    case EditAction::SwitchAmbush: EditProperty(0, kAmbush); break;
-    case EditAction::SwitchMultiplayerOnly: EditProperty(0, kMultiplayerOnly); break;
-    case EditAction::ZoomIn: Zoom(-1); break;
-    case EditAction::ZoomOut: Zoom(1); break;
-    case EditAction::NextSkillView: NextSkill(); break;
-    case EditAction::NextInStack: StepStack(); break;
-    case EditAction::OpeningView: ShowView(openingView); break;
-    case EditAction::PanUp: Pan(0, -1); break;
-    case EditAction::PanDown: Pan(0, 1); break;
-    case EditAction::PanLeft: Pan(-1, 0); break;
-    case EditAction::PanRight: Pan(1, 0); break;
-    case EditAction::PickUpOrDrop:
-    case EditAction::Retype:
-    case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass
-  }
-}
-
-// The whole picture in the new view: what stood under the labels and the
-// carried thing's old cross are drawn as they now are, then the labels over them.
-void Redraw() {
-  EditState.redrawPending = false;
-  EditState.stackPosition = 0;
-  MouseHide();
-  RedrawLevel(EditState.carrying ? EditState.selectedThing : -1);
-  ShowLabel(0, CarryLabel);
-  ShowLabel(10, HoverLabel);
-  if (EditState.playerStartMissing) ShowLabel(kWarningRow, kNoPlayerStart);
-  MouseShow();
-}
-
-// Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
-// its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
-void InnerPass() {
-  if (EditState.redrawPending) Redraw();  // one left by the pass of a write-back
-  ReadPointer();
-  UpdateHover();
-  ReadPointer();
-  if (MouseButtonDown(kLeftButton)) {
-    if (!EditState.carrying) {
-      PickUp();
+      ChangeHoverLabel(name, LabelOfRecord(name, hit.record));
     } else {
-      Drop();
+      ChangeHoverLabel("nothing", "nothing");
     }
   }
-  ReadOneKey();
-  if (const int16_t steps = MouseWheelSteps(); steps != 0) Zoom(steps);
-  // After a drop the thing is drawn at its new place once it is written, at the next pass.
-  if (EditState.redrawPending && !EditState.commitPending) Redraw();
-  // With no name to choose, the picker could never close.
-  bool canPick = Catalogue.lastIndex >= 1;
-  if (MouseButtonDown(kRightButton) && EditState.carrying && canPick) {
-    RetypeCarried();
+
+  void ShowCarryLabel(const std::string& name) {
+    ReplaceLabel(kCarryLabelRow, session.carryLabel, ThingLabel(name, state.carriedAngle, state.carriedFlagsLow));
   }
-  if (MouseButtonDown(kRightButton) && !EditState.carrying && canPick) {
-    RetypeInPlace();
+
+  void PickUp() {
+    const StackHit hit = ThingAtPointer();
+    state.selectedThing = hit.thing;
+    if (state.selectedThing == -1) return;
+    const ThingRecord& thing = hit.record;
+    state.chosenIndex = CatalogueIndexOf(run.catalogue, thing.typeLow, thing.typeHigh);
+    state.angleChosen = false;
+    state.carriedTypeLow = thing.typeLow;
+    state.carriedTypeHigh = thing.typeHigh;
+    state.carriedAngle = AngleOf(thing);
+    state.carriedFlagsLow = thing.flagsLow;
+    state.carriedFlagsFlip = 0;
+    ShowCarryLabel(CatalogueNameOf(run.catalogue, thing.typeLow, thing.typeHigh));
+    state.carrying = true;
+    DrawCrossAtPointer(Black);
+    WaitForLeftRelease();
   }
-}
+
+  void Drop() {
+    TakePointerAsPending();
+    state.commitPending = true;
+    EraseLabel(kCarryLabelRow, session.carryLabel);
+    session.carryLabel.clear();
+    DrawCrossAtPointer(White);
+    WaitForLeftRelease();
+  }
+
+  // The chosen type into the record shown.
+  void TakeChosenType(ThingRecord& shown) {
+    const CatalogueEntry& entry = run.catalogue.entries[state.chosenIndex];
+    shown.typeLow = static_cast<uint8_t>(entry.typeLowValue);
+    shown.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
+    state.typeChosen = true;
+  }
+
+  // The wheel turned while the list was open zooms nothing afterwards.
+  int16_t ChooseType() {
+    const int16_t chosen = PickType(run.catalogue, run.pointer, state.pointerX, state.pointerY, run.view.maxColor);
+    MouseWheelSteps(run.pointer);
+    return chosen;
+  }
+
+  void RetypeCarried() {
+    state.chosenIndex = ChooseType();
+    state.typeChosen = true;
+    // The retype sets every skill and clears the other bits; keys after it switch from there.
+    state.carriedFlagsLow = kAllSkills;
+    state.carriedFlagsFlip = 0;
+    ShowCarryLabel(run.catalogue.entries[state.chosenIndex].name);
+  }
+
+  void RetypeInPlace() {
+    const StackHit hit = ThingAtPointer();
+    state.selectedThing = hit.thing;
+    if (state.selectedThing == -1) return;
+    ThingRecord shown = hit.record;
+    state.chosenIndex = ChooseType();
+    TakeChosenType(shown);
+    TakePointerAsPending();
+    shown.flagsLow = kAllSkills;
+    std::string name = CatalogueNameOf(run.catalogue, shown.typeLow, shown.typeHigh);
+    session.hoverName = name;
+    ReplaceLabel(kHoverLabelRow, session.hoverLabel, LabelOfRecord(name, shown));
+    state.commitPending = true;
+  }
+
+  // Every write-back of the loop: the level may have lost or regained its player 1 start.
+  ThingWrite Commit(int16_t n, const ThingChange& change) {
+    ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
+    // The thing may have left or joined the skill view shown.
+    if (run.view.skill != SkillView::Every) state.redrawPending = true;
+    const bool missing = !LevelHasPlayerOneStart(run.level);
+    if (missing != state.playerStartMissing) {
+      state.playerStartMissing = missing;
+      if (missing) {
+        ShowLabel(kWarningLabelRow, kNoPlayerStart);
+      } else {
+        EraseLabel(kWarningLabelRow, kNoPlayerStart);
+      }
+    }
+    return write;
+  }
+
+  // A move writes the position only; the type, facing and flags only when the user chose them.
+  void CommitEdit() {
+    ThingChange change;
+    change.position = MapPosition{state.pendingX, state.pendingY};
+    if (state.typeChosen) {
+      const CatalogueEntry& entry = run.catalogue.entries[state.chosenIndex];
+      change.type = ThingType{entry.typeLowValue, entry.typeHighValue};
+    }
+    if (state.angleChosen) change.angle = state.carriedAngle;
+    change.flagsFlip = state.carriedFlagsFlip;
+    Commit(state.selectedThing, change);
+  }
+
+  // A property key: on the carried thing, shown now and written with its drop;
+  // in Idle, on the thing the hover label names, written at once.
+  void EditProperty(int turns, uint8_t flagsFlip) {
+    if (state.carrying) {
+      if (turns != 0) {
+        state.carriedAngle = TurnedAngle(state.carriedAngle, turns);
+        state.angleChosen = true;
+      }
+      state.carriedFlagsLow ^= flagsFlip;
+      state.carriedFlagsFlip ^= flagsFlip;
+      // Dropped in this pass: the key still goes into its write-back, but the carry label is gone.
+      if (state.commitPending) return;
+      ShowCarryLabel(state.typeChosen
+                         ? run.catalogue.entries[state.chosenIndex].name
+                         : CatalogueNameOf(run.catalogue, state.carriedTypeLow, state.carriedTypeHigh));
+      return;
+    }
+    if (state.hoverThing == -1) return;
+    ThingChange change;
+    if (turns != 0) change.angle = TurnedAngle(AngleOf(state.hoverRecord), turns);
+    change.flagsFlip = flagsFlip;
+    const ThingWrite write = Commit(state.hoverThing, change);
+    state.hoverRecord = write.after;
+    // The same thing: its new properties show at once, without the pause for a new name.
+    ReplaceLabel(kHoverLabelRow, session.hoverLabel, LabelOfRecord(session.hoverName, write.after));
+  }
+
+  // What the outer loop does after each write-back.
+  void StartNextEdit() {
+    SetColor(White);
+    state.carrying = false;
+    state.commitPending = false;
+    state.typeChosen = false;
+    state.angleChosen = false;
+    state.carriedFlagsFlip = 0;
+  }
+
+  void ShowNotice(const std::string& text) {
+    ReplaceLabel(kHoverLabelRow, session.hoverLabel, text);
+    session.hoverName = text;
+    state.noticeShown = true;
+    state.noticeX = state.pointerX;
+    state.noticeY = state.pointerY;
+  }
+
+  // u while carrying: the thing stays as the file holds it, and the redraw
+  // shows its cross there again (in the view of now, should it have changed).
+  void CancelCarry() {
+    EraseLabel(kCarryLabelRow, session.carryLabel);
+    session.carryLabel.clear();
+    StartNextEdit();
+    state.redrawPending = true;
+  }
+
+  // Undo or redo through the write-back, which writes nothing when another
+  // program changed the record since; the picture is drawn again, so the cross
+  // shows where the record now puts it, in any view.
+  void TakeStep(bool undo) {
+    // The last step taken by any instance on this file, and nobody else's in between.
+    const JournalHold hold(run.journal, run.level.file);
+    JournalStep step{};
+    if (!(undo ? NextUndo(run.journal.history, step) : NextRedo(run.journal.history, step))) {
+      ShowNotice(undo ? "nothing to undo" : "nothing to redo");
+      return;
+    }
+    const int16_t n = ThingAtOffset(run.level, step.offset);
+    if (n == -1) {
+      ShowNotice(undo ? "undo is on another level" : "redo is on another level");
+      return;
+    }
+    ThingChange change;
+    change.record = RecordOf(step.to);
+    change.expected = RecordOf(step.from);
+    change.journalAs = step.kind;
+    if (!Commit(n, change).written) {
+      ShowNotice("changed elsewhere");
+      return;
+    }
+    state.redrawPending = true;
+  }
+
+  void ShowView(const LevelView& view) {
+    const LevelView& current = run.view.current;
+    if (view.scale == current.scale && view.xOffset == current.xOffset && view.yOffset == current.yOffset) {
+      return;
+    }
+    run.view.current = view;
+    state.redrawPending = true;
+  }
+
+  // Steps of the zoom, in (negative) or out, about the pointer.
+  void Zoom(int32_t steps) {
+    LevelView view = run.view.current;
+    for (; steps != 0; steps += steps < 0 ? 1 : -1) {
+      const int16_t scale = NextZoomScale(view.scale, steps, run.view.opening.scale);
+      view = ZoomedAbout(view, state.pointerX, state.pointerY, scale);
+    }
+    ShowView(view);
+  }
+
+  // A quarter of the window.
+  void Pan(int32_t quartersRight, int32_t quartersDown) {
+    ShowView(PannedBy(run.view.current, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
+  }
+
+  void NextSkill() {
+    run.view.skill = NextSkillView(run.view.skill);
+    SetGraphTitle(WindowTitle(run));
+    state.redrawPending = true;
+  }
+
+  // Tab: the next of the things stacked at the pointer, shown by the next hover.
+  void StepStack() {
+    if (!SteppingStack()) {
+      state.stackX = state.pointerX;
+      state.stackY = state.pointerY;
+      state.stackPosition = 1;
+    }
+    ++state.stackPosition;
+  }
+
+  void ReadOneKey() {
+    if (!KeyPressed()) return;
+    const char key = ReadKey();
+    const std::optional<EditAction> action =
+        key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
+    if (!action) return;  // any other key is discarded
+    // A drop or a retype completed in this pass is written before an undo or a redo.
+    if (state.commitPending && (*action == EditAction::Undo || *action == EditAction::Redo)) {
+      CommitEdit();
+      StartNextEdit();
+    }
+    switch (*action) {
+      case EditAction::Quit:
+        // A completed edit is written before leaving.
+        if (state.commitPending) CommitEdit();
+        QuitEditor(run);
+      case EditAction::Undo:
+        if (state.carrying) {
+          CancelCarry();
+        } else {
+          TakeStep(true);
+        }
+        break;
+      case EditAction::Redo:
+        if (!state.carrying) TakeStep(false);
+        break;
+      case EditAction::TurnCounterClockwise: EditProperty(1, 0); break;
+      case EditAction::TurnClockwise: EditProperty(-1, 0); break;
+      case EditAction::SwitchSkillsEasy: EditProperty(0, kSkillsEasy); break;
+      case EditAction::SwitchSkillMedium: EditProperty(0, kSkillMedium); break;
+      case EditAction::SwitchSkillsHard: EditProperty(0, kSkillsHard); break;
+      case EditAction::SwitchAmbush: EditProperty(0, kAmbush); break;
+      case EditAction::SwitchMultiplayerOnly: EditProperty(0, kMultiplayerOnly); break;
+      case EditAction::ZoomIn: Zoom(-1); break;
+      case EditAction::ZoomOut: Zoom(1); break;
+      case EditAction::NextSkillView: NextSkill(); break;
+      case EditAction::NextInStack: StepStack(); break;
+      case EditAction::OpeningView: ShowView(run.view.opening); break;
+      case EditAction::PanUp: Pan(0, -1); break;
+      case EditAction::PanDown: Pan(0, 1); break;
+      case EditAction::PanLeft: Pan(-1, 0); break;
+      case EditAction::PanRight: Pan(1, 0); break;
+      case EditAction::PickUpOrDrop:
+      case EditAction::Retype:
+      case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass
+    }
+  }
+
+  // The whole picture in the new view: what stood under the labels and the
+  // carried thing's old cross are drawn as they now are, then the labels over them.
+  void Redraw() {
+    state.redrawPending = false;
+    state.stackPosition = 0;
+    MouseHide(run.pointer);
+    RedrawLevel(run.level, run.view, state.carrying ? state.selectedThing : -1);
+    ShowLabel(kCarryLabelRow, session.carryLabel);
+    ShowLabel(kHoverLabelRow, session.hoverLabel);
+    if (state.playerStartMissing) ShowLabel(kWarningLabelRow, kNoPlayerStart);
+    MouseShow(run.pointer);
+  }
+
+  // Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
+  // its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
+  void InnerPass() {
+    if (state.redrawPending) Redraw();  // one left by the pass of a write-back
+    ReadPointer();
+    UpdateHover();
+    ReadPointer();
+    if (MouseButtonDown(run.pointer, kLeftButton)) {
+      if (!state.carrying) {
+        PickUp();
+      } else {
+        Drop();
+      }
+    }
+    ReadOneKey();
+    if (const int16_t steps = MouseWheelSteps(run.pointer); steps != 0) Zoom(steps);
+    // After a drop the thing is drawn at its new place once it is written, at the next pass.
+    if (state.redrawPending && !state.commitPending) Redraw();
+    // With no name to choose, the picker could never close.
+    bool canPick = run.catalogue.lastIndex >= 1;
+    if (MouseButtonDown(run.pointer, kRightButton) && state.carrying && canPick) {
+      RetypeCarried();
+    }
+    if (MouseButtonDown(run.pointer, kRightButton) && !state.carrying && canPick) {
+      RetypeInPlace();
+    }
+  }
+};
 }  // namespace
 
-void EditLoop() {
+void EditLoop(EditorRun& run) {
+  Editing editing{run};
   for (;;) {
-    StartNextEdit();
+    editing.StartNextEdit();
     do {
-      InnerPass();
-    } while (!EditState.commitPending);
-    CommitEdit();
+      editing.InnerPass();
+    } while (!editing.state.commitPending);
+    editing.CommitEdit();
   }
 }
 
-void QuitEditor() {
-  CloseWad();
-  CloseJournal();
+void QuitEditor(EditorRun& run) {
+  CloseWad(run.level);
+  CloseJournal(run.journal);
   CloseGraph();
-  MouseHide();
-  if (!UndoJournal.problem.empty()) {
-    ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + UndoJournal.problem + ") !!!");
+  MouseHide(run.pointer);
+  if (!run.journal.problem.empty()) {
+    ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + run.journal.problem + ") !!!");
   }
   ConsoleWriteLine();
-  if (EditState.playerStartMissing) {
+  if (run.session.state.playerStartMissing) {
     ConsoleWriteLine("NO PLAYER 1 START ON THIS LEVEL !!!");
     ConsoleWriteLine();
   }

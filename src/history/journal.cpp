@@ -7,8 +7,6 @@
 
 #include "format/byte_order.h"
 
-UndoJournalRecord UndoJournal;
-
 namespace {
 constexpr char kMagic[kJournalMagicBytes] = {'Q', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
 constexpr size_t kMaxPathBytes = 4096;
@@ -35,12 +33,12 @@ bool Follows(const RecordChange& edit, int32_t offset, const RecordBytes& from, 
   return edit.offset == offset && edit.before == from && edit.after == to;
 }
 
-void GiveUpFile(const std::string& reason) {
-  if (UndoJournal.problem.empty()) UndoJournal.problem = reason;
-  CloseStateFolder(UndoJournal.folder);
+void GiveUpFile(UndoJournalRecord& journal, const std::string& reason) {
+  if (journal.problem.empty()) journal.problem = reason;
+  CloseStateFolder(journal.folder);
 }
 
-bool KeptInFile() { return UndoJournal.folder.handle >= 0; }
+bool KeptInFile(const UndoJournalRecord& journal) { return journal.folder.handle >= 0; }
 
 // Whether the game file's record holds these bytes now; a record it cannot read does not.
 bool RecordHolds(BinaryFile& gameFile, int32_t offset, const RecordBytes& bytes) {
@@ -160,90 +158,90 @@ std::string JournalFileName(const std::string& gamePath) {
   return name + ".journal";
 }
 
-void OpenJournal(BinaryFile& gameFile) {
-  UndoJournal.gamePath = ResolvedPathOf(gameFile);
-  if (UndoJournal.gamePath.empty()) {
-    UndoJournal.problem = "the game file's path cannot be resolved";
+void OpenJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
+  journal.gamePath = ResolvedPathOf(gameFile);
+  if (journal.gamePath.empty()) {
+    journal.problem = "the game file's path cannot be resolved";
     return;
   }
-  UndoJournal.header = JournalHeader(UndoJournal.gamePath);
+  journal.header = JournalHeader(journal.gamePath);
   const std::string folder = StateFolder("quillmap");
   if (folder.empty()) {
-    UndoJournal.problem = "neither XDG_STATE_HOME nor HOME names a folder";
+    journal.problem = "neither XDG_STATE_HOME nor HOME names a folder";
     return;
   }
-  if (const std::string problem = OpenStateFolder(UndoJournal.folder, folder); !problem.empty()) {
-    GiveUpFile(folder + ": " + problem);
+  if (const std::string problem = OpenStateFolder(journal.folder, folder); !problem.empty()) {
+    GiveUpFile(journal, folder + ": " + problem);
     return;
   }
-  if (StateFolderHolds(UndoJournal.folder, UndoJournal.gamePath)) {
-    GiveUpFile(folder + ": the game file's own folder, not used");
+  if (StateFolderHolds(journal.folder, journal.gamePath)) {
+    GiveUpFile(journal, folder + ": the game file's own folder, not used");
     return;
   }
-  UndoJournal.name = JournalFileName(UndoJournal.gamePath);
-  UndoJournal.path = folder + "/" + UndoJournal.name;
-  const JournalHold hold(gameFile);
+  journal.name = JournalFileName(journal.gamePath);
+  journal.path = folder + "/" + journal.name;
+  const JournalHold hold(journal, gameFile);
 }
 
 namespace {
 // The journal as it stands, read again into the history; rewritten whole when
 // it is not sound to its end, holds a step that never reached the file, or
 // has grown past its size.
-void SyncJournal(BinaryFile& gameFile) {
+void SyncJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
   std::string bytes;
-  const int readResult = ReadStateFile(UndoJournal.folder, UndoJournal.name, kMaxJournalBytes + 1, bytes);
+  const int readResult = ReadStateFile(journal.folder, journal.name, kMaxJournalBytes + 1, bytes);
   if (readResult != 0 && readResult != ENOENT) {
-    GiveUpFile(UndoJournal.path + ": " + std::strerror(readResult));
+    GiveUpFile(journal, journal.path + ": " + std::strerror(readResult));
     return;
   }
-  JournalReading reading = ReadJournal(bytes, UndoJournal.gamePath);
+  JournalReading reading = ReadJournal(bytes, journal.gamePath);
   bool rewrite = !reading.forThisFile || reading.soundBytes != bytes.size() || reading.steps > 2 * kJournalEdits;
   // A step written to the journal whose record never followed (the run ended between the two).
   if (reading.steps > 0 && !RecordHolds(gameFile, reading.last.offset, reading.last.to) &&
       RecordHolds(gameFile, reading.last.offset, reading.last.from)) {
-    reading = ReadJournal(bytes.substr(0, reading.soundBytes - kJournalStepBytes), UndoJournal.gamePath);
+    reading = ReadJournal(bytes.substr(0, reading.soundBytes - kJournalStepBytes), journal.gamePath);
     rewrite = true;
   }
-  UndoJournal.history = reading.history;
-  UndoJournal.stepsInFile = reading.steps;
+  journal.history = reading.history;
+  journal.stepsInFile = reading.steps;
   if (rewrite) {
-    const std::string compact = CompactJournal(UndoJournal.gamePath, UndoJournal.history);
-    if (int result = ReplaceStateFile(UndoJournal.folder, UndoJournal.name, compact); result != 0) {
-      GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+    const std::string compact = CompactJournal(journal.gamePath, journal.history);
+    if (int result = ReplaceStateFile(journal.folder, journal.name, compact); result != 0) {
+      GiveUpFile(journal, journal.path + ": " + std::strerror(result));
       return;
     }
-    UndoJournal.stepsInFile = (compact.size() - UndoJournal.header.size()) / kJournalStepBytes;
+    journal.stepsInFile = (compact.size() - journal.header.size()) / kJournalStepBytes;
   }
 }
 }  // namespace
 
-JournalHold::JournalHold(BinaryFile& gameFile) {
-  if (!KeptInFile()) return;
-  if (int result = LockStateFolder(UndoJournal.folder); result != 0) {
-    GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+JournalHold::JournalHold(UndoJournalRecord& journal, BinaryFile& gameFile) : journal_(journal) {
+  if (!KeptInFile(journal)) return;
+  if (int result = LockStateFolder(journal.folder); result != 0) {
+    GiveUpFile(journal, journal.path + ": " + std::strerror(result));
     return;
   }
-  if (UndoJournal.folder.lockDepth == 1) SyncJournal(gameFile);
+  if (journal.folder.lockDepth == 1) SyncJournal(journal, gameFile);
 }
 
 JournalHold::~JournalHold() {
-  if (KeptInFile()) UnlockStateFolder(UndoJournal.folder);
+  if (KeptInFile(journal_)) UnlockStateFolder(journal_.folder);
 }
 
-void JournalStepTaken(const JournalStep& step) {
-  if (!ApplyStep(UndoJournal.history, step)) return;
-  if (!KeptInFile()) return;
+void JournalStepTaken(UndoJournalRecord& journal, const JournalStep& step) {
+  if (!ApplyStep(journal.history, step)) return;
+  if (!KeptInFile(journal)) return;
   int result = 0;
-  if (UndoJournal.stepsInFile >= 2 * kJournalEdits) {
+  if (journal.stepsInFile >= 2 * kJournalEdits) {
     // Rewritten whole now and then, so the file keeps to the last edits.
-    const std::string compact = CompactJournal(UndoJournal.gamePath, UndoJournal.history);
-    result = ReplaceStateFile(UndoJournal.folder, UndoJournal.name, compact);
-    UndoJournal.stepsInFile = (compact.size() - UndoJournal.header.size()) / kJournalStepBytes;
+    const std::string compact = CompactJournal(journal.gamePath, journal.history);
+    result = ReplaceStateFile(journal.folder, journal.name, compact);
+    journal.stepsInFile = (compact.size() - journal.header.size()) / kJournalStepBytes;
   } else {
-    result = AppendStateFile(UndoJournal.folder, UndoJournal.name, EncodeStep(UndoJournal.header, step));
-    ++UndoJournal.stepsInFile;
+    result = AppendStateFile(journal.folder, journal.name, EncodeStep(journal.header, step));
+    ++journal.stepsInFile;
   }
-  if (result != 0) GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+  if (result != 0) GiveUpFile(journal, journal.path + ": " + std::strerror(result));
 }
 
-void CloseJournal() { CloseStateFolder(UndoJournal.folder); }
+void CloseJournal(UndoJournalRecord& journal) { CloseStateFolder(journal.folder); }

@@ -82,13 +82,12 @@ struct UndoJournalRecord {
   size_t stepsInFile = 0;
   std::string problem;  // why the journal could not be kept, told once at exit
 };
-extern UndoJournalRecord UndoJournal;
 
 // Finds, reads and checks the journal of the open game file against the file.
 // Never ends the program; a journal that cannot be kept (its folder not the
 // user's own, or the game file's folder, among others) leaves undo to this
 // run's memory and a problem to tell.
-void OpenJournal(BinaryFile& gameFile);
+void OpenJournal(UndoJournalRecord& journal, BinaryFile& gameFile);
 
 // Any number of instances share one journal. While a hold lasts no other
 // instance changes the journal or, through it, the game file, and the history
@@ -97,13 +96,16 @@ void OpenJournal(BinaryFile& gameFile);
 // file (its run ended between the two writes) is dropped. Holds nest.
 class JournalHold {
  public:
-  explicit JournalHold(BinaryFile& gameFile);
+  JournalHold(UndoJournalRecord& journal, BinaryFile& gameFile);
   ~JournalHold();
   JournalHold(const JournalHold&) = delete;
   JournalHold& operator=(const JournalHold&) = delete;
+
+ private:
+  UndoJournalRecord& journal_;
 };
 
 // Records a step in the history and, when there is a journal, on disk; taken
 // under a hold, with the record written before the hold ends.
-void JournalStepTaken(const JournalStep& step);
-void CloseJournal();
+void JournalStepTaken(UndoJournalRecord& journal, const JournalStep& step);
+void CloseJournal(UndoJournalRecord& journal);

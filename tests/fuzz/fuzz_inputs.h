@@ -59,31 +59,31 @@ struct QuietConsole {
 // The bytes are editor.dat; LoadCatalogue reads and tests it.
 inline InputOutcome RunCatalogueInput(const uint8_t* data, size_t size) {
   InputOutcome outcome;
-  ResetCatalogue();
+  Catalogue() = CatalogueTable{};
   fuzz_inputs::WriteFile("editor.dat", data, size);
   {
     fuzz_inputs::QuietConsole console;
     try {
-      LoadCatalogue();
+      LoadCatalogue(Catalogue());
     } catch (const ProgramEnd& end) {
       outcome.exitCode = end.exitCode;
     }
   }
   // The table is filled up to lastIndex on every way out.
-  if (Catalogue.lastIndex < 0 || static_cast<size_t>(Catalogue.lastIndex) + 1 != Catalogue.entries.size()) {
-    outcome.fault = "lastIndex " + std::to_string(Catalogue.lastIndex) + " outside the table";
+  if (Catalogue().lastIndex < 0 || static_cast<size_t>(Catalogue().lastIndex) + 1 != Catalogue().entries.size()) {
+    outcome.fault = "lastIndex " + std::to_string(Catalogue().lastIndex) + " outside the table";
     return outcome;
   }
-  for (const CatalogueEntry& entry : Catalogue.entries) {
+  for (const CatalogueEntry& entry : Catalogue().entries) {
     if (entry.name.size() > 255) outcome.fault = "a name longer than 255 characters";
   }
   // The lookups over the table as loaded; neither looks at the last entry.
-  const CatalogueEntry& last = Catalogue.entries[Catalogue.lastIndex];
-  const int16_t index = CatalogueIndexOf(last.typeLowValue, last.typeHighValue);
-  if (index < 0 || index >= std::max<int16_t>(Catalogue.lastIndex, 1)) {
+  const CatalogueEntry& last = Catalogue().entries[Catalogue().lastIndex];
+  const int16_t index = CatalogueIndexOf(Catalogue(), last.typeLowValue, last.typeHighValue);
+  if (index < 0 || index >= std::max<int16_t>(Catalogue().lastIndex, 1)) {
     outcome.fault = "CatalogueIndexOf gave " + std::to_string(index);
   }
-  if (CatalogueNameOf(last.typeLowValue, last.typeHighValue).size() > 255) outcome.fault = "a name too long";
+  if (CatalogueNameOf(Catalogue(), last.typeLowValue, last.typeHighValue).size() > 255) outcome.fault = "a name too long";
   return outcome;
 }
 
@@ -102,9 +102,9 @@ namespace fuzz_inputs {
 // clear of the header and of the directory.
 inline std::string WriteBackFault(const std::string& before, const std::string& after, int16_t n) {
   if (after.size() != before.size()) return "the write-back changed the file's length";
-  const int64_t at = int64_t{LevelLumps.things.start} + int64_t{kThingBytes} * (n + kReservedThings - 1);
-  const int64_t directoryEnd = int64_t{DirectoryWalk.start} + int64_t{DirectoryWalk.entryCount} * 16;
-  if (at < 12 || (at < directoryEnd && DirectoryWalk.start < at + kThingBytes)) {
+  const int64_t at = int64_t{Level().lumps.things.start} + int64_t{kThingBytes} * (n + kReservedThings - 1);
+  const int64_t directoryEnd = int64_t{Level().walk.start} + int64_t{Level().walk.entryCount} * 16;
+  if (at < 12 || (at < directoryEnd && Level().walk.start < at + kThingBytes)) {
     return "thing " + std::to_string(n) + " written over the header or the directory";
   }
   for (size_t i = 0; i < before.size(); ++i) {
@@ -121,7 +121,7 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   if (size < kWadInputPrefixBytes) return outcome;
   const size_t levelIndex = data[0] % (std::size(LevelTable) + kFourthEpisodeLevels);
   const bool fourthEpisode = levelIndex >= std::size(LevelTable);
-  const int16_t levelCode = fourthEpisode ? static_cast<int16_t>(41 + levelIndex - std::size(LevelTable))
+  const int16_t levelCode = fourthEpisode ? EpisodeLevelCode(4, static_cast<int>(1 + levelIndex - std::size(LevelTable)))
                                           : LevelTable[levelIndex].levelCode;
   const auto px = static_cast<int16_t>((data[1] | data[2] << 8) % kScreenWidth);
   const auto py = static_cast<int16_t>((data[3] | data[4] << 8) % kScreenHeight);
@@ -135,19 +135,19 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   {
     fuzz_inputs::QuietConsole console;
     try {
-      OpenWad();
-      const std::string mapName = SelectLevel(levelCode);
-      LocateLevelLumps(mapName);
-      FitViewToLevel(fourthEpisode ? std::nullopt : std::optional(currentView));
-      DrawLevel();
-      CountThings();
-      DrawThings();
-      const int16_t found = FindThingAt(px, py);
-      if (found != -1 && (found < 1 || found > thingCount)) {
-        outcome.fault = "FindThingAt gave " + std::to_string(found) + " of " + std::to_string(thingCount);
-      } else if (thingCount >= 1) {
-        written = found != -1 ? found : static_cast<int16_t>(1 + px % thingCount);
-        const MapPoint point = UnprojectPoint(px, py);
+      OpenWad(Level());
+      const std::string mapName = SelectLevel(View().current, levelCode);
+      LocateLevelLumps(Level(), mapName);
+      FitViewToLevel(Level(), View(), fourthEpisode ? std::nullopt : std::optional(View().current));
+      DrawLevel(Level(), View());
+      CountThings(Level());
+      DrawThings(Level(), View());
+      const int16_t found = FindThingAt(Level(), View(), px, py).thing;
+      if (found != -1 && (found < 1 || found > Level().thingCount)) {
+        outcome.fault = "FindThingAt gave " + std::to_string(found) + " of " + std::to_string(Level().thingCount);
+      } else if (Level().thingCount >= 1) {
+        written = found != -1 ? found : static_cast<int16_t>(1 + px % Level().thingCount);
+        const MapPoint point = UnprojectPoint(View().current, px, py);
         ThingChange change{.position = MapPosition{point.x, point.y}};
         // An odd x retypes as well, an odd y turns the thing and switches its ambush bit.
         if (px % 2 != 0) change.type = ThingType{static_cast<int16_t>(px & 0xFF), static_cast<int16_t>(py & 0xFF)};
@@ -155,14 +155,14 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
           change.angle = static_cast<int16_t>(py);
           change.flagsFlip = 8;
         }
-        WriteBackThing(written, change);
+        WriteBackThing(Level(), TestRun().journal, written, change);
       }
     } catch (const ProgramEnd& end) {
       outcome.exitCode = end.exitCode;
     }
   }
-  if (WadFile.handle >= 0 && FileClose(WadFile) != 0) outcome.fault = "doom.wad did not close";
-  WadFile = BinaryFile{};
+  if (Level().file.handle >= 0 && FileClose(Level().file) != 0) outcome.fault = "doom.wad did not close";
+  Level().file = BinaryFile{};
   const std::string after = fuzz_inputs::ReadFile("doom.wad");
   if (written == 0) {
     // Nothing but the write-back writes: the game file must be as it was.
