@@ -47,11 +47,8 @@ def main(program, edits):
                 session.click(1)
             who.expect(n, back[n - 1] if there else new[n - 1], "edit %d" % (i + 1))
             at_target[n] = not there
-            print("edit", i + 1, flush=True)
         a.finish()
-        print('a ended', flush=True)
         b.finish()
-        print('b ended', flush=True)
         game = os.path.realpath(folder + "/doom.wad")
         state = os.path.join(session.state, "quillmap")
         journal = [name for name in os.listdir(state) if name.endswith(".journal")][0]

@@ -21,7 +21,7 @@ struct DirectoryWalkRecord {
 
 struct LumpSpan {
   int32_t start;
-  int32_t end;  // the next directory entry's lump position
+  int32_t end;  // the lump's position plus its size, or the next entry's lump position when that comes first
 };
 
 struct LevelLumpsRecord {
