@@ -1,6 +1,7 @@
 #include "wad/wad_file.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "format/layout.h"
@@ -67,7 +68,7 @@ enum class WalkEnd { Stopped, Counted, FileEnd };
 // left at the entry stopped at.
 template <typename Visit>
 WalkEnd WalkEntries(LevelFile& level, int64_t& at, int32_t stepBytes, bool namelessMatter, Visit visit) {
-  constexpr int32_t kBlockBytes = 64 * 1024;
+  constexpr int32_t kBlockBytes = 256 * 1024;
   int64_t fileBytes = 0;
   CheckIo(FileSize(level.file, fileBytes));
   const int64_t counted = int64_t{level.walk.start} + int64_t{std::max(level.walk.entryCount, 0)} * kEntryBytes;
@@ -222,13 +223,20 @@ void CheckWadStillOpenFile(LevelFile& level) {
 void CloseWad(LevelFile& level) { CheckIo(FileClose(level.file)); }
 
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level) {
+  // Each marker once: a hostile directory may repeat one millions of times.
+  constexpr int kEpisodeMarkers = 100, kMapMarkers = 100;
+  std::array<bool, kEpisodeMarkers + kMapMarkers> seen{};
   std::vector<std::string> markers;
   WalkDirectory(level, false, [&](const uint8_t* entry) {
     // Markers begin with E or M: most entries are passed over without making their name.
     const uint8_t first = entry[kEntryNameAt];
     if (first != 'E' && first != 'M') return true;
     std::string name = EntryName(entry + kEntryNameAt);
-    if (IsLevelMarker(name)) markers.push_back(std::move(name));
+    if (!IsLevelMarker(name)) return true;
+    const size_t at = first == 'E' ? (name[1] - '0') * 10 + (name[3] - '0')
+                                   : kEpisodeMarkers + (name[3] - '0') * 10 + (name[4] - '0');
+    if (!seen[at]) markers.push_back(std::move(name));
+    seen[at] = true;
     return true;
   });
   return markers;

@@ -77,7 +77,8 @@ bool DirectoryHolds(LevelFile& level, const std::string& name);
 // short ends with report 100. Leaves the file position anywhere.
 void CheckWadStillOpenFile(LevelFile& level);
 void CloseWad(LevelFile& level);
-// The level markers ("ExMy", "MAPxx") among the header's count of entries, in
-// directory order; a directory cut short by the end of the file holds only what
-// precedes the end. Leaves the file at the first directory entry, as OpenWad does.
+// The level markers ("ExMy", "MAPxx") among the header's count of entries, each
+// once, in the order they first appear; a directory cut short by the end of the
+// file holds only what precedes the end. Leaves the file at the first directory
+// entry, as OpenWad does.
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level);
