@@ -12,6 +12,7 @@ import os
 import shutil
 import struct
 import sys
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
@@ -58,7 +59,7 @@ def main(program, edits):
         for _ in range(edits):
             c.use()
             session.key("u")
-            session.move(600, 400)  # a pause the program's pass sees the key in
+            time.sleep(0.3)  # each u read by a pass of its own
         c.finish()
         data = c.wad()
         lost = sum(1 for n in (1, 2, 3) if data[torn.record_at(n):torn.record_at(n) + 10] != old[n - 1])
