@@ -70,14 +70,14 @@ void LoadCatalogue(CatalogueTable& catalogue, const std::string& fileName) {
   TextFile file;
   if (TextOpenRead(file, FindDataFile(fileName)) != 0) {
     ConsoleWriteLine(shownName + " NOT FOUND !!!");
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
   std::string version;
   CheckIo(TextReadLine(file, version));
   if (version != "V1.2") {
     ConsoleWriteLine("WRONG " + shownName + " VERSION !!!");
     CheckIo(TextClose(file));
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
   // Entries past the table are read and counted in the sum, but not stored.
   uint16_t running = kIntegrityInitial;
@@ -96,7 +96,7 @@ void LoadCatalogue(CatalogueTable& catalogue, const std::string& fileName) {
   } else {
     ConsoleWriteLine("SOMEONE FAKED " + shownName + " !!!");
   }
-  EndProgram(kExitDone);
+  EndProgram(kExitFailed);
 }
 
 int16_t CatalogueIndexOf(const CatalogueTable& catalogue, int16_t low, int16_t high) {

@@ -6,12 +6,17 @@
 
 #include "format/layout.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "format/byte_order.h"
 #include "wad/records.h"
 
 namespace {
-constexpr const char* kDirectoryChanged = "THE LEVEL'S ENTRIES IN DOOM.WAD HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
+constexpr const char* kWadVariable = "QUILLMAP_WAD";
+
+std::string DirectoryChanged() {
+  return "THE LEVEL'S ENTRIES IN " + GameFileMessageName() + " HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
+}
 }  // namespace
 
 int32_t SpanBytes(const LumpSpan& span) {
@@ -25,10 +30,20 @@ bool IsLevelMarker(const std::string& entryName) {
   return false;
 }
 
+std::string GameFileName() {
+  const std::string given = EnvironmentValue(kWadVariable);
+  return given.empty() ? FindFileName("doom.wad") : given;
+}
+
+std::string GameFileMessageName() {
+  const std::string given = EnvironmentValue(kWadVariable);
+  return given.empty() ? "DOOM.WAD" : given;
+}
+
 void OpenWad(LevelFile& level) {
-  if (FileOpenReadWrite(level.file, FindFileName("doom.wad")) != 0) {
-    ConsoleWriteLine("DOOM.WAD NOT FOUND !!!");
-    EndProgram(kExitDone);
+  if (FileOpenReadWrite(level.file, GameFileName()) != 0) {
+    ConsoleWriteLine(GameFileMessageName() + " NOT FOUND !!!");
+    EndProgram(kExitFailed);
   }
   CheckIo(FileSeek(level.file, kHeaderCountAt, 8));
   // The directory offset is read whole: real game files are larger than 16 MiB.
@@ -202,7 +217,7 @@ bool DirectoryHolds(LevelFile& level, const std::string& name) {
 }
 
 void CheckWadStillOpenFile(LevelFile& level) {
-  if (!FileStillNamed(level.file)) EndWithMessage("DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
+  if (!FileStillNamed(level.file)) EndWithMessage(GameFileMessageName() + " WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
   // The directory is found from the header as it stands; a file cut short ends here with report 100.
   CheckIo(FileSeek(level.file, kHeaderDirectoryAt, 4));
   uint8_t offset[4];
@@ -210,17 +225,24 @@ void CheckWadStillOpenFile(LevelFile& level) {
   const int64_t directoryStart = FourByteValue(offset[0], offset[1], offset[2], offset[3]);
   for (int which = 0; which < kLevelEntries; ++which) {
     const int64_t at = directoryStart + level.entries.entryOffset[which];
-    if (at < 0 || at > INT32_MAX) EndWithMessage(kDirectoryChanged, kExitWadChanged);
+    if (at < 0 || at > INT32_MAX) EndWithMessage(DirectoryChanged(), kExitWadChanged);
     uint8_t window[sizeof level.window.bytes];
     CheckIo(FileSeek(level.file, static_cast<int32_t>(at), sizeof window));
     CheckIo(FileReadBytes(level.file, window, sizeof window));
     if (!std::equal(std::begin(window), std::end(window), level.entries.window[which])) {
-      EndWithMessage(kDirectoryChanged, kExitWadChanged);
+      EndWithMessage(DirectoryChanged(), kExitWadChanged);
     }
   }
 }
 
 void CloseWad(LevelFile& level) { CheckIo(FileClose(level.file)); }
+
+bool WadFileIsIwad(LevelFile& level) {
+  CheckIo(FileSeek(level.file, 0, 4));
+  uint8_t kind[4];
+  CheckIo(FileReadBytes(level.file, kind, 4));
+  return std::equal(std::begin(kind), std::end(kind), "IWAD");
+}
 
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level) {
   // Each marker once: a hostile directory may repeat one millions of times.
