@@ -6,7 +6,7 @@ a 2 GiB file of real zero bytes with the same count.
 Usage: python3 bench/hostile_files.py build/quillmap [RUNS] [--dense]
 
 Each file is made afresh for each run (so its holes are not in the page cache),
-in a folder under the current one; the program runs under Xvfb with the
+in a temporary folder; the program runs under Xvfb with the
 answers 1 and 1. Printed per case: each run's time in seconds, and whether it
 ended with its report or opened its window. Target: every run under 1 s."""
 
@@ -76,7 +76,7 @@ def run_once(program, env, folder, title):
 def main(program, runs, dense):
     program = os.path.abspath(program)
     display, xvfb = harness.start_display()
-    work = tempfile.mkdtemp(prefix="quillmap-hostile-", dir=os.getcwd())
+    work = tempfile.mkdtemp(prefix="quillmap-hostile-")
     env = dict(os.environ, DISPLAY=display, HOME=work, XDG_STATE_HOME=os.path.join(work, "state"),
                XDG_DATA_HOME=os.path.join(work, "data"))
     cases = [("2 GiB sparse, largest count", header_only(), False),
