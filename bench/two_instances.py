@@ -1,6 +1,7 @@
 """Undo history lost when two instances edit one game file.
 
 Usage: python3 bench/two_instances.py build/quillmap [EDITS]
+(for another program than build/quillmap, QUILLMAP_PROGRAM_VIEWS names build/tests/program_views)
 
 Two instances, A and B, on one small E1M1 in real windows under Xvfb, take
 EDITS moves in turn (20 by default): A moves things 1 and 3, B thing 2, each
@@ -36,17 +37,13 @@ def main(program, edits):
         back = []  # a thing moved back is stored where its place unprojects to
         for n in (1, 2, 3):
             _, _, angle, kind, flags = struct.unpack("<hhHHH", old[n - 1])
-            back.append(torn.thing(*harness.unproject(torn.VIEW, *torn.source(n)), angle, kind, flags))
+            back.append(torn.thing(*harness.unproject(torn.view(), *torn.source(n)), angle, kind, flags))
         at_target = {1: False, 2: False, 3: False}
         turns = [(a, 1), (b, 2), (a, 3), (b, 2)]
         for i in range(edits):
             who, n = turns[i % len(turns)]
-            who.use()
             there = at_target[n]
-            for point in ((torn.target(n), torn.source(n)) if there else (torn.source(n), torn.target(n))):
-                session.move(*point)
-                session.click(1)
-            who.expect(n, back[n - 1] if there else new[n - 1], "edit %d" % (i + 1))
+            who.move(n, back[n - 1] if there else new[n - 1], back=there)
             at_target[n] = not there
         a.finish()
         b.finish()

@@ -11,7 +11,8 @@ namespace {
 constexpr char kMagic[kJournalMagicBytes] = {'Q', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
 constexpr size_t kMaxPathBytes = 4096;
 // The most a journal can hold before it is rewritten, with room for a header.
-constexpr size_t kMaxJournalBytes = kMaxPathBytes + kJournalHeaderFixedBytes + (2 * kJournalEdits + 1) * kJournalStepBytes;
+constexpr size_t kMaxJournalBytes =
+    kMaxPathBytes + kJournalHeaderFixedBytes + (2 * kJournalEdits + 1) * kJournalStepBytes;
 
 void PutLe32(std::string& out, uint32_t value) {
   for (uint8_t byte : FourBytesOf(value)) out += static_cast<char>(byte);

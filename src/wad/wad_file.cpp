@@ -74,7 +74,7 @@ bool EntryNamed(const uint8_t* field, const std::string& name) {
 
 enum class WalkEnd { Stopped, Counted, FileEnd };
 
-// The one walk over the directory, from the entry at `from` to the header's
+// The one walk over the directory, from the entry at `at` to the header's
 // count of entries (no more than the file's size holds), each step's bytes
 // handed to visit until it answers false; stepBytes is an entry or an entry
 // and the next one's lump position. The directory is read in blocks, one system

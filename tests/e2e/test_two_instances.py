@@ -14,33 +14,34 @@ from test_undo_crash import STEP_BYTES, journal_header, read_journal
 
 
 class Instance(harness.FolderRun):
-    """One run of the program on the shared folder, in its own window at left."""
+    """One run of the program on the shared folder, its window moved to left."""
 
     def __init__(self, session, folder, left):
-        self.session, self.folder, self.left = session, folder, left
+        self.session, self.folder = session, folder
+        others = set() if left == 0 else set(session.xdotool("search", "--name", "^Quillmap - E1M1$").split())
         self.proc = subprocess.Popen([session.program], cwd=folder, env=session.env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.proc.stdin.write(b"1\n1\n")
         self.proc.stdin.flush()
-        others = set(session.xdotool("search", "--name", "^Quillmap - E1M1$").split()) if left else set()
+
         def window():
             found = subprocess.run(["xdotool", "search", "--name", "^Quillmap - E1M1$"], env=session.env,
-                                   capture_output=True, text=True).stdout.split()
+                                   capture_output=True, text=True, timeout=30).stdout.split()
             return next((w for w in found if w not in others), None) or self.ended()
         self.window = harness.wait_until(window, 30, "the window")
         if self.window is True:
             harness.fail("the program ended before its window: %r" % (self.proc.communicate(),))
         self.use()
-        # Its pointer is placed on record 1 once the map and the crosses are drawn; then it moves aside.
-        def placed():
-            values = dict(line.split("=") for line in session.xdotool("getmouselocation", "--shell").split())
-            return (int(values["X"]) - session.origin[0], int(values["Y"]) - session.origin[1]) == (250, torn.ROW)
-        harness.wait_until(lambda: self.ended() or placed(), 30, "the pointer on record 1")
+        # The pointer is placed on record 1 once the map and the crosses are drawn; then the window moves aside.
+        harness.wait_until(lambda: self.ended() or session.pointer_at() == torn.first_point(), 30,
+                           "the pointer on record 1")
         session.xdotool("windowmove", "--sync", self.window, str(left), "0")
+        self.use()
 
     def use(self):
         """Makes this window the one that moves, clicks and keys go to."""
         self.session.take_window(self.window)
+        self.session.watched = self.proc
         self.session.xdotool("windowfocus", "--sync", self.window)
 
     def expect(self, n, record, what):
@@ -49,12 +50,13 @@ class Instance(harness.FolderRun):
         if self.ended():
             harness.fail("%s: the program ended: %r" % (what, self.proc.communicate()))
 
-    def move(self, n, new):
+    def move(self, n, record, back=False):
+        """Thing n from its place to below it (or back), until the file holds record."""
         self.use()
-        for point in (torn.source(n), torn.target(n)):
-            self.session.move(*point)
-            self.session.click(1)
-        self.expect(n, new, "the move of thing %d" % n)
+        points = (torn.target(n), torn.source(n)) if back else (torn.source(n), torn.target(n))
+        if not (self.session.pick_up(*points[0]) and self.session.drop(*points[1])):
+            harness.fail("the move of thing %d: the program ended" % n)
+        self.expect(n, record, "the move of thing %d" % n)
 
     def key(self, name, n, record):
         self.use()
