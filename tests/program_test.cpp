@@ -379,11 +379,11 @@ TEST_F(ProgramTest, StartUpMessagesAndOrder) {
 }
 
 TEST_F(ProgramTest, AFailureInGraphicsModeLeavesGraphicsThenReports) {
-  // THINGS names the file's last 20 bytes: the drawing pass reads its four records past the end.
+  // THINGS names the file's last 20 bytes, after the directory: the drawing pass reads its four records past the end.
   auto build = [](int32_t thingsAt) {
     WadBuilder wad;
     wad.RawEntry(0, 0, "E1M1").RawEntry(thingsAt, 20, "THINGS").RawEntry(0, 14, "LINEDEFS");
-    wad.RawEntry(12, 8, "VERTEXES").RawEntry(20, 0, "END");
+    wad.RawEntry(12, 8, "VERTEXES").RawEntry(20, 0, "END").Trailer(std::string(20, 't'));
     return wad.Build();
   };
   std::string bytes = build(0);
@@ -491,5 +491,35 @@ TEST_F(ProgramTest, OnFreedoomE4M1AThingIsMovedWithItsExactRecord) {
   // (300, 200) unprojects to (3600 - 316 - 2560, 6128 - 2400 - 2560).
   EXPECT_EQ(Record(1), std::string("\xD4\x02\x90\x04\x87\x00\xB9\x0B\x07\x00", 10));
   ExpectOnlyRecordsChanged({1});
+}
+}  // namespace
+
+namespace {
+TEST_F(ProgramTest, AHugeDirectoryCountInAHugeSparseFileEndsOrOpens) {
+  // 2 GiB, the largest count of entries, holes after what is written.
+  constexpr uintmax_t kFileBytes = uintmax_t{1} << 31;
+  struct Case {
+    const char* what;
+    bool level;  // the scene's E1M1 first, its directory then running on through the hole
+    int exitCode;
+  } cases[] = {
+      {"nothing but the header", false, 100},
+      {"a real level first", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.level ? original : "IWAD" + Le32(0) + Le32(12);
+    bytes.replace(4, 4, Le32(INT32_MAX));
+    folder.Write("doom.wad", bytes);
+    std::filesystem::resize_file(folder.File("doom.wad"), kFileBytes);
+    ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.console;
+    if (c.level) {
+      EXPECT_TRUE(CrossAt(260, kRow, 15)) << "thing 1 is drawn";
+    } else {
+      EXPECT_NE(result.console.find("Runtime error 100 at "), std::string::npos) << result.console;
+    }
+    std::filesystem::remove(folder.File("doom.wad"));
+  }
 }
 }  // namespace
