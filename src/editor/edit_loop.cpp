@@ -11,7 +11,6 @@
 #include "mapview/draw.h"
 #include "mapview/thing_at_point.h"
 #include "mapview/skill_view.h"
-#include "mapview/thing_kinds.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/crt.h"
