@@ -88,9 +88,11 @@ TEST_F(LabelsTest, AChangedLabelLeavesTheMapUnderItAsAFreshDrawingHasIt) {
        {{kLongX, kThingY, 0}, {kShortX, kThingY}, {80, 5, 0}, {450, 300}}, "nothing"},
       {"a thing under the hover label picked up", {{kLongX, kThingY}, {12, 12, 0}, {450, 300}}, "nothing"},
   };
+  const std::string doomWad = folder.Read("doom.wad");
   for (bool detail : {false, true}) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + (detail ? ", in the detail view" : ""));
+    folder.Write("doom.wad", doomWad);  // as the case before the drop found it
     std::vector<ScriptEvent> script;
     if (detail) script.push_back(KeyAt(100, 'd'));
     uint32_t atMs = 500;
