@@ -90,26 +90,26 @@ TEST_F(LabelsTest, AChangedLabelLeavesTheMapUnderItAsAFreshDrawingHasIt) {
   };
   const std::string doomWad = folder.Read("doom.wad");
   for (bool detail : {false, true}) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + (detail ? ", in the detail view" : ""));
-    folder.Write("doom.wad", doomWad);  // as the case before the drop found it
-    std::vector<ScriptEvent> script;
-    if (detail) script.push_back(KeyAt(100, 'd'));
-    uint32_t atMs = 500;
-    for (const Step& step : c.steps) {
-      script.push_back(MoveAt(atMs, step.x, step.y));
-      if (step.button >= 0) ClickAt(script, atMs + 300, step.button);
-      atMs += 600;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (detail ? ", in the detail view" : ""));
+      folder.Write("doom.wad", doomWad);  // not as a drop of the case before left it
+      std::vector<ScriptEvent> script;
+      if (detail) script.push_back(KeyAt(100, 'd'));
+      uint32_t atMs = 500;
+      for (const Step& step : c.steps) {
+        script.push_back(MoveAt(atMs, step.x, step.y));
+        if (step.button >= 0) ClickAt(script, atMs + 300, step.button);
+        atMs += 600;
+      }
+      const ProgramResult result = RunProgram("1\n1\n", script);
+      ASSERT_TRUE(result.scriptExhausted) << result.console;
+      EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
+      // What the presents sent is the screen: every pixel put back was marked as changed.
+      auto composed = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
+      ComposeScreen(composed.get());
+      EXPECT_EQ(std::memcmp(PresentedWindow().data(), composed.get(), sizeof Frame), 0);
+      EXPECT_EQ(PixelsUnlikeAFreshDrawing(), 0);
     }
-    const ProgramResult result = RunProgram("1\n1\n", script);
-    ASSERT_TRUE(result.scriptExhausted) << result.console;
-    EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
-    // What the presents sent is the screen: every pixel put back was marked as changed.
-    auto composed = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
-    ComposeScreen(composed.get());
-    EXPECT_EQ(std::memcmp(PresentedWindow().data(), composed.get(), sizeof Frame), 0);
-    EXPECT_EQ(PixelsUnlikeAFreshDrawing(), 0);
-  }
   }
 }
 
