@@ -47,13 +47,6 @@ void DrawLinedefs(LevelFile& level, const VertexTables& projected) {
     if (position > lastRecordStart) break;
   }
 }
-}  // namespace
-
-void DrawLevel(LevelFile& level, MapView& view) {
-  view.maxColor = GetMaxColor();
-  LoadVertices(level, view);
-  DrawLinedefs(level, view.projected);
-}
 
 // Whole 32-bit points: in a zoomed-in view a far thing's low 16 bits could name a pixel on the screen.
 void DrawCross(int32_t x, int32_t y, int16_t color) {
@@ -61,6 +54,13 @@ void DrawCross(int32_t x, int32_t y, int16_t color) {
   PutPixel(x + 1, y, color);
   PutPixel(x, y + 1, color);
   PutPixel(x, y - 1, color);
+}
+}  // namespace
+
+void DrawLevel(LevelFile& level, MapView& view) {
+  view.maxColor = GetMaxColor();
+  LoadVertices(level, view);
+  DrawLinedefs(level, view.projected);
 }
 
 ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle) {

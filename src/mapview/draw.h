@@ -15,15 +15,15 @@ void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut = -1);
 // The whole picture again in the current view: a cleared frame, the level, the
 // things but leftOut; kept as the map layer.
 void RedrawLevel(LevelFile& level, MapView& view, int16_t leftOut);
-// The four pixels next to (x, y), left, right, below, above.
-void DrawCross(int32_t x, int32_t y, int16_t color);
 // The pixel two steps from a mark's centre that shows the facing: the angle
 // to the nearest multiple of 45 degrees, 0 east, 90 north (up on the screen).
 ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle);
 
 // The frame as it stands becomes the map layer: call with the map drawn and no label shown.
 void KeepMapLayer(MapView& view);
-// A cross drawn on the map: in the frame and in the map layer.
+// A cross drawn on the map, the four pixels next to (x, y) (left, right, below,
+// above), in the frame and in the map layer: the one way to change a cross once
+// the map is drawn, so that labels put back what is there.
 void DrawMapCross(MapView& view, int32_t x, int32_t y, int16_t color);
 // The rectangle (inclusive, clipped to the frame) as the map layer holds it:
 // only the pixels that differ are set, through PutPixel.
