@@ -142,7 +142,7 @@ TEST_F(UndoTest, EachStepOfASequenceLeavesExactlyTheseRecords) {
            {"pointer on thing 2", PointerTo(270, kRow), {}, "Former human 180 2"},
            {"turned", Key(','), {{2, kTurned2}}, "Former human 225 2"},
            {"ambush", Key('a'), {{2, kTurnedAmbush2}}, "Former human 225 2 A"},
-           {"u", Key('u'), {{2, kTurned2}}, "undid flags of Former human"},
+           {"u", Key('u'), {{2, kTurned2}}, "undid ambush of Former human"},
            {"u", Key('u'), {}, "undid turn of Former human"},
            {"r", Key('r'), {{2, kTurned2}}, "redid turn of Former human"},
        }},

@@ -379,8 +379,14 @@ std::string StepNotice(EditorRun& run, bool undo, const ThingRecord& was, const 
     return done + "move of " + name;
   }
   if (was.angleLow != now.angleLow || was.angleHigh != now.angleHigh) return done + "turn of " + name;
-  if (was.flagsLow != now.flagsLow || was.flagsHigh != now.flagsHigh) return done + "flags of " + name;
-  return done + "edit of " + name;
+  const uint8_t switched = was.flagsLow ^ now.flagsLow;
+  std::string flags;
+  const std::pair<uint8_t, const char*> words[] = {{kAllSkills, "skills"}, {kAmbush, "ambush"}, {kMultiplayerOnly, "multiplayer-only"}};
+  for (const auto& [bits, word] : words) {
+    if (switched & bits) flags += (flags.empty() ? "" : " and ") + std::string(word);
+  }
+  if (flags.empty() && (switched != 0 || was.flagsHigh != now.flagsHigh)) flags = "flags";
+  return done + (flags.empty() ? "edit" : flags) + " of " + name;
 }
 
 // u while carrying: the thing stays as the file holds it, and the redraw
