@@ -372,11 +372,12 @@ TEST_F(WadTest, AThingsSpanOverTheHeaderOrTheDirectoryEndsWithReport100) {
     const char* what;
     int32_t thingsStart;  // from the THINGS lump's own start
     int32_t nextPosition;  // the lump position of the entry after THINGS, from the same start
+    int32_t sizeBytes = 50;
   } cases[] = {
       {"the span runs into the directory", 0, 5000},
       {"the span begins inside the header", -4, 50},
-      // -65530 records wrap to a count of 2 things, written at +40 and +50.
-      {"the span ends before it starts, its count names records in the directory", 0, -655300},
+      // The next entry's position lies before the lump's: its own size ends it, in the directory.
+      {"the next entry comes before it, its own size runs into the directory", 0, -655300, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,7 +388,7 @@ TEST_F(WadTest, AThingsSpanOverTheHeaderOrTheDirectoryEndsWithReport100) {
     const int32_t start = wad.LumpStart(1);
     WadBuilder crafted;
     crafted.Lump("E1M1", "").Lump("PAD", std::string(50, 't'));
-    crafted.RawEntry(start + c.thingsStart, 50, "THINGS");
+    crafted.RawEntry(start + c.thingsStart, c.sizeBytes, "THINGS");
     crafted.RawEntry(start + c.nextPosition, 14, "LINEDEFS");
     crafted.RawEntry(start, 8, "VERTEXES").RawEntry(start, 0, "SEGS");
     const std::string bytes = crafted.WriteTo(folder);

@@ -298,7 +298,8 @@ struct Editing {
       ShowNotice(undo ? "nothing to undo" : "nothing to redo");
       return;
     }
-    const int16_t n = ThingAtOffset(run.level, step.offset);
+    const int16_t n = step.lump ? (step.lump->entryOffset == ThingsEntryOffset(run.level) ? 0 : -1)
+                                : ThingAtOffset(run.level, step.offset);
     if (n == -1) {
       ShowNotice(undo ? "undo is on another level" : "redo is on another level");
       return;
@@ -307,11 +308,65 @@ struct Editing {
     change.record = RecordOf(step.to);
     change.expected = RecordOf(step.from);
     change.journalAs = step.kind;
+    if (step.lump) change.lumpStep = step.lump;
     if (!Commit(n, change).written) {
       ShowNotice("changed elsewhere");
       return;
     }
     state.redrawPending = true;
+  }
+
+  // A new thing at the pointer's map point, as a drop would place it, after the last record.
+  void AddThing(ThingRecord thing) {
+    TakePointerAsPending();
+    thing.xLow = LowByte(state.pendingX);
+    thing.xHigh = HighByte(state.pendingX);
+    thing.yLow = LowByte(state.pendingY);
+    thing.yHigh = HighByte(state.pendingY);
+    ThingChange change;
+    change.added = thing;
+    if (!Commit(0, change).written) {
+      ShowNotice("no room for more things");
+      return;
+    }
+    state.redrawPending = true;
+  }
+
+  // Insert: the type from the list; facing east, on every skill, no other flag.
+  void InsertThing() {
+    if (state.carrying || run.catalogue.lastIndex < 1) return;
+    const CatalogueEntry& entry = run.catalogue.entries[ChooseType()];
+    ThingRecord thing{};
+    thing.typeLow = LowByte(entry.typeLowValue);
+    thing.typeHigh = LowByte(entry.typeHighValue);
+    thing.flagsLow = kAllSkills;
+    AddThing(thing);
+  }
+
+  void PasteThing() {
+    if (state.carrying) return;
+    if (!session.copied) {
+      ShowNotice("nothing copied");
+      return;
+    }
+    AddThing(session.copiedRecord);
+  }
+
+  void CopyThing() {
+    if (state.hoverThing == -1) return;
+    session.copied = true;
+    session.copiedRecord = state.hoverRecord;
+    ShowNotice("copied " + CatalogueNameOf(run.catalogue, state.hoverRecord.typeLow, state.hoverRecord.typeHigh));
+  }
+
+  // The carried thing, or the one the hover label names; the records after it close the gap.
+  void DeleteThing() {
+    const int16_t n = state.carrying ? state.selectedThing : state.hoverThing;
+    if (state.carrying) CancelCarry();
+    if (n == -1) return;
+    ThingChange change;
+    change.removed = true;
+    if (Commit(n, change).written) state.redrawPending = true;
   }
 
   void ShowView(const LevelView& view) {
@@ -360,8 +415,11 @@ struct Editing {
     const std::optional<EditAction> action =
         key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
     if (!action) return;  // any other key is discarded
-    // A drop or a retype completed in this pass is written before an undo or a redo.
-    if (state.commitPending && (*action == EditAction::Undo || *action == EditAction::Redo)) {
+    // A drop or a retype completed in this pass is written before an undo, a redo or a change of the list.
+    const bool writesNow = *action == EditAction::Undo || *action == EditAction::Redo ||
+                           *action == EditAction::InsertThing || *action == EditAction::DeleteThing ||
+                           *action == EditAction::PasteThing;
+    if (state.commitPending && writesNow) {
       CommitEdit();
       StartNextEdit();
     }
@@ -396,6 +454,10 @@ struct Editing {
       case EditAction::PanDown: Pan(0, 1); break;
       case EditAction::PanLeft: Pan(-1, 0); break;
       case EditAction::PanRight: Pan(1, 0); break;
+      case EditAction::InsertThing: InsertThing(); break;
+      case EditAction::DeleteThing: DeleteThing(); break;
+      case EditAction::CopyThing: CopyThing(); break;
+      case EditAction::PasteThing: PasteThing(); break;
       case EditAction::PickUpOrDrop:
       case EditAction::Retype:
       case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass

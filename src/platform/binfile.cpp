@@ -189,6 +189,26 @@ int FileClose(BinaryFile& file) {
   return result;
 }
 
+int FileLength(const BinaryFile& file, int64_t& lengthBytes) {
+  if (file.handle < 0) return EBADF;
+  struct stat info {};
+  if (fstat(file.handle, &info) != 0) return errno;
+  lengthBytes = info.st_size;
+  return 0;
+}
+
+int FileTruncate(BinaryFile& file, int32_t lengthBytes) {
+  if (file.handle < 0) return EBADF;
+  if (lengthBytes < 0) return EINVAL;
+  if (int result = FileFlush(file); result != 0) return result;
+  file.bufferLength = 0;
+  NoteWindowChanged(file);
+  const FatalSignalsHeld held;
+  if (ftruncate(file.handle, lengthBytes) != 0) return errno;
+  if (fdatasync(file.handle) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
 bool FileStillNamed(const BinaryFile& file) {
   if (file.handle < 0) return false;
   struct stat info {};

@@ -87,6 +87,11 @@ int FilePosition(const BinaryFile& file, int32_t& position);
 // Asynchronous fatal signals wait until the write, its undo and the sync are done.
 int FileFlush(BinaryFile& file);
 int FileClose(BinaryFile& file);
+// The file's length as the system holds it, bytes written and not flushed left out.
+int FileLength(const BinaryFile& file, int64_t& lengthBytes);
+// Flushes, then cuts the file to lengthBytes and hands that to the disk; the
+// window forgets what it knew.
+int FileTruncate(BinaryFile& file, int32_t lengthBytes);
 // Whether the name the file was opened by still names it (same device and
 // inode): false once it was removed, or replaced by another file.
 bool FileStillNamed(const BinaryFile& file);

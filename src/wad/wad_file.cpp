@@ -12,6 +12,12 @@ namespace {
 constexpr const char* kDirectoryChanged = "THE LEVEL'S ENTRIES IN DOOM.WAD HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
 }  // namespace
 
+LumpSpan SpanOfEntry(int32_t position, int32_t sizeBytes, int32_t nextPosition) {
+  const int64_t ownEnd = int64_t{position} + std::max(sizeBytes, 0);
+  const int64_t end = nextPosition > position ? nextPosition : ownEnd;
+  return LumpSpan{position, static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX))};
+}
+
 int32_t SpanBytes(const LumpSpan& span) {
   return static_cast<int32_t>(std::max<int64_t>(int64_t{span.end} - span.start, 0));
 }
@@ -102,8 +108,9 @@ void RefuseThingsOverHeaderOrDirectory(const LevelFile& level) {
 LumpSpan SpanOfWindow(const LevelFile& level) {
   const uint8_t* window = level.window.bytes;
   const uint8_t* next = window + kStepNextPositionAt;
-  return LumpSpan{FourByteValue(window[0], window[1], window[2], window[3]),
-                  FourByteValue(next[0], next[1], next[2], next[3])};
+  return SpanOfEntry(FourByteValue(window[0], window[1], window[2], window[3]),
+                     FourByteValue(window[4], window[5], window[6], window[7]),
+                     FourByteValue(next[0], next[1], next[2], next[3]));
 }
 
 // The one walk over the whole directory: the header's count of entries, each
@@ -118,9 +125,29 @@ void WalkDirectory(LevelFile& level, Visit visit) {
     const int result = FileReadBytes(level.file, entry, kEntryBytes);
     if (result == kShortReadResult) break;
     CheckIo(result);
-    if (!visit(EntryName(entry + kEntryNameAt))) break;
+    if (!visit(EntryName(entry + kEntryNameAt), entry)) break;
   }
   CheckIo(FileSeek(level.file, level.walk.start));
+}
+
+int32_t FieldAt(const uint8_t* bytes) { return FourByteValue(bytes[0], bytes[1], bytes[2], bytes[3]); }
+
+void PutField(uint8_t* bytes, int32_t value) {
+  const auto field = FourBytesOf(static_cast<uint32_t>(value));
+  std::copy(field.begin(), field.end(), bytes);
+}
+
+// What the file points to: the header, the directory, and each entry's lump by its own size.
+template <typename Visit>
+void VisitReferenced(LevelFile& level, Visit visit) {
+  visit(0, kHeaderBytes);
+  visit(level.walk.start, int64_t{level.walk.start} + int64_t{DirectoryBytes(level)});
+  WalkDirectory(level, [&](const std::string&, const uint8_t* entry) {
+    const int64_t position = FieldAt(entry + kEntryPositionAt);
+    const int64_t sizeBytes = FieldAt(entry + kEntrySizeAt);
+    if (sizeBytes > 0) visit(position, position + sizeBytes);
+    return true;
+  });
 }
 }  // namespace
 
@@ -146,14 +173,14 @@ void LocateLevelLumps(LevelFile& level, const std::string& markerName) {
 
 bool DirectoryHolds(LevelFile& level, const std::string& name) {
   bool held = false;
-  WalkDirectory(level, [&](const std::string& entryName) {
+  WalkDirectory(level, [&](const std::string& entryName, const uint8_t*) {
     held = entryName == name;
     return !held;
   });
   return held;
 }
 
-void CheckWadStillOpenFile(LevelFile& level) {
+int32_t CheckWadStillOpenFile(LevelFile& level) {
   if (!FileStillNamed(level.file)) EndWithMessage("DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
   // The directory is found from the header as it stands; a file cut short ends here with report 100.
   CheckIo(FileSeek(level.file, kHeaderDirectoryAt, 4));
@@ -170,14 +197,51 @@ void CheckWadStillOpenFile(LevelFile& level) {
       EndWithMessage(kDirectoryChanged, kExitWadChanged);
     }
   }
+  return static_cast<int32_t>(directoryStart);
 }
+
+bool SpaceUnreferenced(LevelFile& level, int64_t start, int64_t end) {
+  bool free = true;
+  VisitReferenced(level, [&](int64_t from, int64_t to) { free = free && !Overlap(start, end, from, to); });
+  return free;
+}
+
+int64_t ReferencedEnd(LevelFile& level) {
+  int64_t highest = 0;
+  VisitReferenced(level, [&](int64_t, int64_t to) { highest = std::max(highest, to); });
+  return highest;
+}
+
+void GiveBackSpace(LevelFile& level, int64_t keepBytes) {
+  int64_t length = 0;
+  CheckIo(FileLength(level.file, length));
+  const int64_t keep = std::max(keepBytes, ReferencedEnd(level));
+  if (keep < length) CheckIo(FileTruncate(level.file, static_cast<int32_t>(keep)));
+}
+
+void TakeOwnThingsEntry(LevelFile& level, int32_t position, int32_t sizeBytes) {
+  constexpr int kThings = 1;
+  uint8_t* window = level.entries.window[kThings];
+  PutField(window + kEntryPositionAt, position);
+  PutField(window + kEntrySizeAt, sizeBytes);
+  // The entry before THINGS, when it is one of the level's, ends its step with THINGS's position.
+  for (int which = 0; which < kLevelEntries; ++which) {
+    if (level.entries.entryOffset[which] + kEntryBytes == level.entries.entryOffset[kThings]) {
+      PutField(level.entries.window[which] + kStepNextPositionAt, position);
+    }
+  }
+  level.lumps.things = SpanOfEntry(position, sizeBytes, FieldAt(window + kStepNextPositionAt));
+  CountThings(level);
+}
+
+int32_t ThingsEntryOffset(const LevelFile& level) { return level.walk.start + level.entries.entryOffset[1]; }
 
 void CloseWad(LevelFile& level) { CheckIo(FileClose(level.file)); }
 
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level) {
   std::vector<std::string> markers;
-  WalkDirectory(level, [&](std::string entryName) {
-    if (IsLevelMarker(entryName)) markers.push_back(std::move(entryName));
+  WalkDirectory(level, [&](const std::string& entryName, const uint8_t*) {
+    if (IsLevelMarker(entryName)) markers.push_back(entryName);
     return true;
   });
   return markers;

@@ -1,0 +1,143 @@
+#include "wad/things_lump.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "format/byte_order.h"
+#include "format/layout.h"
+#include "platform/process.h"
+
+namespace {
+constexpr int kThingsEntry = 1;  // of the level's entries as LocateLevelLumps noted them
+constexpr int64_t kMostRecords = INT16_MAX + int64_t{kReservedThings};  // the count rule's 16 bits
+
+using Bytes = std::vector<uint8_t>;
+
+int32_t FieldAt(const uint8_t* bytes) { return FourByteValue(bytes[0], bytes[1], bytes[2], bytes[3]); }
+
+// The bytes from start on, at most count of them: fewer where the file ends.
+Bytes ReadUpTo(LevelFile& level, int64_t start, int64_t count, int64_t fileBytes) {
+  const int64_t held = std::clamp<int64_t>(fileBytes - start, 0, count);
+  Bytes bytes(static_cast<size_t>(held));
+  if (held == 0) return bytes;
+  CheckIo(FileSeek(level.file, static_cast<int32_t>(start), static_cast<int32_t>(held)));
+  CheckIo(FileReadBytes(level.file, bytes.data(), static_cast<int>(held)));
+  return bytes;
+}
+
+// Every byte is attempted, then the flush; a failure leaves the file's length as it was.
+void WriteAt(LevelFile& level, int64_t start, const uint8_t* bytes, size_t count, int64_t fileBytes) {
+  CheckIo(FileSeek(level.file, static_cast<int32_t>(start), static_cast<int32_t>(count)));
+  int result = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int byteResult = FileWriteByte(level.file, bytes[i]);
+    if (result == 0) result = byteResult;
+  }
+  if (int flushed = FileFlush(level.file); result == 0) result = flushed;
+  if (result != 0 && start + static_cast<int64_t>(count) > fileBytes) {
+    FileTruncate(level.file, static_cast<int32_t>(fileBytes));
+  }
+  CheckIo(result);
+}
+
+LumpState StateOf(int32_t position, int32_t sizeBytes, int64_t fileBytes, const Bytes& list) {
+  return LumpState{position, sizeBytes, static_cast<int32_t>(fileBytes), BytesCheck(list.data(), list.size())};
+}
+}  // namespace
+
+ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change) {
+  const int32_t directoryStart = CheckWadStillOpenFile(level);
+  const ThingWrite refused{n, {}, {}, false};
+  const uint8_t* entry = level.entries.window[kThingsEntry];
+  const int32_t position = FieldAt(entry + kEntryPositionAt);
+  const int32_t sizeBytes = FieldAt(entry + kEntrySizeAt);
+  const int32_t nextPosition = FieldAt(entry + kStepNextPositionAt);
+  const int32_t entryOffset = directoryStart + level.entries.entryOffset[kThingsEntry];
+  int64_t fileBytes = 0;
+  CheckIo(FileLength(level.file, fileBytes));
+  const LumpSpan& span = level.lumps.things;
+  const Bytes lump = ReadUpTo(level, span.start, SpanBytes(span), fileBytes);
+  if (static_cast<int64_t>(lump.size()) != SpanBytes(span)) RunError(RunErrorCode::DiskRead);
+  const LumpState now = StateOf(position, sizeBytes, fileBytes, lump);
+
+  LumpChange lumpChange{entryOffset, now, {}, 0, {}};
+  bool adds = change.added.has_value();
+  if (change.lumpStep) {
+    const LumpChange& step = *change.lumpStep;
+    if (step.entryOffset != entryOffset || step.from.position != now.position ||
+        step.from.sizeBytes != now.sizeBytes || step.from.check != now.check) {
+      return refused;
+    }
+    // The journal's own from, file length included, so the step follows its edit.
+    lumpChange = step;
+    adds = AddsRecord(step);
+  } else if (change.added) {
+    lumpChange.record = static_cast<int32_t>(lump.size() / kThingBytes);
+    if (lumpChange.record + 1 > kMostRecords) return refused;
+    lumpChange.bytes = BytesOf(*change.added);
+  } else {
+    if (n < 1 || n > level.thingCount) return refused;
+    lumpChange.record = n + kReservedThings - 1;
+  }
+  const size_t at = static_cast<size_t>(lumpChange.record) * kThingBytes;
+  Bytes list = lump;
+  if (adds) {
+    if (at > list.size()) return refused;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), lumpChange.bytes.begin(), lumpChange.bytes.end());
+  } else {
+    if (at + kThingBytes > list.size()) return refused;
+    if (!change.lumpStep) std::copy_n(list.begin() + static_cast<std::ptrdiff_t>(at), kThingBytes, lumpChange.bytes.begin());
+    if (!std::equal(lumpChange.bytes.begin(), lumpChange.bytes.end(), list.begin() + static_cast<std::ptrdiff_t>(at))) {
+      return refused;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at), list.begin() + static_cast<std::ptrdiff_t>(at + kThingBytes));
+  }
+  const auto newSize = static_cast<int32_t>(list.size());
+
+  // Where the new list goes: an undo or a redo where the journal put it, so the
+  // record steps around it find their records; a new edit in place when it only
+  // grows or shrinks at the end, else at the end of the file.
+  int32_t target = lumpChange.to.position;
+  if (!change.lumpStep) {
+    const bool atEnd = adds ? at == lump.size() : at + kThingBytes == lump.size();
+    const bool inPlace = atEnd && span.start == position &&
+                         SpanBytes(SpanOfEntry(position, newSize, nextPosition)) == newSize &&
+                         (!adds || SpaceUnreferenced(level, span.start + int64_t{sizeBytes}, span.start + int64_t{newSize}));
+    if (!inPlace && fileBytes > INT32_MAX) return refused;
+    target = inPlace ? position : static_cast<int32_t>(fileBytes);
+    lumpChange.to = StateOf(target, newSize, std::max<int64_t>(fileBytes, int64_t{target} + newSize), list);
+  }
+  if (lumpChange.to.sizeBytes != newSize || int64_t{target} + newSize > INT32_MAX) return refused;
+  const LumpSpan after = SpanOfEntry(target, newSize, nextPosition);
+  if (after.start != target || SpanBytes(after) != newSize) return refused;
+
+  // Only the bytes that differ from what the target holds are written, and only where nothing points.
+  const Bytes there = ReadUpTo(level, target, newSize, fileBytes);
+  size_t first = 0;
+  while (first < there.size() && there[first] == list[first]) ++first;
+  size_t last = list.size();
+  if (there.size() == list.size()) {
+    while (last > first && there[last - 1] == list[last - 1]) --last;
+  }
+  if (first < last && !SpaceUnreferenced(level, int64_t{target} + first, int64_t{target} + last)) return refused;
+
+  JournalStepTaken(journal, JournalStep{change.journalAs, entryOffset, {}, {}, lumpChange});
+  if (first < last) WriteAt(level, int64_t{target} + first, list.data() + first, last - first, fileBytes);
+  if (target != position || newSize != sizeBytes) {
+    uint8_t fields[8];
+    const auto positionBytes = FourBytesOf(static_cast<uint32_t>(target));
+    const auto sizeField = FourBytesOf(static_cast<uint32_t>(newSize));
+    std::copy(positionBytes.begin(), positionBytes.end(), fields);
+    std::copy(sizeField.begin(), sizeField.end(), fields + 4);
+    // Handed to the disk with the record write's protection: a torn write is put back.
+    WriteAt(level, entryOffset + kEntryPositionAt, fields, sizeof fields, fileBytes);
+  }
+  TakeOwnThingsEntry(level, target, newSize);
+  // Only space the program appended, and only when the file is as it left it.
+  if (lumpChange.to.fileBytes < lumpChange.from.fileBytes && fileBytes == lumpChange.from.fileBytes) {
+    GiveBackSpace(level, lumpChange.to.fileBytes);
+  }
+  const ThingRecord record = RecordOf(lumpChange.bytes);
+  return ThingWrite{static_cast<int16_t>(lumpChange.record - kReservedThings + 1), record, record, true};
+}
