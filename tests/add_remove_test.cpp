@@ -215,3 +215,38 @@ TEST_F(AddRemoveTest, RemovingTheLastPlayerOneStartWarns) {
   EXPECT_EQ(console.find("NO PLAYER 1 START"), std::string::npos) << console;
 }
 }  // namespace
+
+namespace {
+TEST_F(AddRemoveTest, AnotherProgramsChangeIsRefused) {
+  // The THINGS entry as the file now holds it.
+  auto entryAt = [&] { return static_cast<size_t>(Le32At(folder.Read("doom.wad"), 8)) + 16 * kThingsIndex; };
+  const auto otherWriter = [&](size_t at, const std::string& bytes) {
+    return [=, this](std::vector<ScriptEvent>& script, uint32_t when) {
+      script.push_back(CallAt(when, [=, this] {
+        std::string file = folder.Read("doom.wad");
+        file.replace(at == 0 ? static_cast<size_t>(Le32At(file, static_cast<int32_t>(entryAt()))) + 40 : at,
+                     bytes.size(), bytes);
+        folder.Write("doom.wad", file);
+      }));
+    };
+  };
+  // A record of the new list changed: its undo is refused, and nothing is written.
+  Run({InsertBarrelAt(300, kRow), otherWriter(0, ThingBytes({MapX(12), -3000, 90, 3001, 0x0C04})), PointerTo(400, 400),
+       Key('u')});
+  EXPECT_EQ(TestRun().session.hoverLabel, "changed elsewhere");
+  const std::string refused = folder.Read("doom.wad");
+  EXPECT_GT(refused.size(), original.size());
+  Run({PointerTo(400, 400), Key('u')});
+  EXPECT_EQ(TestRun().session.hoverLabel, "changed elsewhere");
+  EXPECT_TRUE(folder.Read("doom.wad") == refused);
+
+  // The THINGS entry changed: the next edit ends the program, nothing written.
+  StartAfresh();
+  ProgramResult result =
+      RunProgram("1\n1\n", ScriptOf({InsertBarrelAt(300, kRow), otherWriter(entryAt() + 4, Le32(60)), DeleteOn(260, kRow)}));
+  EXPECT_EQ(result.exitCode, kExitWadChanged) << result.console;
+  const std::string changed = folder.Read("doom.wad");
+  EXPECT_EQ(Le32At(changed, static_cast<int32_t>(entryAt()) + 4), 60);
+  EXPECT_EQ(changed.size(), original.size() + 80);
+}
+}  // namespace
