@@ -28,6 +28,7 @@ struct BinaryFile {
   // One window of the file, shared by reads and writes, so a read sees every write.
   int64_t bufferStart = 0;
   int64_t bufferLength = 0;
+  bool windowEndsFile = false;  // the window reaches the file's end: a write just after it extends both
   int64_t dirtyStart = 0;
   int64_t dirtyEnd = 0;  // dirtyStart == dirtyEnd: nothing to write
   // Bytes from bufferStart that a read may take straight from the window: none
