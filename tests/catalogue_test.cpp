@@ -133,7 +133,7 @@ TEST_F(CatalogueTest, FaultsEndWithTheirMessageAlone) {
     SCOPED_TRACE(c.what);
     Outcome outcome = Load(c.bytes);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, kExitFailed);
     EXPECT_EQ(outcome.output, c.output);
   }
 }
@@ -169,7 +169,7 @@ TEST_F(CatalogueTest, MalformedNumberIsTheRunTimeErrorReport106) {
 TEST_F(CatalogueTest, MissingFileIsNotFound) {
   Outcome outcome = LoadPresent();
   EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.exitCode, kExitFailed);
   EXPECT_EQ(outcome.output, kNotFound);
 
   std::filesystem::create_directory(folder_.File("editor.dat"));
@@ -258,7 +258,7 @@ TEST_F(CatalogueTest, TheFirstFolderHoldingTheFileIsUsed) {
     Outcome outcome = LoadPresent();
     if (c.expected.ends_with("!!!\n")) {
       EXPECT_EQ(outcome.output, c.expected);
-      EXPECT_EQ(outcome.exitCode, 0);
+      EXPECT_EQ(outcome.exitCode, kExitFailed);
     } else {
       EXPECT_FALSE(outcome.ended) << outcome.output;
       EXPECT_EQ(Catalogue().entries[0].name, c.expected);
@@ -507,7 +507,7 @@ TEST_F(CatalogueTest, ChangingAnyNumberOfADeliveredFileByOneIsFaked) {
           SCOPED_TRACE(edited[line] + " for " + lines[line + 1]);
           folder_.Write(c.file, file);
           ConsoleCapture console;
-          EXPECT_EQ(ExitCodeOf([&] { LoadCatalogue(Catalogue(), lower); }), 0);
+          EXPECT_EQ(ExitCodeOf([&] { LoadCatalogue(Catalogue(), lower); }), kExitFailed);
           EXPECT_EQ(console.Output(), c.faked);
           ++changes;
         }
@@ -539,7 +539,7 @@ TEST_F(CatalogueTest, TheDoomTwoCatalogueHasMessagesOfItsOwn) {
     std::filesystem::remove(folder_.File("editor2.dat"));
     if (!c.bytes.empty()) folder_.Write("editor2.dat", c.bytes);
     ConsoleCapture console;
-    EXPECT_EQ(ExitCodeOf([] { LoadCatalogue(Catalogue(), kDoomTwoCatalogue); }), 0);
+    EXPECT_EQ(ExitCodeOf([] { LoadCatalogue(Catalogue(), kDoomTwoCatalogue); }), kExitFailed);
     EXPECT_EQ(console.Output(), c.output);
   }
 }

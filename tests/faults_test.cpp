@@ -189,8 +189,8 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
     int exitCode;
     const char* console;  // the end of the console
   } cases[] = {
-      {"a directory", 0, "DOOM.WAD NOT FOUND !!!\n"},
-      {"an endless device", 0, "DOOM.WAD NOT FOUND !!!\n"},
+      {"a directory", kExitFailed, "DOOM.WAD NOT FOUND !!!\n"},
+      {"an endless device", kExitFailed, "DOOM.WAD NOT FOUND !!!\n"},
       {"an empty file", 100, ""},
       {"a directory offset beyond the end", 100, ""},
       {"a directory offset at the 32-bit limit", 100, ""},
@@ -233,7 +233,7 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
     ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.console;
     EXPECT_FALSE(result.scriptExhausted);
-    if (c.exitCode != 0) {
+    if (*c.console == '\0') {
       EXPECT_TRUE(EndsWithReport(result.console, c.exitCode)) << result.console;
       EXPECT_TRUE(other.Read("doom.wad") == bytes);
     } else {
@@ -317,7 +317,7 @@ TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
         ExpectOnlyRecordsChanged({1});
         break;
       case kMessage:
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.exitCode, kExitFailed);
         EXPECT_EQ(result.console, c.message);
         EXPECT_TRUE(folder.Read("doom.wad") == original);
         break;

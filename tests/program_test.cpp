@@ -354,8 +354,8 @@ TEST_F(ProgramTest, StartUpMessagesAndOrder) {
     int exitCode;
     std::string console;
   } cases[] = {
-      {"catalogue first", false, false, {}, "", 0, "EDITOR.DAT NOT FOUND !!!\n"},
-      {"game file missing", true, false, {"-h"}, "", 0, "DOOM.WAD NOT FOUND !!!\n"},
+      {"catalogue first", false, false, {}, "", kExitFailed, "EDITOR.DAT NOT FOUND !!!\n"},
+      {"game file missing", true, false, {"-h"}, "", kExitFailed, "DOOM.WAD NOT FOUND !!!\n"},
       {"usage", true, true, {"-h"}, "", 0, banner + usage},
       {"usage needs no display", true, true, {"-h"}, "no display is set", 0, banner + usage},
       {"no display: one line, no question", true, true, {}, "no display is set", 1,

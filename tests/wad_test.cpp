@@ -335,7 +335,7 @@ TEST_F(WadTest, OpenWadAcceptsTheNameInAnyCase) {
 
 TEST_F(WadTest, AMissingGameFileGivesTheMessage) {
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), 0);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), kExitFailed);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
 }
 
@@ -345,7 +345,7 @@ TEST_F(WadTest, AGameFileWeMayNotWriteGivesTheMessage) {
   if (!std::filesystem::exists(unwritable)) GTEST_SKIP() << unwritable << " is missing, no file to stand for a protected one";
   std::filesystem::create_symlink(unwritable, folder.File("doom.wad"));
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), 0);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), kExitFailed);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
 }
 
@@ -362,7 +362,7 @@ TEST_F(WadTest, AWriteProtectedGameFileGivesTheMessage) {
                     "that root cannot write either";
   }
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), 0);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), kExitFailed);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
 }
 

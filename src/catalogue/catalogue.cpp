@@ -62,14 +62,14 @@ void LoadCatalogue(CatalogueTable& catalogue, const std::string& fileName) {
   TextFile file;
   if (TextOpenRead(file, FindDataFile(fileName)) != 0) {
     ConsoleWriteLine(shownName + " NOT FOUND !!!");
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
   std::string version;
   CheckIo(TextReadLine(file, version));
   if (version != "V1.2") {
     ConsoleWriteLine("WRONG " + shownName + " VERSION !!!");
     CheckIo(TextClose(file));
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
   // Entries past the table are read and counted in the sum, but not stored.
   uint16_t running = kIntegrityInitial;
@@ -82,7 +82,7 @@ void LoadCatalogue(CatalogueTable& catalogue, const std::string& fileName) {
   CheckIo(TextClose(file));
   if (running != kIntegrityExpected) {
     ConsoleWriteLine("SOMEONE FAKED " + shownName + " !!!");
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
 }
 

@@ -69,16 +69,19 @@ struct NameList {
   }
 };
 
+ListPlace PlaceOfPosition(int16_t page, int16_t p) {
+  return ListPlace{page, kTextX + kColumnStep * (p / kRowsPerColumn), kTextY + kRowStep * (p % kRowsPerColumn)};
+}
+
 // Position p of the page shows entry First() + p + 1. On a page of a longer list a
 // name is cut at the panel's border; a single page draws names whole, as it always did.
 void DrawPosition(const NameList& list, int16_t p, int16_t color) {
   if (p < 0) return;
-  const int32_t x = kTextX + kColumnStep * (p / kRowsPerColumn);
-  const int32_t y = kTextY + kRowStep * (p % kRowsPerColumn);
+  const ListPlace place = PlaceOfPosition(list.page, p);
   std::string_view name = ListedName(list.catalogue, list.First() + p + 1);
-  if (list.Paged()) name = name.substr(0, static_cast<size_t>((kPanelRight - x) / kFontWidth));
+  if (list.Paged()) name = name.substr(0, static_cast<size_t>((kPanelRight - place.x) / kFontWidth));
   SetColor(color);
-  OutTextXY(x, y, name);
+  OutTextXY(place.x, place.y, name);
 }
 
 void DrawPage(const NameList& list, int16_t nameColor) {
@@ -101,6 +104,11 @@ int16_t PositionAt(int16_t mx, int16_t my) {
   return static_cast<int16_t>(kRowsPerColumn * column + row);
 }
 }  // namespace
+
+ListPlace PlaceOfEntry(int16_t index) {
+  const auto position = static_cast<int16_t>(index - 1);
+  return PlaceOfPosition(static_cast<int16_t>(position / kPageSize), static_cast<int16_t>(position % kPageSize));
+}
 
 int16_t PickType(const CatalogueTable& catalogue, PointerState& pointer, int16_t returnX, int16_t returnY,
                  int16_t nameColor) {

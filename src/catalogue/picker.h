@@ -12,3 +12,11 @@
 // nameColor the drawing colour.
 int16_t PickType(const CatalogueTable& catalogue, PointerState& pointer, int16_t returnX, int16_t returnY,
                  int16_t nameColor);
+
+// Where the list shows entry index (1 on): its page (0 on) and the top-left
+// corner of its name; a press on the name chooses it.
+struct ListPlace {
+  int16_t page;
+  int32_t x, y;
+};
+ListPlace PlaceOfEntry(int16_t index);

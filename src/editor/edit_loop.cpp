@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
 #include "editor/keys.h"
+#include "editor/play_level.h"
 #include "editor/startup.h"
 #include "mapview/draw.h"
 #include "mapview/thing_at_point.h"
@@ -34,487 +35,528 @@ std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow)
 namespace {
 const std::string kNoPlayerStart = "no player 1 start";
 
-// The loop's procedures, over the run they edit.
-struct Editing {
-  EditorRun& run;
-  EditSession& session = run.session;
+void ShowLabel(EditorRun& run, int32_t y, const std::string& label) {
+  SetColor(run.view.maxColor);
+  OutTextXY(0, y, label);
+}
+
+// Drawing the same text in colour 0 clears exactly the pixels showing it set.
+void EraseLabel(int32_t y, const std::string& label) {
+  SetColor(Black);
+  OutTextXY(0, y, label);
+}
+
+void ReplaceLabel(EditorRun& run, int32_t y, std::string& label, const std::string& text) {
+  EraseLabel(y, label);
+  label = text;
+  ShowLabel(run, y, label);
+}
+
+// The pointer is hidden so the cross is neither covered by it nor carried along.
+void DrawCrossAtPointer(EditorRun& run, int16_t color) {
   EditStateRecord& state = run.session.state;
+  MouseHide(run.pointer);
+  DrawCross(state.pointerX, state.pointerY, color);
+  MouseShow(run.pointer);
+}
 
-  void ShowLabel(int32_t y, const std::string& label) {
-    SetColor(run.view.maxColor);
-    OutTextXY(0, y, label);
+void TakePointerAsPending(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  MapPoint point = UnprojectPoint(run.view.current, state.pointerX, state.pointerY);
+  state.pendingX = point.x;
+  state.pendingY = point.y;
+}
+
+void ReadPointer(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  state.pointerX = MouseX(run.pointer);
+  state.pointerY = MouseY(run.pointer);
+}
+
+void WaitForLeftRelease(EditorRun& run) {
+  while (MouseButtonDown(run.pointer, kLeftButton)) {
   }
+}
 
-  // Drawing the same text in colour 0 clears exactly the pixels showing it set.
-  void EraseLabel(int32_t y, const std::string& label) {
-    SetColor(Black);
-    OutTextXY(0, y, label);
+int16_t AngleOf(const ThingRecord& record) { return WordOf(record.angleLow, record.angleHigh); }
+
+std::string LabelOfRecord(const std::string& name, const ThingRecord& record) {
+  return ThingLabel(name, AngleOf(record), record.flagsLow);
+}
+
+// A change of name pauses before the new label shows; a change of properties only does not.
+void ChangeHoverLabel(EditorRun& run, const std::string& name, const std::string& text) {
+  EditSession& session = run.session;
+  if (text == session.hoverLabel) return;
+  const bool newName = name != session.hoverName;
+  EraseLabel(kHoverLabelRow, session.hoverLabel);
+  session.hoverLabel = text;
+  session.hoverName = name;
+  if (newName) Delay(100);
+  ShowLabel(run, kHoverLabelRow, session.hoverLabel);
+}
+
+bool SteppingStack(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  return state.stackPosition > 0 && state.pointerX == state.stackX && state.pointerY == state.stackY;
+}
+
+// The thing at the pointer that the hover label names, with its record: the
+// one Tab stepped to, else the lowest-numbered.
+StackHit ThingAtPointer(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  if (SteppingStack(run)) {
+    const StackHit hit = FindStackAt(run.level, run.view, state.pointerX, state.pointerY, state.stackPosition);
+    if (hit.thing != -1) return hit;
   }
+  state.stackPosition = 0;
+  const ThingHit hit = FindThingAt(run.level, run.view, state.pointerX, state.pointerY);
+  return StackHit{hit.thing, 1, 1, hit.record};
+}
 
-  void ReplaceLabel(int32_t y, std::string& label, const std::string& text) {
-    EraseLabel(y, label);
-    label = text;
-    ShowLabel(y, label);
+void UpdateHover(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  if (state.noticeShown) {
+    if (state.pointerX == state.noticeX && state.pointerY == state.noticeY) return;
+    state.noticeShown = false;
   }
-
-  // The pointer is hidden so the cross is neither covered by it nor carried along.
-  void DrawCrossAtPointer(int16_t color) {
-    MouseHide(run.pointer);
-    DrawCross(state.pointerX, state.pointerY, color);
-    MouseShow(run.pointer);
-  }
-
-  void TakePointerAsPending() {
-    MapPoint point = UnprojectPoint(run.view.current, state.pointerX, state.pointerY);
-    state.pendingX = point.x;
-    state.pendingY = point.y;
-  }
-
-  void ReadPointer() {
-    state.pointerX = MouseX(run.pointer);
-    state.pointerY = MouseY(run.pointer);
-  }
-
-  void WaitForLeftRelease() {
-    while (MouseButtonDown(run.pointer, kLeftButton)) {
+  const StackHit hit = ThingAtPointer(run);
+  state.hoverThing = hit.thing;
+  if (hit.thing != -1) {
+    state.hoverRecord = hit.record;
+    std::string name = CatalogueNameOf(run.catalogue, hit.record.typeLow, hit.record.typeHigh);
+    // While Tab steps through a stack, the name carries the place in it.
+    if (SteppingStack(run)) {
+      state.stackPosition = hit.position;
+      name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
     }
+    ChangeHoverLabel(run, name, LabelOfRecord(name, hit.record));
+  } else {
+    ChangeHoverLabel(run, "nothing", "nothing");
   }
+}
 
-  int16_t AngleOf(const ThingRecord& record) { return WordOf(record.angleLow, record.angleHigh); }
+void ShowCarryLabel(EditorRun& run, const std::string& name) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  ReplaceLabel(run, kCarryLabelRow, session.carryLabel, ThingLabel(name, state.carriedAngle, state.carriedFlagsLow));
+}
 
-  std::string LabelOfRecord(const std::string& name, const ThingRecord& record) {
-    return ThingLabel(name, AngleOf(record), record.flagsLow);
-  }
+void PickUp(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  const StackHit hit = ThingAtPointer(run);
+  state.selectedThing = hit.thing;
+  if (state.selectedThing == -1) return;
+  const ThingRecord& thing = hit.record;
+  state.chosenIndex = CatalogueIndexOf(run.catalogue, thing.typeLow, thing.typeHigh);
+  state.angleChosen = false;
+  state.carriedTypeLow = thing.typeLow;
+  state.carriedTypeHigh = thing.typeHigh;
+  state.carriedAngle = AngleOf(thing);
+  state.carriedFlagsLow = thing.flagsLow;
+  state.carriedFlagsFlip = 0;
+  ShowCarryLabel(run, CatalogueNameOf(run.catalogue, thing.typeLow, thing.typeHigh));
+  state.carrying = true;
+  DrawCrossAtPointer(run, Black);
+  WaitForLeftRelease(run);
+}
 
-  // A change of name pauses before the new label shows; a change of properties only does not.
-  void ChangeHoverLabel(const std::string& name, const std::string& text) {
-    if (text == session.hoverLabel) return;
-    const bool newName = name != session.hoverName;
-    EraseLabel(kHoverLabelRow, session.hoverLabel);
-    session.hoverLabel = text;
-    session.hoverName = name;
-    if (newName) Delay(100);
-    ShowLabel(kHoverLabelRow, session.hoverLabel);
-  }
+void Drop(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  TakePointerAsPending(run);
+  state.commitPending = true;
+  EraseLabel(kCarryLabelRow, session.carryLabel);
+  session.carryLabel.clear();
+  DrawCrossAtPointer(run, White);
+  WaitForLeftRelease(run);
+}
 
-  bool SteppingStack() {
-    return state.stackPosition > 0 && state.pointerX == state.stackX &&
-           state.pointerY == state.stackY;
-  }
+// The chosen type into the record shown.
+void TakeChosenType(EditorRun& run, ThingRecord& shown) {
+  EditStateRecord& state = run.session.state;
+  const CatalogueEntry& entry = run.catalogue.entries[state.chosenIndex];
+  shown.typeLow = static_cast<uint8_t>(entry.typeLowValue);
+  shown.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
+  state.typeChosen = true;
+}
 
-  // The thing at the pointer that the hover label names, with its record: the
-  // one Tab stepped to, else the lowest-numbered.
-  StackHit ThingAtPointer() {
-    if (SteppingStack()) {
-      const StackHit hit = FindStackAt(run.level, run.view, state.pointerX, state.pointerY, state.stackPosition);
-      if (hit.thing != -1) return hit;
-    }
-    state.stackPosition = 0;
-    const ThingHit hit = FindThingAt(run.level, run.view, state.pointerX, state.pointerY);
-    return StackHit{hit.thing, 1, 1, hit.record};
-  }
+// The wheel turned while the list was open zooms nothing afterwards.
+int16_t ChooseType(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  const int16_t chosen = PickType(run.catalogue, run.pointer, state.pointerX, state.pointerY, run.view.maxColor);
+  MouseWheelSteps(run.pointer);
+  return chosen;
+}
 
-  void UpdateHover() {
-    if (state.noticeShown) {
-      if (state.pointerX == state.noticeX && state.pointerY == state.noticeY) return;
-      state.noticeShown = false;
-    }
-    const StackHit hit = ThingAtPointer();
-    state.hoverThing = hit.thing;
-    if (hit.thing != -1) {
-      state.hoverRecord = hit.record;
-      std::string name = CatalogueNameOf(run.catalogue, hit.record.typeLow, hit.record.typeHigh);
-      // While Tab steps through a stack, the name carries the place in it.
-      if (SteppingStack()) {
-        state.stackPosition = hit.position;
-        name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
-      }
-      ChangeHoverLabel(name, LabelOfRecord(name, hit.record));
+void RetypeCarried(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  state.chosenIndex = ChooseType(run);
+  state.typeChosen = true;
+  // The retype sets every skill and clears the other bits; keys after it switch from there.
+  state.carriedFlagsLow = kAllSkills;
+  state.carriedFlagsFlip = 0;
+  ShowCarryLabel(run, run.catalogue.entries[state.chosenIndex].name);
+}
+
+void RetypeInPlace(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  const StackHit hit = ThingAtPointer(run);
+  state.selectedThing = hit.thing;
+  if (state.selectedThing == -1) return;
+  ThingRecord shown = hit.record;
+  state.chosenIndex = ChooseType(run);
+  TakeChosenType(run, shown);
+  TakePointerAsPending(run);
+  shown.flagsLow = kAllSkills;
+  std::string name = CatalogueNameOf(run.catalogue, shown.typeLow, shown.typeHigh);
+  session.hoverName = name;
+  ReplaceLabel(run, kHoverLabelRow, session.hoverLabel, LabelOfRecord(name, shown));
+  state.commitPending = true;
+}
+
+// Every write-back of the loop: the level may have lost or regained its player 1 start.
+ThingWrite Commit(EditorRun& run, int16_t n, const ThingChange& change) {
+  EditStateRecord& state = run.session.state;
+  ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
+  // The thing may have left or joined the skill view shown.
+  if (run.view.skill != SkillView::Every) state.redrawPending = true;
+  const bool missing = !LevelHasPlayerOneStart(run.level);
+  if (missing != state.playerStartMissing) {
+    state.playerStartMissing = missing;
+    if (missing) {
+      ShowLabel(run, kWarningLabelRow, kNoPlayerStart);
     } else {
-      ChangeHoverLabel("nothing", "nothing");
+      EraseLabel(kWarningLabelRow, kNoPlayerStart);
     }
   }
+  return write;
+}
 
-  void ShowCarryLabel(const std::string& name) {
-    ReplaceLabel(kCarryLabelRow, session.carryLabel, ThingLabel(name, state.carriedAngle, state.carriedFlagsLow));
-  }
-
-  void PickUp() {
-    const StackHit hit = ThingAtPointer();
-    state.selectedThing = hit.thing;
-    if (state.selectedThing == -1) return;
-    const ThingRecord& thing = hit.record;
-    state.chosenIndex = CatalogueIndexOf(run.catalogue, thing.typeLow, thing.typeHigh);
-    state.angleChosen = false;
-    state.carriedTypeLow = thing.typeLow;
-    state.carriedTypeHigh = thing.typeHigh;
-    state.carriedAngle = AngleOf(thing);
-    state.carriedFlagsLow = thing.flagsLow;
-    state.carriedFlagsFlip = 0;
-    ShowCarryLabel(CatalogueNameOf(run.catalogue, thing.typeLow, thing.typeHigh));
-    state.carrying = true;
-    DrawCrossAtPointer(Black);
-    WaitForLeftRelease();
-  }
-
-  void Drop() {
-    TakePointerAsPending();
-    state.commitPending = true;
-    EraseLabel(kCarryLabelRow, session.carryLabel);
-    session.carryLabel.clear();
-    DrawCrossAtPointer(White);
-    WaitForLeftRelease();
-  }
-
-  // The chosen type into the record shown.
-  void TakeChosenType(ThingRecord& shown) {
+// A move writes the position only; the type, facing and flags only when the user chose them.
+void CommitEdit(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  ThingChange change;
+  change.position = MapPosition{state.pendingX, state.pendingY};
+  if (state.typeChosen) {
     const CatalogueEntry& entry = run.catalogue.entries[state.chosenIndex];
-    shown.typeLow = static_cast<uint8_t>(entry.typeLowValue);
-    shown.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
-    state.typeChosen = true;
+    change.type = ThingType{entry.typeLowValue, entry.typeHighValue};
   }
+  if (state.angleChosen) change.angle = state.carriedAngle;
+  change.flagsFlip = state.carriedFlagsFlip;
+  Commit(run, state.selectedThing, change);
+}
 
-  // The wheel turned while the list was open zooms nothing afterwards.
-  int16_t ChooseType() {
-    const int16_t chosen = PickType(run.catalogue, run.pointer, state.pointerX, state.pointerY, run.view.maxColor);
-    MouseWheelSteps(run.pointer);
-    return chosen;
+// A property key: on the carried thing, shown now and written with its drop;
+// in Idle, on the thing the hover label names, written at once.
+void EditProperty(EditorRun& run, int turns, uint8_t flagsFlip) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  if (state.carrying) {
+    if (turns != 0) {
+      state.carriedAngle = TurnedAngle(state.carriedAngle, turns);
+      state.angleChosen = true;
+    }
+    state.carriedFlagsLow ^= flagsFlip;
+    state.carriedFlagsFlip ^= flagsFlip;
+    // Dropped in this pass: the key still goes into its write-back, but the carry label is gone.
+    if (state.commitPending) return;
+    ShowCarryLabel(run, state.typeChosen
+                       ? run.catalogue.entries[state.chosenIndex].name
+                       : CatalogueNameOf(run.catalogue, state.carriedTypeLow, state.carriedTypeHigh));
+    return;
   }
+  if (state.hoverThing == -1) return;
+  ThingChange change;
+  if (turns != 0) change.angle = TurnedAngle(AngleOf(state.hoverRecord), turns);
+  change.flagsFlip = flagsFlip;
+  const ThingWrite write = Commit(run, state.hoverThing, change);
+  state.hoverRecord = write.after;
+  // The same thing: its new properties show at once, without the pause for a new name.
+  ReplaceLabel(run, kHoverLabelRow, session.hoverLabel, LabelOfRecord(session.hoverName, write.after));
+}
 
-  void RetypeCarried() {
-    state.chosenIndex = ChooseType();
-    state.typeChosen = true;
-    // The retype sets every skill and clears the other bits; keys after it switch from there.
-    state.carriedFlagsLow = kAllSkills;
-    state.carriedFlagsFlip = 0;
-    ShowCarryLabel(run.catalogue.entries[state.chosenIndex].name);
+// What the outer loop does after each write-back.
+void StartNextEdit(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  SetColor(White);
+  state.carrying = false;
+  state.commitPending = false;
+  state.typeChosen = false;
+  state.angleChosen = false;
+  state.carriedFlagsFlip = 0;
+}
+
+void ShowNotice(EditorRun& run, const std::string& text) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  ReplaceLabel(run, kHoverLabelRow, session.hoverLabel, text);
+  session.hoverName = text;
+  state.noticeShown = true;
+  state.noticeX = state.pointerX;
+  state.noticeY = state.pointerY;
+}
+
+// u while carrying: the thing stays as the file holds it, and the redraw
+// shows its cross there again (in the view of now, should it have changed).
+void CancelCarry(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  EraseLabel(kCarryLabelRow, session.carryLabel);
+  session.carryLabel.clear();
+  StartNextEdit(run);
+  state.redrawPending = true;
+}
+
+// Undo or redo through the write-back, which writes nothing when another
+// program changed the record since; the picture is drawn again, so the cross
+// shows where the record now puts it, in any view.
+void TakeStep(EditorRun& run, bool undo) {
+  EditStateRecord& state = run.session.state;
+  JournalStep step{};
+  if (!(undo ? NextUndo(run.journal.history, step) : NextRedo(run.journal.history, step))) {
+    ShowNotice(run, undo ? "nothing to undo" : "nothing to redo");
+    return;
   }
-
-  void RetypeInPlace() {
-    const StackHit hit = ThingAtPointer();
-    state.selectedThing = hit.thing;
-    if (state.selectedThing == -1) return;
-    ThingRecord shown = hit.record;
-    state.chosenIndex = ChooseType();
-    TakeChosenType(shown);
-    TakePointerAsPending();
-    shown.flagsLow = kAllSkills;
-    std::string name = CatalogueNameOf(run.catalogue, shown.typeLow, shown.typeHigh);
-    session.hoverName = name;
-    ReplaceLabel(kHoverLabelRow, session.hoverLabel, LabelOfRecord(name, shown));
-    state.commitPending = true;
+  const int16_t n = step.lump ? (step.lump->entryOffset == ThingsEntryOffset(run.level) ? 0 : -1)
+                              : ThingAtOffset(run.level, step.offset);
+  if (n == -1) {
+    ShowNotice(run, undo ? "undo is on another level" : "redo is on another level");
+    return;
   }
+  ThingChange change;
+  change.record = RecordOf(step.to);
+  change.expected = RecordOf(step.from);
+  change.journalAs = step.kind;
+  if (step.lump) change.lumpStep = step.lump;
+  if (!Commit(run, n, change).written) {
+    ShowNotice(run, "changed elsewhere");
+    return;
+  }
+  state.redrawPending = true;
+}
 
-  // Every write-back of the loop: the level may have lost or regained its player 1 start.
-  ThingWrite Commit(int16_t n, const ThingChange& change) {
-    ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
-    // The thing may have left or joined the skill view shown.
-    if (run.view.skill != SkillView::Every) state.redrawPending = true;
-    const bool missing = !LevelHasPlayerOneStart(run.level);
-    if (missing != state.playerStartMissing) {
-      state.playerStartMissing = missing;
-      if (missing) {
-        ShowLabel(kWarningLabelRow, kNoPlayerStart);
+// A new thing at the pointer's map point, as a drop would place it, after the last record.
+void AddThing(EditorRun& run, ThingRecord thing) {
+  EditStateRecord& state = run.session.state;
+  TakePointerAsPending(run);
+  thing.xLow = LowByte(state.pendingX);
+  thing.xHigh = HighByte(state.pendingX);
+  thing.yLow = LowByte(state.pendingY);
+  thing.yHigh = HighByte(state.pendingY);
+  ThingChange change;
+  change.added = thing;
+  if (!Commit(run, 0, change).written) {
+    ShowNotice(run, "no room for more things");
+    return;
+  }
+  state.redrawPending = true;
+}
+
+// Insert: the type from the list; facing east, on every skill, no other flag.
+void InsertThing(EditorRun& run) {
+  if (run.session.state.carrying || run.catalogue.lastIndex < 1) return;
+  const CatalogueEntry& entry = run.catalogue.entries[ChooseType(run)];
+  ThingRecord thing{};
+  thing.typeLow = LowByte(entry.typeLowValue);
+  thing.typeHigh = LowByte(entry.typeHighValue);
+  thing.flagsLow = kAllSkills;
+  AddThing(run, thing);
+}
+
+void PasteThing(EditorRun& run) {
+  if (run.session.state.carrying) return;
+  if (!run.session.copied) {
+    ShowNotice(run, "nothing copied");
+    return;
+  }
+  AddThing(run, run.session.copiedRecord);
+}
+
+void CopyThing(EditorRun& run) {
+  const EditStateRecord& state = run.session.state;
+  if (state.hoverThing == -1) return;
+  run.session.copied = true;
+  run.session.copiedRecord = state.hoverRecord;
+  ShowNotice(run, "copied " + CatalogueNameOf(run.catalogue, state.hoverRecord.typeLow, state.hoverRecord.typeHigh));
+}
+
+// The carried thing, or the one the hover label names; the records after it close the gap.
+void DeleteThing(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  const int16_t n = state.carrying ? state.selectedThing : state.hoverThing;
+  if (state.carrying) CancelCarry(run);
+  if (n == -1) return;
+  ThingChange change;
+  change.removed = true;
+  if (Commit(run, n, change).written) state.redrawPending = true;
+}
+
+void ShowView(EditorRun& run, const LevelView& view) {
+  EditStateRecord& state = run.session.state;
+  const LevelView& current = run.view.current;
+  if (view.scale == current.scale && view.xOffset == current.xOffset && view.yOffset == current.yOffset) {
+    return;
+  }
+  run.view.current = view;
+  state.redrawPending = true;
+}
+
+// Steps of the zoom, in (negative) or out, about the pointer.
+void Zoom(EditorRun& run, int32_t steps) {
+  EditStateRecord& state = run.session.state;
+  LevelView view = run.view.current;
+  for (; steps != 0; steps += steps < 0 ? 1 : -1) {
+    const int16_t scale = NextZoomScale(view.scale, steps, run.view.opening.scale);
+    view = ZoomedAbout(view, state.pointerX, state.pointerY, scale);
+  }
+  ShowView(run, view);
+}
+
+// A quarter of the window.
+void Pan(EditorRun& run, int32_t quartersRight, int32_t quartersDown) {
+  ShowView(run, PannedBy(run.view.current, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
+}
+
+void NextSkill(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  run.view.skill = NextSkillView(run.view.skill);
+  SetGraphTitle(WindowTitle(run));
+  state.redrawPending = true;
+}
+
+// Tab: the next of the things stacked at the pointer, shown by the next hover.
+void StepStack(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  if (!SteppingStack(run)) {
+    state.stackX = state.pointerX;
+    state.stackY = state.pointerY;
+    state.stackPosition = 1;
+  }
+  ++state.stackPosition;
+}
+
+// F9: the game on the file as it stands. The editor waits for it, drops what
+// was clicked or typed at its window meanwhile, and draws the level again; a
+// notice says what went wrong.
+void PlayInEngine(EditorRun& run) {
+  const std::string notice = PlayLevel(run.level, run.mapName, IwadFolders());
+  DiscardWindowInput();
+  ClearKeyQueue();
+  run.session.state.redrawPending = true;
+  if (!notice.empty()) ShowNotice(run, notice);
+}
+
+void ReadOneKey(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  if (!KeyPressed()) return;
+  const char key = ReadKey();
+  const std::optional<EditAction> action =
+      key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
+  if (!action) return;  // any other key is discarded
+  // A drop or a retype completed in this pass is written before an undo, a redo, a game or a change of the list.
+  const bool writesFirst = *action == EditAction::Undo || *action == EditAction::Redo ||
+                           *action == EditAction::PlayLevel || *action == EditAction::InsertThing ||
+                           *action == EditAction::DeleteThing || *action == EditAction::PasteThing;
+  if (state.commitPending && writesFirst) {
+    CommitEdit(run);
+    StartNextEdit(run);
+  }
+  switch (*action) {
+    case EditAction::Quit:
+      // A completed edit is written before leaving.
+      if (state.commitPending) CommitEdit(run);
+      QuitEditor(run);
+    case EditAction::Undo:
+      if (state.carrying) {
+        CancelCarry(run);
       } else {
-        EraseLabel(kWarningLabelRow, kNoPlayerStart);
+        TakeStep(run, true);
       }
-    }
-    return write;
+      break;
+    case EditAction::Redo:
+      if (!state.carrying) TakeStep(run, false);
+      break;
+    case EditAction::TurnCounterClockwise: EditProperty(run, 1, 0); break;
+    case EditAction::TurnClockwise: EditProperty(run, -1, 0); break;
+    case EditAction::SwitchSkillsEasy: EditProperty(run, 0, kSkillsEasy); break;
+    case EditAction::SwitchSkillMedium: EditProperty(run, 0, kSkillMedium); break;
+    case EditAction::SwitchSkillsHard: EditProperty(run, 0, kSkillsHard); break;
+    case EditAction::SwitchAmbush: EditProperty(run, 0, kAmbush); break;
+    case EditAction::SwitchMultiplayerOnly: EditProperty(run, 0, kMultiplayerOnly); break;
+    case EditAction::ZoomIn: Zoom(run, -1); break;
+    case EditAction::ZoomOut: Zoom(run, 1); break;
+    case EditAction::NextSkillView: NextSkill(run); break;
+    case EditAction::NextInStack: StepStack(run); break;
+    case EditAction::OpeningView: ShowView(run, run.view.opening); break;
+    case EditAction::PanUp: Pan(run, 0, -1); break;
+    case EditAction::PanDown: Pan(run, 0, 1); break;
+    case EditAction::PanLeft: Pan(run, -1, 0); break;
+    case EditAction::PanRight: Pan(run, 1, 0); break;
+    case EditAction::PlayLevel: PlayInEngine(run); break;
+    case EditAction::InsertThing: InsertThing(run); break;
+    case EditAction::DeleteThing: DeleteThing(run); break;
+    case EditAction::CopyThing: CopyThing(run); break;
+    case EditAction::PasteThing: PasteThing(run); break;
+    case EditAction::PickUpOrDrop:
+    case EditAction::Retype:
+    case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass
   }
+}
 
-  // A move writes the position only; the type, facing and flags only when the user chose them.
-  void CommitEdit() {
-    ThingChange change;
-    change.position = MapPosition{state.pendingX, state.pendingY};
-    if (state.typeChosen) {
-      const CatalogueEntry& entry = run.catalogue.entries[state.chosenIndex];
-      change.type = ThingType{entry.typeLowValue, entry.typeHighValue};
-    }
-    if (state.angleChosen) change.angle = state.carriedAngle;
-    change.flagsFlip = state.carriedFlagsFlip;
-    Commit(state.selectedThing, change);
-  }
+// The whole picture in the new view: what stood under the labels and the
+// carried thing's old cross are drawn as they now are, then the labels over them.
+void Redraw(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  state.redrawPending = false;
+  state.stackPosition = 0;
+  MouseHide(run.pointer);
+  RedrawLevel(run.level, run.view, state.carrying ? state.selectedThing : -1);
+  ShowLabel(run, kCarryLabelRow, session.carryLabel);
+  ShowLabel(run, kHoverLabelRow, session.hoverLabel);
+  if (state.playerStartMissing) ShowLabel(run, kWarningLabelRow, kNoPlayerStart);
+  MouseShow(run.pointer);
+}
 
-  // A property key: on the carried thing, shown now and written with its drop;
-  // in Idle, on the thing the hover label names, written at once.
-  void EditProperty(int turns, uint8_t flagsFlip) {
-    if (state.carrying) {
-      if (turns != 0) {
-        state.carriedAngle = TurnedAngle(state.carriedAngle, turns);
-        state.angleChosen = true;
-      }
-      state.carriedFlagsLow ^= flagsFlip;
-      state.carriedFlagsFlip ^= flagsFlip;
-      // Dropped in this pass: the key still goes into its write-back, but the carry label is gone.
-      if (state.commitPending) return;
-      ShowCarryLabel(state.typeChosen
-                         ? run.catalogue.entries[state.chosenIndex].name
-                         : CatalogueNameOf(run.catalogue, state.carriedTypeLow, state.carriedTypeHigh));
-      return;
-    }
-    if (state.hoverThing == -1) return;
-    ThingChange change;
-    if (turns != 0) change.angle = TurnedAngle(AngleOf(state.hoverRecord), turns);
-    change.flagsFlip = flagsFlip;
-    const ThingWrite write = Commit(state.hoverThing, change);
-    state.hoverRecord = write.after;
-    // The same thing: its new properties show at once, without the pause for a new name.
-    ReplaceLabel(kHoverLabelRow, session.hoverLabel, LabelOfRecord(session.hoverName, write.after));
-  }
-
-  // What the outer loop does after each write-back.
-  void StartNextEdit() {
-    SetColor(White);
-    state.carrying = false;
-    state.commitPending = false;
-    state.typeChosen = false;
-    state.angleChosen = false;
-    state.carriedFlagsFlip = 0;
-  }
-
-  void ShowNotice(const std::string& text) {
-    ReplaceLabel(kHoverLabelRow, session.hoverLabel, text);
-    session.hoverName = text;
-    state.noticeShown = true;
-    state.noticeX = state.pointerX;
-    state.noticeY = state.pointerY;
-  }
-
-  // u while carrying: the thing stays as the file holds it, and the redraw
-  // shows its cross there again (in the view of now, should it have changed).
-  void CancelCarry() {
-    EraseLabel(kCarryLabelRow, session.carryLabel);
-    session.carryLabel.clear();
-    StartNextEdit();
-    state.redrawPending = true;
-  }
-
-  // Undo or redo through the write-back, which writes nothing when another
-  // program changed the record since; the picture is drawn again, so the cross
-  // shows where the record now puts it, in any view.
-  void TakeStep(bool undo) {
-    JournalStep step{};
-    if (!(undo ? NextUndo(run.journal.history, step) : NextRedo(run.journal.history, step))) {
-      ShowNotice(undo ? "nothing to undo" : "nothing to redo");
-      return;
-    }
-    const int16_t n = step.lump ? (step.lump->entryOffset == ThingsEntryOffset(run.level) ? 0 : -1)
-                                : ThingAtOffset(run.level, step.offset);
-    if (n == -1) {
-      ShowNotice(undo ? "undo is on another level" : "redo is on another level");
-      return;
-    }
-    ThingChange change;
-    change.record = RecordOf(step.to);
-    change.expected = RecordOf(step.from);
-    change.journalAs = step.kind;
-    if (step.lump) change.lumpStep = step.lump;
-    if (!Commit(n, change).written) {
-      ShowNotice("changed elsewhere");
-      return;
-    }
-    state.redrawPending = true;
-  }
-
-  // A new thing at the pointer's map point, as a drop would place it, after the last record.
-  void AddThing(ThingRecord thing) {
-    TakePointerAsPending();
-    thing.xLow = LowByte(state.pendingX);
-    thing.xHigh = HighByte(state.pendingX);
-    thing.yLow = LowByte(state.pendingY);
-    thing.yHigh = HighByte(state.pendingY);
-    ThingChange change;
-    change.added = thing;
-    if (!Commit(0, change).written) {
-      ShowNotice("no room for more things");
-      return;
-    }
-    state.redrawPending = true;
-  }
-
-  // Insert: the type from the list; facing east, on every skill, no other flag.
-  void InsertThing() {
-    if (state.carrying || run.catalogue.lastIndex < 1) return;
-    const CatalogueEntry& entry = run.catalogue.entries[ChooseType()];
-    ThingRecord thing{};
-    thing.typeLow = LowByte(entry.typeLowValue);
-    thing.typeHigh = LowByte(entry.typeHighValue);
-    thing.flagsLow = kAllSkills;
-    AddThing(thing);
-  }
-
-  void PasteThing() {
-    if (state.carrying) return;
-    if (!session.copied) {
-      ShowNotice("nothing copied");
-      return;
-    }
-    AddThing(session.copiedRecord);
-  }
-
-  void CopyThing() {
-    if (state.hoverThing == -1) return;
-    session.copied = true;
-    session.copiedRecord = state.hoverRecord;
-    ShowNotice("copied " + CatalogueNameOf(run.catalogue, state.hoverRecord.typeLow, state.hoverRecord.typeHigh));
-  }
-
-  // The carried thing, or the one the hover label names; the records after it close the gap.
-  void DeleteThing() {
-    const int16_t n = state.carrying ? state.selectedThing : state.hoverThing;
-    if (state.carrying) CancelCarry();
-    if (n == -1) return;
-    ThingChange change;
-    change.removed = true;
-    if (Commit(n, change).written) state.redrawPending = true;
-  }
-
-  void ShowView(const LevelView& view) {
-    const LevelView& current = run.view.current;
-    if (view.scale == current.scale && view.xOffset == current.xOffset && view.yOffset == current.yOffset) {
-      return;
-    }
-    run.view.current = view;
-    state.redrawPending = true;
-  }
-
-  // Steps of the zoom, in (negative) or out, about the pointer.
-  void Zoom(int32_t steps) {
-    LevelView view = run.view.current;
-    for (; steps != 0; steps += steps < 0 ? 1 : -1) {
-      const int16_t scale = NextZoomScale(view.scale, steps, run.view.opening.scale);
-      view = ZoomedAbout(view, state.pointerX, state.pointerY, scale);
-    }
-    ShowView(view);
-  }
-
-  // A quarter of the window.
-  void Pan(int32_t quartersRight, int32_t quartersDown) {
-    ShowView(PannedBy(run.view.current, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
-  }
-
-  void NextSkill() {
-    run.view.skill = NextSkillView(run.view.skill);
-    SetGraphTitle(WindowTitle(run));
-    state.redrawPending = true;
-  }
-
-  // Tab: the next of the things stacked at the pointer, shown by the next hover.
-  void StepStack() {
-    if (!SteppingStack()) {
-      state.stackX = state.pointerX;
-      state.stackY = state.pointerY;
-      state.stackPosition = 1;
-    }
-    ++state.stackPosition;
-  }
-
-  void ReadOneKey() {
-    if (!KeyPressed()) return;
-    const char key = ReadKey();
-    const std::optional<EditAction> action =
-        key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
-    if (!action) return;  // any other key is discarded
-    // A drop or a retype completed in this pass is written before an undo, a redo or a change of the list.
-    const bool writesNow = *action == EditAction::Undo || *action == EditAction::Redo ||
-                           *action == EditAction::InsertThing || *action == EditAction::DeleteThing ||
-                           *action == EditAction::PasteThing;
-    if (state.commitPending && writesNow) {
-      CommitEdit();
-      StartNextEdit();
-    }
-    switch (*action) {
-      case EditAction::Quit:
-        // A completed edit is written before leaving.
-        if (state.commitPending) CommitEdit();
-        QuitEditor(run);
-      case EditAction::Undo:
-        if (state.carrying) {
-          CancelCarry();
-        } else {
-          TakeStep(true);
-        }
-        break;
-      case EditAction::Redo:
-        if (!state.carrying) TakeStep(false);
-        break;
-      case EditAction::TurnCounterClockwise: EditProperty(1, 0); break;
-      case EditAction::TurnClockwise: EditProperty(-1, 0); break;
-      case EditAction::SwitchSkillsEasy: EditProperty(0, kSkillsEasy); break;
-      case EditAction::SwitchSkillMedium: EditProperty(0, kSkillMedium); break;
-      case EditAction::SwitchSkillsHard: EditProperty(0, kSkillsHard); break;
-      case EditAction::SwitchAmbush: EditProperty(0, kAmbush); break;
-      case EditAction::SwitchMultiplayerOnly: EditProperty(0, kMultiplayerOnly); break;
-      case EditAction::ZoomIn: Zoom(-1); break;
-      case EditAction::ZoomOut: Zoom(1); break;
-      case EditAction::NextSkillView: NextSkill(); break;
-      case EditAction::NextInStack: StepStack(); break;
-      case EditAction::OpeningView: ShowView(run.view.opening); break;
-      case EditAction::PanUp: Pan(0, -1); break;
-      case EditAction::PanDown: Pan(0, 1); break;
-      case EditAction::PanLeft: Pan(-1, 0); break;
-      case EditAction::PanRight: Pan(1, 0); break;
-      case EditAction::InsertThing: InsertThing(); break;
-      case EditAction::DeleteThing: DeleteThing(); break;
-      case EditAction::CopyThing: CopyThing(); break;
-      case EditAction::PasteThing: PasteThing(); break;
-      case EditAction::PickUpOrDrop:
-      case EditAction::Retype:
-      case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass
+// Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
+// its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
+void InnerPass(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  if (state.redrawPending) Redraw(run);  // one left by the pass of a write-back
+  ReadPointer(run);
+  UpdateHover(run);
+  ReadPointer(run);
+  if (MouseButtonDown(run.pointer, kLeftButton)) {
+    if (!state.carrying) {
+      PickUp(run);
+    } else {
+      Drop(run);
     }
   }
-
-  // The whole picture in the new view: what stood under the labels and the
-  // carried thing's old cross are drawn as they now are, then the labels over them.
-  void Redraw() {
-    state.redrawPending = false;
-    state.stackPosition = 0;
-    MouseHide(run.pointer);
-    RedrawLevel(run.level, run.view, state.carrying ? state.selectedThing : -1);
-    ShowLabel(kCarryLabelRow, session.carryLabel);
-    ShowLabel(kHoverLabelRow, session.hoverLabel);
-    if (state.playerStartMissing) ShowLabel(kWarningLabelRow, kNoPlayerStart);
-    MouseShow(run.pointer);
+  ReadOneKey(run);
+  if (const int16_t steps = MouseWheelSteps(run.pointer); steps != 0) Zoom(run, steps);
+  // After a drop the thing is drawn at its new place once it is written, at the next pass.
+  if (state.redrawPending && !state.commitPending) Redraw(run);
+  // With no name to choose, the picker could never close.
+  bool canPick = run.catalogue.lastIndex >= 1;
+  if (MouseButtonDown(run.pointer, kRightButton) && state.carrying && canPick) {
+    RetypeCarried(run);
   }
-
-  // Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
-  // its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
-  void InnerPass() {
-    if (state.redrawPending) Redraw();  // one left by the pass of a write-back
-    ReadPointer();
-    UpdateHover();
-    ReadPointer();
-    if (MouseButtonDown(run.pointer, kLeftButton)) {
-      if (!state.carrying) {
-        PickUp();
-      } else {
-        Drop();
-      }
-    }
-    ReadOneKey();
-    if (const int16_t steps = MouseWheelSteps(run.pointer); steps != 0) Zoom(steps);
-    // After a drop the thing is drawn at its new place once it is written, at the next pass.
-    if (state.redrawPending && !state.commitPending) Redraw();
-    // With no name to choose, the picker could never close.
-    bool canPick = run.catalogue.lastIndex >= 1;
-    if (MouseButtonDown(run.pointer, kRightButton) && state.carrying && canPick) {
-      RetypeCarried();
-    }
-    if (MouseButtonDown(run.pointer, kRightButton) && !state.carrying && canPick) {
-      RetypeInPlace();
-    }
+  if (MouseButtonDown(run.pointer, kRightButton) && !state.carrying && canPick) {
+    RetypeInPlace(run);
   }
-};
+}
 }  // namespace
 
 void EditLoop(EditorRun& run) {
-  Editing editing{run};
   for (;;) {
-    editing.StartNextEdit();
+    StartNextEdit(run);
     do {
-      editing.InnerPass();
-    } while (!editing.state.commitPending);
-    editing.CommitEdit();
+      InnerPass(run);
+    } while (!run.session.state.commitPending);
+    CommitEdit(run);
   }
 }
 

@@ -12,7 +12,7 @@ enum class EditAction {
   TurnCounterClockwise, TurnClockwise,
   SwitchSkillsEasy, SwitchSkillMedium, SwitchSkillsHard, SwitchAmbush, SwitchMultiplayerOnly,
   ZoomIn, ZoomOut, NextSkillView, NextInStack,
-  OpeningView, PanUp, PanDown, PanLeft, PanRight,
+  OpeningView, PanUp, PanDown, PanLeft, PanRight, PlayLevel,
   PickUpOrDrop, Retype, ZoomByWheel,
   InsertThing, DeleteThing, CopyThing, PasteThing,
 };
@@ -66,6 +66,7 @@ inline constexpr Binding kBindings[] = {
     {InputKind::Key, kBackspaceKey, "Backspace", EditAction::DeleteThing, "remove the thing named, or the one carried"},
     {InputKind::Key, kControlC, "Ctrl+C", EditAction::CopyThing, "copy the thing named"},
     {InputKind::Key, kControlV, "Ctrl+V", EditAction::PasteThing, "add a copy of the thing copied at the pointer"},
+    {InputKind::ExtendedKey, kF9ScanCode, "F9", EditAction::PlayLevel, "play the level in Chocolate Doom"},
 };
 
 // The action of a key as ReadKey gives it (extended: the scan code after the 0), if any.

@@ -121,7 +121,7 @@ std::string OpenLevel(LevelFile& level, MapView& view, int16_t code) {
 void StartGraphics(EditorRun& run) {
   if (RegisterBGIdriver(EgaVgaDriverProc()) < 0) {
     ConsoleWriteLine("ERROR 2 !!!");
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
   int16_t graphDriver = VGA;
   int16_t graphMode = VGAHi;

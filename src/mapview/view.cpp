@@ -37,7 +37,7 @@ std::string SelectLevel(LevelView& view, int16_t levelCode) {
   if (IsFourthEpisodeLevel(levelCode) || IsMapLevel(levelCode)) return LevelMarkerName(levelCode);
   ConsoleClearScreen();
   ConsoleWriteLine("ERROR 1 !!! Please report !!!");
-  EndProgram(kExitDone);
+  EndProgram(kExitFailed);
 }
 
 ScreenPoint ProjectPoint(const LevelView& view, uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh) {

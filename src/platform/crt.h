@@ -15,6 +15,7 @@ constexpr char kDownScanCode = 80;
 constexpr char kInsertScanCode = 82;
 constexpr char kDeleteScanCode = 83;
 constexpr char kBackspaceKey = 8;
+constexpr char kF9ScanCode = 67;
 
 bool KeyPressed();
 char ReadKey();  // waits for a key

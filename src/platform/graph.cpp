@@ -188,6 +188,10 @@ void SetGraphTitle(const std::string& title) {
   if (graphicsActive) CurrentBackend().setTitle(windowTitle);
 }
 
+void DiscardWindowInput() {
+  if (graphicsActive) CurrentBackend().discardInput();
+}
+
 void ClearDevice() {
   MarkScreenChanged();
   std::memset(Frame, 0, sizeof Frame);

@@ -186,6 +186,7 @@ void QueueKeyOf(SDL_Keycode sym, uint16_t mod) {
     case SDLK_DOWN: QueueKey(kExtendedKey); QueueKey(kDownScanCode); return;
     case SDLK_INSERT: QueueKey(kExtendedKey); QueueKey(kInsertScanCode); return;
     case SDLK_DELETE: QueueKey(kExtendedKey); QueueKey(kDeleteScanCode); return;
+    case SDLK_F9: QueueKey(kExtendedKey); QueueKey(kF9ScanCode); return;
     case SDLK_KP_PLUS: QueueKey('+'); return;
     case SDLK_KP_MINUS: QueueKey('-'); return;
     default:
@@ -420,7 +421,14 @@ void SetTitle(const std::string& title) {
   if (window != nullptr) SDL_SetWindowTitle(window, title.c_str());
 }
 
-const Backend windowBackend{OpenWindow, CloseWindow, Poll, DelayMs, WarpPointer, StartVideoDriver, SetTitle};
+void DiscardInput() {
+  if (window == nullptr) return;
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);  // the keyboard's events, then the mouse's
+}
+
+const Backend windowBackend{OpenWindow,       CloseWindow, Poll,    DelayMs, WarpPointer,
+                            StartVideoDriver, SetTitle,    DiscardInput};
 }  // namespace
 
 const Backend& WindowBackend() { return windowBackend; }

@@ -4,12 +4,17 @@
 
 #include "format/layout.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "format/byte_order.h"
 #include "wad/records.h"
 
 namespace {
-constexpr const char* kDirectoryChanged = "THE LEVEL'S ENTRIES IN DOOM.WAD HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
+constexpr const char* kWadVariable = "QUILLMAP_WAD";
+
+std::string DirectoryChanged() {
+  return "THE LEVEL'S ENTRIES IN " + GameFileMessageName() + " HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
+}
 }  // namespace
 
 LumpSpan SpanOfEntry(int32_t position, int32_t sizeBytes, int32_t nextPosition) {
@@ -29,10 +34,20 @@ bool IsLevelMarker(const std::string& entryName) {
   return false;
 }
 
+std::string GameFileName() {
+  const std::string given = EnvironmentValue(kWadVariable);
+  return given.empty() ? FindFileName("doom.wad") : given;
+}
+
+std::string GameFileMessageName() {
+  const std::string given = EnvironmentValue(kWadVariable);
+  return given.empty() ? "DOOM.WAD" : given;
+}
+
 void OpenWad(LevelFile& level) {
-  if (FileOpenReadWrite(level.file, FindFileName("doom.wad")) != 0) {
-    ConsoleWriteLine("DOOM.WAD NOT FOUND !!!");
-    EndProgram(kExitDone);
+  if (FileOpenReadWrite(level.file, GameFileName()) != 0) {
+    ConsoleWriteLine(GameFileMessageName() + " NOT FOUND !!!");
+    EndProgram(kExitFailed);
   }
   CheckIo(FileSeek(level.file, kHeaderCountAt, 8));
   // The directory offset is read whole: real game files are larger than 16 MiB.
@@ -181,7 +196,7 @@ bool DirectoryHolds(LevelFile& level, const std::string& name) {
 }
 
 int32_t CheckWadStillOpenFile(LevelFile& level) {
-  if (!FileStillNamed(level.file)) EndWithMessage("DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
+  if (!FileStillNamed(level.file)) EndWithMessage(GameFileMessageName() + " WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
   // The directory is found from the header as it stands; a file cut short ends here with report 100.
   CheckIo(FileSeek(level.file, kHeaderDirectoryAt, 4));
   uint8_t offset[4];
@@ -189,12 +204,12 @@ int32_t CheckWadStillOpenFile(LevelFile& level) {
   const int64_t directoryStart = FourByteValue(offset[0], offset[1], offset[2], offset[3]);
   for (int which = 0; which < kLevelEntries; ++which) {
     const int64_t at = directoryStart + level.entries.entryOffset[which];
-    if (at < 0 || at > INT32_MAX) EndWithMessage(kDirectoryChanged, kExitWadChanged);
+    if (at < 0 || at > INT32_MAX) EndWithMessage(DirectoryChanged(), kExitWadChanged);
     uint8_t window[sizeof level.window.bytes];
     CheckIo(FileSeek(level.file, static_cast<int32_t>(at), sizeof window));
     CheckIo(FileReadBytes(level.file, window, sizeof window));
     if (!std::equal(std::begin(window), std::end(window), level.entries.window[which])) {
-      EndWithMessage(kDirectoryChanged, kExitWadChanged);
+      EndWithMessage(DirectoryChanged(), kExitWadChanged);
     }
   }
   return static_cast<int32_t>(directoryStart);
@@ -237,6 +252,13 @@ void TakeOwnThingsEntry(LevelFile& level, int32_t position, int32_t sizeBytes) {
 int32_t ThingsEntryOffset(const LevelFile& level) { return level.walk.start + level.entries.entryOffset[1]; }
 
 void CloseWad(LevelFile& level) { CheckIo(FileClose(level.file)); }
+
+bool WadFileIsIwad(LevelFile& level) {
+  CheckIo(FileSeek(level.file, 0, 4));
+  uint8_t kind[4];
+  CheckIo(FileReadBytes(level.file, kind, 4));
+  return std::equal(std::begin(kind), std::end(kind), "IWAD");
+}
 
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level) {
   std::vector<std::string> markers;
