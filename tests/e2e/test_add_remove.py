@@ -6,7 +6,6 @@ list and every other lump as it was; Chocolate Doom runs the edited levels."""
 import os
 import struct
 import sys
-import time
 
 import harness
 import test_engine_loads as engine
@@ -25,7 +24,7 @@ def things_list(data, level):
 
 
 def edit_level(session, level, imp_index):
-    """An imp inserted, a thing deleted, a thing copied and pasted; the list expected after them."""
+    """An imp inserted, a carried thing deleted, a thing copied and pasted; the list expected after them."""
     original = session.original
     view = harness.level_view(original, level)
     answers = "%d\n" % int(level[3:]) if level.startswith("MAP") else "%s\n%s\n" % (level[1], level[3])
@@ -33,32 +32,34 @@ def edit_level(session, level, imp_index):
     expected = things_list(original, level)
     (_, at_a), (gone, at_b), (copied, at_c) = engine.pick_things(engine.editable_points(original, level), 3)
 
+    def control(letter):
+        session.xdotool("keydown", "Control_L", "key", letter, "keyup", "Control_L")
+
     def wait(what):
         harness.wait_until(lambda: things_list(session.wad(), level) == expected, 15, what + " in the file")
 
     point = engine.right_of(at_a)
     session.move(*point)
-    session.key("Insert")
-    time.sleep(0.3)
-    for _ in range((imp_index - 1) // 81):
-        session.click(3)
-        time.sleep(0.3)
-    session.move(*engine.picker_point(imp_index))
-    session.click(1)
+    session.choose(imp_index, point, lambda: session.key("Insert"))
     mx, my = harness.unproject(view, *point)
     expected = expected + [struct.pack("<hhHHH", mx, my, 0, 3001, 7)]
     wait("the insert")
 
-    session.move(*at_b)
+    # Carried, so the key surely acts on it: the carry label shows it once the program has it.
+    session.pick_up(*at_b)
     session.key("Delete")
     expected = [r for r in expected if r != original[gone["offset"]:gone["offset"] + 10]]
     wait("the delete")
 
-    session.move(*at_c)
-    session.key("ctrl+c")
+    # Copied while carried, then put back with u: keys are read one a pass, and
+    # the first line empty again says both were read before the pointer moves on.
+    session.pick_up(*at_c)
+    control("c")
+    session.key("u")
+    harness.wait_until(lambda: not any(session.pixels(0, 0, 640, 8)), 10, "the carry put back")
     point = engine.right_of(at_c)
     session.move(*point)
-    session.key("ctrl+v")
+    control("v")
     mx, my = harness.unproject(view, *point)
     expected = expected + [struct.pack("<hhHHH", mx, my, copied["angle"], copied["type"], copied["flags"])]
     wait("the paste")
@@ -91,7 +92,7 @@ def check(session, level, expected, chocolate, deutex, engine_name):
     wad = os.path.join(session.work, "engine", engine_name)
     with open(wad, "wb") as f:
         f.write(edited)
-    problems = engine.engine_problems(chocolate, session.env, session.work, wad, level)
+    problems, = engine.engine_problems(chocolate, session.env, session.work, [(wad, level)])
     if problems:
         harness.fail("chocolate-doom on the edited %s: %s" % (level, "; ".join(problems)))
     print("chocolate-doom: %s of the edited file runs for %d s" % (level, engine.ENGINE_SECONDS))

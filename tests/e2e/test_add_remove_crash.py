@@ -17,7 +17,7 @@ import harness
 import test_torn_writes as torn
 
 INSERT_AT = (300, 300)  # empty map in the fixture's E1M1 view
-IMP_IN_PICKER = (110, 188)  # entry 9 of EDITOR.DAT
+IMP_ENTRY = 9  # of EDITOR.DAT
 IMP = 3001
 
 
@@ -74,20 +74,18 @@ class Runs(harness.FolderRun):
 
     def start(self, command):
         session = self.session
-        session.xdotool("mousemove", "0", "0")
+        session.x.move(0, 0)  # away from record 1, where the program puts it
         self.proc = subprocess.Popen(command, cwd=self.folder, env=session.env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.proc.stdin.write(b"1\n1\n")
         self.proc.stdin.flush()
+        session.watched = self.proc
         window = harness.wait_until(lambda: session.find_window("Quillmap - E1M1") or self.ended(), 30, "the window")
         if window is True:
             return False
         session.take_window(window)
-
-        def placed():
-            values = dict(line.split("=") for line in session.xdotool("getmouselocation", "--shell").split())
-            return (int(values["X"]) - session.origin[0], int(values["Y"]) - session.origin[1]) == (250, torn.ROW)
-        harness.wait_until(lambda: self.ended() or placed(), 30, "the pointer on record 1")
+        first = torn.first_point()
+        harness.wait_until(lambda: self.ended() or session.pointer_at() == first, 30, "the pointer on record 1")
         return not self.ended()
 
     def wait_list(self, expected):
@@ -97,17 +95,17 @@ class Runs(harness.FolderRun):
     def insert(self, expected):
         if self.ended():
             return False
-        self.session.move(*INSERT_AT)
-        self.session.key("Insert")
-        time.sleep(0.3)
-        self.session.move(*IMP_IN_PICKER)
-        self.session.click(1)
+        session = self.session
+        if not session.move(*INSERT_AT):
+            return False
+        session.choose(IMP_ENTRY, INSERT_AT, lambda: session.key("Insert"))
         return self.wait_list(expected)
 
     def delete_thing_1(self, expected):
         if self.ended():
             return False
-        self.session.move(*torn.source(1))
+        if not self.session.move(*torn.source(1)):
+            return False
         self.session.key("Delete")
         return self.wait_list(expected)
 
@@ -154,14 +152,14 @@ def strace(program, calls, *rules):
 
 
 def main(program, root):
-    harness.require_tools("strace", "Xvfb", "xdotool", "import")
+    harness.require_tools("strace", "Xvfb", "xdotool")
     started = time.monotonic()
     session = harness.Session(program, root)
     try:
         original, _, _ = torn.fixture()
         session.original = original
         before = things_list(original)
-        mx, my = harness.unproject(torn.VIEW, *INSERT_AT)
+        mx, my = harness.unproject(torn.view(), *INSERT_AT)
         added = before + [struct.pack("<hhHHH", mx, my, 0, IMP, 7)]
         removed = added[:4] + added[5:]
         lists = [before, added, removed]
