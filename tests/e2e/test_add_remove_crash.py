@@ -104,7 +104,8 @@ class Runs(harness.FolderRun):
     def delete_thing_1(self, expected):
         if self.ended():
             return False
-        if not self.session.move(*torn.source(1)):
+        # Carried, so the key surely acts on it.
+        if not self.session.pick_up(*torn.source(1)):
             return False
         self.session.key("Delete")
         return self.wait_list(expected)
