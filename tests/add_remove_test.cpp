@@ -250,3 +250,19 @@ TEST_F(AddRemoveTest, AnotherProgramsChangeIsRefused) {
   EXPECT_EQ(changed.size(), original.size() + 80);
 }
 }  // namespace
+
+namespace {
+TEST_F(AddRemoveTest, ALumpPaddedBeforeTheNextComesBackWhole) {
+  // As Freedoom stores some levels: THINGS holds 70 bytes, the next lump starts 2 bytes later.
+  WadBuilder wad;
+  wad.Lump("E1M1", "").Lump("THINGS", ThingsLump(kSceneThings)).Gap(2);
+  wad.Lump("LINEDEFS", LinedefsLump(kSceneLinedefs)).Lump("SIDEDEFS", std::string(30, '\0'));
+  wad.Lump("VERTEXES", VertexesLump(kSceneVertices)).Lump("SEGS", std::string(12, '\0'));
+  original = wad.WriteTo(folder);
+  // Undone in runs of their own, so the journal, read again each time, carries them.
+  Run({InsertBarrelAt(300, kRow), DeleteOn(260, kRow)});
+  Run({Key('u')});
+  Run({Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+}
+}  // namespace

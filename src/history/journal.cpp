@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "format/byte_order.h"
@@ -67,9 +66,11 @@ bool DecodeStep(const std::string& bytes, size_t at, uint32_t seed, JournalStep&
   if (stepKind != StepKind::Edit && stepKind != StepKind::Undo && stepKind != StepKind::Redo) return false;
   step = JournalStep{stepKind, 0, {}, {}};
   if (lump) {
+    const char adds = entry[kLumpStepAddsAt];
+    if (adds != 0 && adds != 1) return false;
     LumpChange change{static_cast<int32_t>(Le32At(bytes, at + kLumpStepEntryAt)), StateAt(bytes, at + kLumpStepFromAt),
                       StateAt(bytes, at + kLumpStepToAt), static_cast<int32_t>(Le32At(bytes, at + kLumpStepRecordAt)),
-                      {}};
+                      adds == 1, {}};
     std::memcpy(change.bytes.data(), entry + kLumpStepBytesAt, change.bytes.size());
     step.offset = change.entryOffset;
     step.lump = change;
@@ -129,12 +130,11 @@ bool StepHolds(BinaryFile& gameFile, const JournalStep& step, bool after) {
 uint32_t BytesCheck(const uint8_t* bytes, size_t count) { return Check(0, reinterpret_cast<const char*>(bytes), count); }
 
 LumpChange Reversed(const LumpChange& change) {
-  return LumpChange{change.entryOffset, change.to, change.from, change.record, change.bytes};
+  return LumpChange{change.entryOffset, change.to, change.from, change.record, !change.adds, change.bytes};
 }
 
 bool ApplyStep(EditHistory& history, const JournalStep& step) {
   if (step.offset < 0) return false;
-  if (step.lump && std::abs(int64_t{step.lump->to.sizeBytes} - step.lump->from.sizeBytes) != kThingBytes) return false;
   switch (step.kind) {
     case StepKind::Edit:
       if (!step.lump && step.from == step.to) return false;
@@ -189,6 +189,7 @@ std::string EncodeStep(const std::string& header, const JournalStep& step) {
     PutState(bytes, change.from);                               // kLumpStepFromAt
     PutState(bytes, change.to);                                 // kLumpStepToAt
     PutLe32(bytes, static_cast<uint32_t>(change.record));       // kLumpStepRecordAt
+    bytes += static_cast<char>(change.adds ? 1 : 0);           // kLumpStepAddsAt
     bytes.append(reinterpret_cast<const char*>(change.bytes.data()), change.bytes.size());
     PutLe32(bytes, Check(HeaderCheck(header), bytes.data(), bytes.size()));
     return bytes;

@@ -29,13 +29,12 @@ struct LumpChange {
   int32_t entryOffset;  // the THINGS entry's place in the file
   LumpState from, to;
   int32_t record;  // the place of the record added or removed, from 0, in the larger lump
+  bool adds;  // the record is added (else removed)
   RecordBytes bytes;  // its ten bytes
   bool operator==(const LumpChange&) const = default;
 };
 // The same change the other way: a record added becomes one removed.
 LumpChange Reversed(const LumpChange& change);
-// Whether the change adds its record (the lump grows) rather than removes it.
-inline bool AddsRecord(const LumpChange& change) { return change.to.sizeBytes > change.from.sizeBytes; }
 
 // One record of the game file changed from one set of ten bytes to another, or
 // a record added or removed (lump set; offset, before and after then unused).
@@ -72,13 +71,15 @@ constexpr size_t kStepCheckAt = kStepToAt + kThingBytes;  // of the step's bytes
 constexpr size_t kJournalStepBytes = kStepCheckAt + 4;
 // A step of a record added or removed: its kind in lower case ('e', 'u', 'r'),
 // the THINGS entry's offset, the lump's state before and after (position, size,
-// file length, check), the record's place and bytes, the check.
+// file length, check), the record's place, 1 when it is added (0 removed), its
+// bytes, the check.
 constexpr size_t kLumpStateBytes = 16;
 constexpr size_t kLumpStepEntryAt = 1;
 constexpr size_t kLumpStepFromAt = 5;
 constexpr size_t kLumpStepToAt = kLumpStepFromAt + kLumpStateBytes;
 constexpr size_t kLumpStepRecordAt = kLumpStepToAt + kLumpStateBytes;
-constexpr size_t kLumpStepBytesAt = kLumpStepRecordAt + 4;
+constexpr size_t kLumpStepAddsAt = kLumpStepRecordAt + 4;
+constexpr size_t kLumpStepBytesAt = kLumpStepAddsAt + 1;
 constexpr size_t kLumpStepCheckAt = kLumpStepBytesAt + kThingBytes;
 constexpr size_t kJournalLumpStepBytes = kLumpStepCheckAt + 4;
 

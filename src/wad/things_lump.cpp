@@ -61,7 +61,7 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
   if (static_cast<int64_t>(lump.size()) != SpanBytes(span)) RunError(RunErrorCode::DiskRead);
   const LumpState now = StateOf(position, sizeBytes, fileBytes, lump);
 
-  LumpChange lumpChange{entryOffset, now, {}, 0, {}};
+  LumpChange lumpChange{entryOffset, now, {}, 0, change.added.has_value(), {}};
   bool adds = change.added.has_value();
   if (change.lumpStep) {
     const LumpChange& step = *change.lumpStep;
@@ -71,7 +71,7 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
     }
     // The journal's own from, file length included, so the step follows its edit.
     lumpChange = step;
-    adds = AddsRecord(step);
+    adds = step.adds;
   } else if (change.added) {
     lumpChange.record = static_cast<int32_t>(lump.size() / kThingBytes);
     if (lumpChange.record + 1 > kMostRecords) return refused;
@@ -108,8 +108,12 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
     target = inPlace ? position : static_cast<int32_t>(fileBytes);
     lumpChange.to = StateOf(target, newSize, std::max<int64_t>(fileBytes, int64_t{target} + newSize), list);
   }
-  if (lumpChange.to.sizeBytes != newSize || int64_t{target} + newSize > INT32_MAX) return refused;
-  const LumpSpan after = SpanOfEntry(target, newSize, nextPosition);
+  // An undo or a redo puts back the entry's own fields, which need not be the list's length
+  // (a span that ends at the next entry's position takes the bytes before it too).
+  const int32_t sizeField = change.lumpStep ? lumpChange.to.sizeBytes : newSize;
+  if (int64_t{target} + newSize > INT32_MAX) return refused;
+  if (change.lumpStep && BytesCheck(list.data(), list.size()) != lumpChange.to.check) return refused;
+  const LumpSpan after = SpanOfEntry(target, sizeField, nextPosition);
   if (after.start != target || SpanBytes(after) != newSize) return refused;
 
   // Only the bytes that differ from what the target holds are written, and only where nothing points.
@@ -124,16 +128,16 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
 
   JournalStepTaken(journal, JournalStep{change.journalAs, entryOffset, {}, {}, lumpChange});
   if (first < last) WriteAt(level, int64_t{target} + first, list.data() + first, last - first, fileBytes);
-  if (target != position || newSize != sizeBytes) {
+  if (target != position || sizeField != sizeBytes) {
     uint8_t fields[8];
     const auto positionBytes = FourBytesOf(static_cast<uint32_t>(target));
-    const auto sizeField = FourBytesOf(static_cast<uint32_t>(newSize));
+    const auto sizeBytesField = FourBytesOf(static_cast<uint32_t>(sizeField));
     std::copy(positionBytes.begin(), positionBytes.end(), fields);
-    std::copy(sizeField.begin(), sizeField.end(), fields + 4);
+    std::copy(sizeBytesField.begin(), sizeBytesField.end(), fields + 4);
     // Handed to the disk with the record write's protection: a torn write is put back.
     WriteAt(level, entryOffset + kEntryPositionAt, fields, sizeof fields, fileBytes);
   }
-  TakeOwnThingsEntry(level, target, newSize);
+  TakeOwnThingsEntry(level, target, sizeField);
   // Only space the program appended, and only when the file is as it left it.
   if (lumpChange.to.fileBytes < lumpChange.from.fileBytes && fileBytes == lumpChange.from.fileBytes) {
     GiveBackSpace(level, lumpChange.to.fileBytes);
