@@ -173,11 +173,11 @@ def run(session, sender, level, edits, catalogue):
         sent["delete"].append(sender.key("Delete"))
         harness.wait_until(lambda: entry_now() != before, 10, "the delete in the file")
         lengths.append(os.path.getsize(wad))
-    for undo in range(2 * edits):
+    undos = []
+    for _ in range(2 * edits):
         before = entry_now()
-        print("undo", undo, before, os.path.getsize(wad), flush=True)
         time.sleep(0.05)
-        sender.key("u")
+        undos.append(sender.key("u"))
         harness.wait_until(lambda: entry_now() != before, 10, "the undo in the file")
     lengths.append(os.path.getsize(wad))
     same = open(wad, "rb").read() == original
@@ -193,7 +193,7 @@ def run(session, sender, level, edits, catalogue):
     times = {}
     moments = sorted([(t, kind) for kind in sent for t in sent[kind]])
     for n, (t, kind) in enumerate(moments):
-        following = moments[n + 1][0] if n + 1 < len(moments) else float("inf")
+        following = moments[n + 1][0] if n + 1 < len(moments) else undos[0]
         done = [s for s in synced if t < s < following]
         if not done:
             harness.fail("%s: no flush of the game file after an %s" % (level, kind))

@@ -41,6 +41,22 @@ void WriteAt(LevelFile& level, int64_t start, const uint8_t* bytes, size_t count
   CheckIo(result);
 }
 
+// The lump's own bytes: its span, but never past its own size (padding before
+// the next entry is not the lump's). Every record the span holds is in it.
+LumpSpan OwnSpan(int32_t position, int32_t sizeBytes, int32_t nextPosition) {
+  LumpSpan span = SpanOfEntry(position, sizeBytes, nextPosition);
+  span.end = static_cast<int32_t>(std::min<int64_t>(span.end, int64_t{position} + std::max(sizeBytes, 0)));
+  return span;
+}
+
+// Whether an entry of these fields gives the list: its own bytes are the list,
+// and the span the program reads holds the same records.
+bool EntryGivesList(int32_t position, int32_t sizeBytes, int32_t nextPosition, int32_t listBytes) {
+  const LumpSpan own = OwnSpan(position, sizeBytes, nextPosition);
+  const LumpSpan read = SpanOfEntry(position, sizeBytes, nextPosition);
+  return own.start == position && SpanBytes(own) == listBytes && SpanBytes(read) / kThingBytes == listBytes / kThingBytes;
+}
+
 LumpState StateOf(int32_t position, int32_t sizeBytes, int64_t fileBytes, const Bytes& list) {
   return LumpState{position, sizeBytes, static_cast<int32_t>(fileBytes), BytesCheck(list.data(), list.size())};
 }
@@ -56,7 +72,8 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
   const int32_t entryOffset = directoryStart + level.entries.entryOffset[kThingsEntry];
   int64_t fileBytes = 0;
   CheckIo(FileLength(level.file, fileBytes));
-  const LumpSpan& span = level.lumps.things;
+  const LumpSpan span = OwnSpan(position, sizeBytes, nextPosition);
+  if (span.start != level.lumps.things.start) RunError(RunErrorCode::DiskRead);
   const Bytes lump = ReadUpTo(level, span.start, SpanBytes(span), fileBytes);
   if (static_cast<int64_t>(lump.size()) != SpanBytes(span)) RunError(RunErrorCode::DiskRead);
   const LumpState now = StateOf(position, sizeBytes, fileBytes, lump);
@@ -101,20 +118,17 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
   int32_t target = lumpChange.to.position;
   if (!change.lumpStep) {
     const bool atEnd = adds ? at == lump.size() : at + kThingBytes == lump.size();
-    const bool inPlace = atEnd && span.start == position &&
-                         SpanBytes(SpanOfEntry(position, newSize, nextPosition)) == newSize &&
+    const bool inPlace = atEnd && EntryGivesList(position, newSize, nextPosition, newSize) &&
                          (!adds || SpaceUnreferenced(level, span.start + int64_t{sizeBytes}, span.start + int64_t{newSize}));
     if (!inPlace && fileBytes > INT32_MAX) return refused;
     target = inPlace ? position : static_cast<int32_t>(fileBytes);
     lumpChange.to = StateOf(target, newSize, std::max<int64_t>(fileBytes, int64_t{target} + newSize), list);
   }
-  // An undo or a redo puts back the entry's own fields, which need not be the list's length
-  // (a span that ends at the next entry's position takes the bytes before it too).
+  // An undo or a redo puts back the entry's own fields as they were.
   const int32_t sizeField = change.lumpStep ? lumpChange.to.sizeBytes : newSize;
   if (int64_t{target} + newSize > INT32_MAX) return refused;
   if (change.lumpStep && BytesCheck(list.data(), list.size()) != lumpChange.to.check) return refused;
-  const LumpSpan after = SpanOfEntry(target, sizeField, nextPosition);
-  if (after.start != target || SpanBytes(after) != newSize) return refused;
+  if (!EntryGivesList(target, sizeField, nextPosition, newSize)) return refused;
 
   // Only the bytes that differ from what the target holds are written, and only where nothing points.
   const Bytes there = ReadUpTo(level, target, newSize, fileBytes);
