@@ -527,19 +527,25 @@ TEST_F(CatalogueTest, OneMoreLineEndAfterTheDeliveredFileNegatesTheSum) {
 TEST_F(CatalogueTest, TheDoomTwoCatalogueHasMessagesOfItsOwn) {
   struct Case {
     const char* what;
+    const char* file;
     std::string bytes;  // empty: no file
     std::string output;
   } cases[] = {
-      {"missing", "", "EDITOR2.DAT NOT FOUND !!!\n"},
-      {"wrong version", "V1.3\r\n", "WRONG EDITOR2.DAT VERSION !!!\n"},
-      {"faked", "V1.2\r\n0 0\r\nTrash\r\n", "SOMEONE FAKED EDITOR2.DAT !!!\n"},
+      {"missing", kDoomTwoCatalogue, "", "EDITOR2.DAT NOT FOUND !!!\n"},
+      {"wrong version", kDoomTwoCatalogue, "V1.3\r\n", "WRONG EDITOR2.DAT VERSION !!!\n"},
+      {"faked", kDoomTwoCatalogue, "V1.2\r\n0 0\r\nTrash\r\n", "SOMEONE FAKED EDITOR2.DAT !!!\n"},
+      // Each catalogue is sealed for its own name, so one copied over the other is told apart from a fake.
+      {"the first game's catalogue as editor2.dat", kDoomTwoCatalogue, DeliveredBytes("EDITOR.DAT"),
+       "EDITOR2.DAT IS THE FIRST GAME'S CATALOGUE (EDITOR.DAT) !!!\n"},
+      {"the Doom II catalogue as editor.dat", kFirstGameCatalogue, DeliveredBytes("EDITOR2.DAT"),
+       "EDITOR.DAT IS THE DOOM II CATALOGUE (EDITOR2.DAT) !!!\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(folder_.File("editor2.dat"));
-    if (!c.bytes.empty()) folder_.Write("editor2.dat", c.bytes);
+    std::filesystem::remove(folder_.File(c.file));
+    if (!c.bytes.empty()) folder_.Write(c.file, c.bytes);
     ConsoleCapture console;
-    EXPECT_EQ(ExitCodeOf([] { LoadCatalogue(Catalogue(), kDoomTwoCatalogue); }), kExitFailed);
+    EXPECT_EQ(ExitCodeOf([&] { LoadCatalogue(Catalogue(), c.file); }), kExitFailed);
     EXPECT_EQ(console.Output(), c.output);
   }
 }

@@ -281,3 +281,42 @@ TEST_F(EditLoopTest, KeysOnACarriedThingShowInItsLabelAndAreWrittenWithItsDrop) 
   }
 }
 }  // namespace
+
+namespace {
+TEST_F(EditLoopTest, ALumpStoredOutOfDirectoryOrderEndsAtItsOwnSize) {
+  // Stored: THINGS, then SIDEDEFS holding what looks like an imp at column 40,
+  // then LINEDEFS and VERTEXES. The directory names LINEDEFS right after THINGS.
+  const std::string things = ThingsLump(kSceneThings);
+  const std::string sidedefs = ThingBytes({MapX(40), -3000, 0, 3001, 7}) + std::string(20, 's');
+  const std::string linedefs = LinedefsLump(kSceneLinedefs);
+  const std::string vertexes = VertexesLump(kSceneVertices);
+  WadBuilder stored;
+  stored.Lump("DATA", things + sidedefs + linedefs + vertexes);
+  stored.Build();
+  const int32_t at = stored.LumpStart(0);
+  const auto size = [](const std::string& lump) { return static_cast<int32_t>(lump.size()); };
+  const int32_t sidedefsAt = at + size(things), linedefsAt = sidedefsAt + size(sidedefs);
+  const int32_t vertexesAt = linedefsAt + size(linedefs);
+  WadBuilder wad;
+  wad.Lump("DATA", things + sidedefs + linedefs + vertexes);
+  wad.RawEntry(at, 0, "E1M1").RawEntry(at, size(things), "THINGS").RawEntry(linedefsAt, size(linedefs), "LINEDEFS");
+  wad.RawEntry(sidedefsAt, size(sidedefs), "SIDEDEFS").RawEntry(vertexesAt, size(vertexes), "VERTEXES");
+  wad.RawEntry(vertexesAt + size(vertexes), 0, "SEGS");
+  original = wad.WriteTo(folder);
+  thingsStart = at;
+
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, 290, kRow, 0);  // where the bytes of SIDEDEFS would be drawn
+  ClickOn(script, 1500, 300, 200, 0);
+  ClickOn(script, 2500, 260, kRow, 0);  // thing 1
+  ClickOn(script, 3500, 300, 220, 0);
+  script.push_back(KeyAt(4500, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(Level().thingCount, 3);
+  EXPECT_FALSE(CrossAt(290, kRow, 15)) << "SIDEDEFS is not drawn as a thing";
+  EXPECT_TRUE(CrossAt(270, kRow, 15));
+  EXPECT_EQ(Record(1), Thing1At(300, 220));
+  ExpectOnlyRecordsChanged({1});
+}
+}  // namespace

@@ -115,15 +115,17 @@ CutLevel DirectoryFirstLevel() {
   level.linedefs = level.vertexes + static_cast<int32_t>(vertexes.size());
   level.things = level.linedefs + static_cast<int32_t>(linedefs.size());
   const int32_t end = level.things + static_cast<int32_t>(things.size());
-  auto entry = [](int32_t position, const std::string& name) {
+  auto entry = [](int32_t position, const std::string& name, size_t size = 0) {
     std::string field = name;
     field.resize(8, '\0');
-    return Le32(position) + Le32(0) + field;
+    return Le32(position) + Le32(static_cast<int32_t>(size)) + field;
   };
   // Each lump's entry is followed by one naming where the lump ends.
-  level.bytes = "PWAD" + Le32(kEntries) + Le32(level.directory) + entry(0, "E1M1") + entry(level.things, "THINGS") +
-                entry(end, "T_END") + entry(level.linedefs, "LINEDEFS") + entry(level.things, "L_END") +
-                entry(level.vertexes, "VERTEXES") + entry(level.linedefs, "V_END") + vertexes + linedefs + things;
+  level.bytes = "PWAD" + Le32(kEntries) + Le32(level.directory) + entry(0, "E1M1") +
+                entry(level.things, "THINGS", things.size()) + entry(end, "T_END") +
+                entry(level.linedefs, "LINEDEFS", linedefs.size()) + entry(level.things, "L_END") +
+                entry(level.vertexes, "VERTEXES", vertexes.size()) + entry(level.linedefs, "V_END") + vertexes +
+                linedefs + things;
   return level;
 }
 

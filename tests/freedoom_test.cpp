@@ -20,6 +20,7 @@
 namespace {
 struct DirectoryEntry {
   int32_t position;
+  int32_t size;
   std::string name;
 };
 
@@ -38,7 +39,7 @@ std::vector<DirectoryEntry> ParseDirectory(const std::string& file) {
     const size_t at = offset + 16 * static_cast<size_t>(i);
     std::string name = file.substr(at + 8, 8);
     name = name.substr(0, name.find('\0'));
-    entries.push_back({Le32At(file, at), name});
+    entries.push_back({Le32At(file, at), Le32At(file, at + 4), name});
   }
   return entries;
 }
@@ -68,12 +69,17 @@ class FreedoomTest : public ::testing::Test {
   }
   void TearDown() override { CloseWadIfOpen(); }
 
-  // The span of the first entry of this name from entry `from` on; `from` moves past it.
+  // The span of the first entry of this name from entry `from` on, as its
+  // size gives it (the lumps are stored in order); `from` moves past it.
   static LumpSpan SpanAfter(size_t& from, const std::string& name) {
     for (size_t i = from; i + 1 < directory->size(); ++i) {
-      if ((*directory)[i].name == name) {
+      const DirectoryEntry& entry = (*directory)[i];
+      if (entry.name == name) {
         from = i + 1;
-        return {(*directory)[i].position, (*directory)[i + 1].position};
+        // Lumps are stored 4-byte aligned: the next one begins up to 3 bytes later, never before.
+        EXPECT_GE((*directory)[i + 1].position, entry.position + entry.size);
+        EXPECT_LE((*directory)[i + 1].position, entry.position + entry.size + 3);
+        return {entry.position, entry.position + entry.size};
       }
     }
     ADD_FAILURE() << name << " not found";

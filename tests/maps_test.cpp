@@ -60,7 +60,7 @@ TEST_F(MapsTest, TheDialogueFollowsTheLevelsTheFileHolds) {
     const std::string bytes = WadOf(c.markers);
     other.Write("doom.wad", bytes);
     other.Write("editor.dat", SealedCatalogue(kSceneEntries));
-    if (c.mapCatalogue) other.Write("editor2.dat", SealedCatalogue(kMapEntries));
+    if (c.mapCatalogue) other.Write("editor2.dat", SealedCatalogue(kMapEntries, kDoomTwoIntegrityExpected));
     ProgramResult result = RunProgram(c.answers, {KeyAt(1000, 27)});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.console;
     ASSERT_TRUE(result.console.starts_with(kBanner)) << result.console;
@@ -86,7 +86,7 @@ TEST_F(MapsTest, AMapOpensFittedAndItsEditsUseTheSecondCatalogue) {
   AddLevel(wad, "MAP07", kSceneThings, kSceneLinedefs, kSceneVertices);
   original = wad.WriteTo(folder);
   thingsStart = wad.LumpStart(1);
-  folder.Write("editor2.dat", SealedCatalogue(kMapEntries));
+  folder.Write("editor2.dat", SealedCatalogue(kMapEntries, kDoomTwoIntegrityExpected));
 
   ProgramResult look = RunProgram("7\n", {KeyAt(1000, 27)});
   ASSERT_EQ(look.exitCode, 0) << look.console;

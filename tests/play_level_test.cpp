@@ -80,7 +80,7 @@ TEST_F(PlayLevelTest, AnIwadIsPlayedUnderItsGamesNameThroughAPrivateLink) {
   std::string bytes = wad.Build();
   bytes.replace(0, 4, "IWAD");
   folder.Write("doom.wad", bytes);
-  folder.Write("editor2.dat", SealedCatalogue(kSceneEntries));
+  folder.Write("editor2.dat", SealedCatalogue(kSceneEntries, kDoomTwoIntegrityExpected));
   StandInEngine(0);
 
   const ProgramResult result = PlayWith("7\n");

@@ -493,3 +493,33 @@ TEST_F(ProgramTest, OnFreedoomE4M1AThingIsMovedWithItsExactRecord) {
   ExpectOnlyRecordsChanged({1});
 }
 }  // namespace
+
+namespace {
+TEST_F(ProgramTest, AHugeDirectoryCountInAHugeSparseFileEndsOrOpens) {
+  // 2 GiB, the largest count of entries, holes after what is written.
+  constexpr uintmax_t kFileBytes = uintmax_t{1} << 31;
+  struct Case {
+    const char* what;
+    bool level;  // the scene's E1M1 first, its directory then running on through the hole
+    int exitCode;
+  } cases[] = {
+      {"nothing but the header", false, 100},
+      {"a real level first", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.level ? original : "IWAD" + Le32(0) + Le32(12);
+    bytes.replace(4, 4, Le32(INT32_MAX));
+    folder.Write("doom.wad", bytes);
+    std::filesystem::resize_file(folder.File("doom.wad"), kFileBytes);
+    ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.console;
+    if (c.level) {
+      EXPECT_TRUE(CrossAt(260, kRow, 15)) << "thing 1 is drawn";
+    } else {
+      EXPECT_NE(result.console.find("Runtime error 100 at "), std::string::npos) << result.console;
+    }
+    std::filesystem::remove(folder.File("doom.wad"));
+  }
+}
+}  // namespace

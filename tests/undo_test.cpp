@@ -3,16 +3,21 @@
 // journals that cannot be kept or are damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "editor/edit_loop.h"
 #include "platform/testing/faults.h"
+#include "platform/testing/owners.h"
+#include "support/file_bytes.h"
 #include "support/e1m1_scene.h"
 #include "support/edit_steps.h"
 #include "support/program_run.h"
@@ -350,5 +355,106 @@ TEST_F(UndoTest, TheJournalKeepsToTheLastTenThousandEdits) {
   EXPECT_EQ(std::filesystem::file_size(path), header.size() + kJournalEdits * kJournalStepBytes);
   Run({Key('u'), Key('u'), Key('u')});
   EXPECT_TRUE(folder.Read("doom.wad") == original) << "the two moves and the last edit of thing 3 undone";
+}
+}  // namespace
+
+namespace {
+TEST_F(UndoTest, AnotherInstancesStepsAreKeptAndUndoneInTurn) {
+  // Between two edits of this run, another instance moves thing 2: its step in
+  // the journal, then its record, as that instance writes them.
+  const std::string game = std::filesystem::canonical(folder.File("doom.wad")).string();
+  const int32_t offset = ThingRecordOffset(thingsStart, 2);
+  const std::string moved2 = Thing2At(320, 220);
+  auto otherInstanceMoves2 = [&] {
+    RecordBytes before{}, after{};
+    const std::string record = OriginalRecord(2);
+    std::copy(record.begin(), record.end(), before.begin());
+    std::copy(moved2.begin(), moved2.end(), after.begin());
+    std::ofstream(JournalPath(), std::ios::binary | std::ios::app)
+        << EncodeStep(JournalHeader(game), JournalStep{StepKind::Edit, offset, before, after});
+    std::string bytes = folder.Read("doom.wad");
+    bytes.replace(static_cast<size_t>(offset), 10, moved2);
+    folder.Write("doom.wad", bytes);
+  };
+  Adds other = [&](std::vector<ScriptEvent>& script, uint32_t at) { script.push_back(CallAt(at, otherInstanceMoves2)); };
+  Run({Move(260, 300, 200), other, Move(280, 340, 240), Key('u')});
+  ExpectFile({{1, Thing1At(300, 200)}, {2, moved2}});
+  Run({Key('u')});
+  ExpectFile({{1, Thing1At(300, 200)}});
+  Run({Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "every edit undone, the other instance's included";
+  const JournalReading reading = ReadJournal(ReadFileBytes(JournalPath()), game);
+  EXPECT_EQ(reading.history.edits.size(), 3u);
+  EXPECT_EQ(reading.history.done, 0u);
+}
+
+TEST_F(UndoTest, AStateFolderItCannotTrustIsNotUsed) {
+  const std::string stateHome = std::filesystem::path(folder.JournalFolder()).parent_path().string();
+  const std::string gameFolder = folder.File("quillmap");
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;  // makes the state folder; returns the folder that must stay as it is
+    const char* problem;
+  } cases[] = {
+      {"a symbolic link to the game file's folder",
+       [&] {
+         std::filesystem::create_symlink(gameFolder, folder.JournalFolder());
+         return gameFolder;
+       },
+       "a symbolic link, not used"},
+      {"a folder anybody may write",
+       [&] {
+         std::filesystem::create_directory(folder.JournalFolder());
+         std::filesystem::permissions(folder.JournalFolder(), std::filesystem::perms::all);
+         return folder.JournalFolder();
+       },
+       "other users may write it, not used"},
+      {"the game file's own folder",
+       [&] {
+         setenv("XDG_STATE_HOME", folder.path().c_str(), 1);
+         return gameFolder;
+       },
+       "the game file's own folder, not used"},
+      {"a folder of another user",
+       [&] {
+         std::filesystem::create_directory(folder.JournalFolder());
+         std::filesystem::permissions(folder.JournalFolder(), std::filesystem::perms::owner_all);
+         if (!TestsRunAsRoot() || !GiveToNobody(folder.JournalFolder())) return std::string();
+         return folder.JournalFolder();
+       },
+       "owned by another user, not used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(stateHome);
+    std::filesystem::remove_all(gameFolder);
+    std::filesystem::create_directories(stateHome);
+    std::filesystem::create_directory(gameFolder);
+    std::filesystem::current_path(gameFolder);
+    folder.Write("quillmap/doom.wad", original);
+    folder.Write("quillmap/editor.dat", folder.Read("editor.dat"));
+    const std::string watched = c.make();
+    if (watched.empty()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": only root may give a folder away\n";
+      continue;
+    }
+    auto listing = [&] {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(watched)) names.push_back(entry.path().filename());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> before = listing();
+    ProgramResult result = Run({Move(260, 300, 200), Move(270, 320, 220), Key('u')});
+    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    std::filesystem::current_path(folder.path());
+    EXPECT_NE(result.console.find("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY ("), std::string::npos)
+        << result.console;
+    EXPECT_NE(result.console.find(c.problem), std::string::npos) << result.console;
+    std::string expected = original;
+    expected.replace(static_cast<size_t>(ThingRecordOffset(thingsStart, 1)), 10, Thing1At(300, 200));
+    EXPECT_TRUE(folder.Read("quillmap/doom.wad") == expected) << "edited, and undone within the run";
+    EXPECT_EQ(listing(), before) << "nothing written in " << watched;
+  }
 }
 }  // namespace

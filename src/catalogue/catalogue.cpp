@@ -9,10 +9,12 @@
 #include "platform/data_files.h"
 #include "platform/process.h"
 
-// The delivered data/EDITOR.DAT and data/EDITOR2.DAT are made for this pair;
-// tools/catalogue_sum prints the value a changed file ends at and reseals it.
+// The delivered data/EDITOR.DAT is made for the first pair, data/EDITOR2.DAT for
+// the initial value and the second expected value, so that neither passes for
+// the other; tools/catalogue_sum prints the value a changed file ends at and reseals it.
 const uint16_t kIntegrityInitial = 0x4D51;
 const uint16_t kIntegrityExpected = 0xB412;
+const uint16_t kDoomTwoIntegrityExpected = 0x2E0B;
 
 
 namespace {
@@ -27,10 +29,16 @@ std::string MessageName(const std::string& fileName) {
   return upper;
 }
 
+bool IsDoomTwoCatalogue(const std::string& fileName) { return MessageName(fileName) == MessageName(kDoomTwoCatalogue); }
+
 bool Matches(const CatalogueEntry& entry, int16_t low, int16_t high) {
   return entry.typeLowValue == low && entry.typeHighValue == high;
 }
 }  // namespace
+
+uint16_t IntegrityExpectedFor(const std::string& fileName) {
+  return IsDoomTwoCatalogue(fileName) ? kDoomTwoIntegrityExpected : kIntegrityExpected;
+}
 
 void ReadCatalogueEntry(TextFile& file, CatalogueEntry& entry) {
   CheckIo(TextReadInteger(file, entry.typeLowValue));
@@ -80,10 +88,15 @@ void LoadCatalogue(CatalogueTable& catalogue, const std::string& fileName) {
   catalogue.lastIndex = static_cast<int16_t>(entries.size() - 1);
   catalogue.entries = std::move(entries);
   CheckIo(TextClose(file));
-  if (running != kIntegrityExpected) {
+  if (running == IntegrityExpectedFor(fileName)) return;
+  const bool doomTwo = IsDoomTwoCatalogue(fileName);
+  if (running == (doomTwo ? kIntegrityExpected : kDoomTwoIntegrityExpected)) {
+    ConsoleWriteLine(shownName + (doomTwo ? " IS THE FIRST GAME'S CATALOGUE (EDITOR.DAT) !!!"
+                                          : " IS THE DOOM II CATALOGUE (EDITOR2.DAT) !!!"));
+  } else {
     ConsoleWriteLine("SOMEONE FAKED " + shownName + " !!!");
-    EndProgram(kExitFailed);
   }
+  EndProgram(kExitFailed);
 }
 
 int16_t CatalogueIndexOf(const CatalogueTable& catalogue, int16_t low, int16_t high) {

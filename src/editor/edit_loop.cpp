@@ -314,6 +314,8 @@ void CancelCarry(EditorRun& run) {
 // shows where the record now puts it, in any view.
 void TakeStep(EditorRun& run, bool undo) {
   EditStateRecord& state = run.session.state;
+  // The last step taken by any instance on this file, and nobody else's in between.
+  const JournalHold hold(run.journal, run.level.file);
   JournalStep step{};
   if (!(undo ? NextUndo(run.journal.history, step) : NextRedo(run.journal.history, step))) {
     ShowNotice(run, undo ? "nothing to undo" : "nothing to redo");

@@ -164,9 +164,11 @@ void StartUp(EditorRun& run) {
     ShowUsage(run.level);
   }
   CheckDisplay();
-  const std::vector<int> maps = DoomTwoMaps(DirectoryLevelMarkers(run.level));
+  // One walk of the directory answers both questions: E4M1 is a level marker.
+  const std::vector<std::string> markers = DirectoryLevelMarkers(run.level);
+  const std::vector<int> maps = DoomTwoMaps(markers);
   if (maps.empty()) {
-    run.levelCode = AskLevel(DirectoryHolds(run.level, "E4M1"));
+    run.levelCode = AskLevel(std::find(markers.begin(), markers.end(), "E4M1") != markers.end());
   } else {
     LoadCatalogue(run.catalogue, kDoomTwoCatalogue);
     run.levelCode = AskMap(maps);

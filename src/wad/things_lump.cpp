@@ -71,7 +71,7 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
   const int32_t nextPosition = FieldAt(entry + kStepNextPositionAt);
   const int32_t entryOffset = directoryStart + level.entries.entryOffset[kThingsEntry];
   int64_t fileBytes = 0;
-  CheckIo(FileLength(level.file, fileBytes));
+  CheckIo(FileSize(level.file, fileBytes));
   const LumpSpan span = OwnSpan(position, sizeBytes, nextPosition);
   if (span.start != level.lumps.things.start) RunError(RunErrorCode::DiskRead);
   const Bytes lump = ReadUpTo(level, span.start, SpanBytes(span), fileBytes);

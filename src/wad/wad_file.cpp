@@ -1,6 +1,8 @@
 #include "wad/wad_file.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "format/layout.h"
 #include "platform/console.h"
@@ -18,9 +20,9 @@ std::string DirectoryChanged() {
 }  // namespace
 
 LumpSpan SpanOfEntry(int32_t position, int32_t sizeBytes, int32_t nextPosition) {
-  const int64_t ownEnd = int64_t{position} + std::max(sizeBytes, 0);
-  const int64_t end = nextPosition > position ? nextPosition : ownEnd;
-  return LumpSpan{position, static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX))};
+  int64_t end = std::min<int64_t>(int64_t{position} + static_cast<uint32_t>(sizeBytes), INT32_MAX);
+  if (nextPosition > position) end = std::min<int64_t>(end, nextPosition);
+  return LumpSpan{position, static_cast<int32_t>(end)};
 }
 
 int32_t SpanBytes(const LumpSpan& span) {
@@ -68,32 +70,78 @@ std::string EntryName(const uint8_t* field) {
   return name;
 }
 
-// One entry into the window, the file left at the next entry. Every walk starts
-// at the directory and steps one entry, so the position tells how many entries it
-// has taken; the header's count bounds it, and a file with no such name ends in milliseconds.
-std::string StepDirectory(LevelFile& level) {
+// Whether the name field holds this name: the bytes up to its first NUL, at most 8.
+bool EntryNamed(const uint8_t* field, const std::string& name) {
+  const size_t length = name.size();
+  if (length > static_cast<size_t>(kEntryNameBytes)) return false;
+  if (length < static_cast<size_t>(kEntryNameBytes) && field[length] != 0) return false;
+  return std::equal(name.begin(), name.end(), field, [](char c, uint8_t byte) { return static_cast<uint8_t>(c) == byte; });
+}
+
+enum class WalkEnd { Stopped, Counted, FileEnd };
+
+// The one walk over the directory, from the entry at `at` to the header's
+// count of entries (no more than the file's size holds), each step's bytes
+// handed to visit until it answers false; stepBytes is an entry or an entry
+// and the next one's lump position. The directory is read in blocks, one system
+// call each, as the file stands; entries in a hole of the file are all zero,
+// so nameless, and are passed over unread unless nameless ones matter. `at` is
+// left at the entry stopped at.
+template <typename Visit>
+WalkEnd WalkEntries(LevelFile& level, int64_t& at, int32_t stepBytes, bool namelessMatter, Visit visit) {
+  constexpr int32_t kBlockBytes = 256 * 1024;
+  int64_t fileBytes = 0;
+  CheckIo(FileSize(level.file, fileBytes));
+  const int64_t counted = int64_t{level.walk.start} + int64_t{std::max(level.walk.entryCount, 0)} * kEntryBytes;
+  const int64_t end = std::min(counted, std::max<int64_t>(fileBytes, level.walk.start));
+  std::vector<uint8_t> block(kBlockBytes);
+  while (at < end) {
+    int64_t dataAt = at;
+    if (!namelessMatter) CheckIo(FileNextData(level.file, at, dataAt));
+    if (dataAt - at >= kEntryBytes) {
+      at += (dataAt - at) / kEntryBytes * kEntryBytes;
+      continue;
+    }
+    const auto wanted = static_cast<int32_t>(std::min<int64_t>(kBlockBytes, end - at + (stepBytes - kEntryBytes)));
+    int32_t got = 0;
+    CheckIo(FileReadAt(level.file, at, block.data(), wanted, got));
+    int32_t offset = 0;
+    for (; offset + stepBytes <= got && at < end; offset += kEntryBytes, at += kEntryBytes) {
+      if (!visit(block.data() + offset)) return WalkEnd::Stopped;
+    }
+    // A step the file does not hold whole: the end of the file.
+    if (at < end && (got < wanted || offset == 0)) return WalkEnd::FileEnd;
+  }
+  return at >= counted ? WalkEnd::Counted : WalkEnd::FileEnd;
+}
+
+// Forward from the current position to the first entry that stop takes; the
+// window holds it and the next entry's lump position, and the file stands at
+// the next entry. Past the header's count, or the file's end, report 100.
+template <typename Stop>
+void StepToEntry(LevelFile& level, bool namelessMatter, Stop stop) {
   int32_t position = 0;
   CheckIo(FilePosition(level.file, position));
-  if ((int64_t{position} - level.walk.start) / kEntryBytes >= level.walk.entryCount) RunError(RunErrorCode::DiskRead);
-  for (uint8_t& byte : level.window.bytes) {
-    CheckIo(FileReadByte(level.file, byte));
+  int64_t at = position;
+  if (WalkEntries(level, at, kDirectoryStepBytes, namelessMatter, stop) != WalkEnd::Stopped) {
+    // The file stands where the walk ended: no entry past the count was read.
+    CheckIo(FileSeek(level.file, static_cast<int32_t>(std::min<int64_t>(at, INT32_MAX))));
+    RunError(RunErrorCode::DiskRead);
   }
-  CheckIo(FilePosition(level.file, position));
-  CheckIo(FileSeek(level.file, position - (kDirectoryStepBytes - kEntryBytes)));
-  return EntryName(level.window.bytes + kEntryNameAt);
+  int32_t got = 0;
+  CheckIo(FileReadAt(level.file, at, level.window.bytes, kDirectoryStepBytes, got));
+  if (got < kDirectoryStepBytes) RunError(RunErrorCode::DiskRead);
+  CheckIo(FileSeek(level.file, static_cast<int32_t>(at + kEntryBytes)));
 }
 
 // As FindLump, but the next level's marker ends the walk: its lumps are not ours to edit.
 void FindLevelLump(LevelFile& level, const std::string& name) {
-  for (;;) {
-    const std::string entryName = StepDirectory(level);
-    if (entryName == name) return;
-    if (IsLevelMarker(entryName)) RunError(RunErrorCode::DiskRead);
-  }
-}
-
-int32_t DirectoryBytes(const LevelFile& level) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{level.walk.entryCount} * kEntryBytes, 0, INT32_MAX));
+  bool found = false;
+  StepToEntry(level, false, [&](const uint8_t* step) {
+    found = EntryNamed(step + kEntryNameAt, name);
+    return !found && !IsLevelMarker(EntryName(step + kEntryNameAt));
+  });
+  if (!found) RunError(RunErrorCode::DiskRead);
 }
 
 // The entry just found, as the window holds it, to be checked before each write-back.
@@ -120,28 +168,25 @@ void RefuseThingsOverHeaderOrDirectory(const LevelFile& level) {
   }
 }
 
+// A lump ends at its own size, or at the next entry's lump when that begins
+// inside it: a lump can never reach into another, and one stored after the
+// lump that follows it in the directory is read whole.
 LumpSpan SpanOfWindow(const LevelFile& level) {
   const uint8_t* window = level.window.bytes;
+  const uint8_t* size = window + kEntrySizeAt;
   const uint8_t* next = window + kStepNextPositionAt;
   return SpanOfEntry(FourByteValue(window[0], window[1], window[2], window[3]),
-                     FourByteValue(window[4], window[5], window[6], window[7]),
+                     FourByteValue(size[0], size[1], size[2], size[3]),
                      FourByteValue(next[0], next[1], next[2], next[3]));
 }
 
-// The one walk over the whole directory: the header's count of entries, each
-// name handed to visit until it answers false; a directory cut short by the
-// end of the file holds only what precedes the end. Leaves the file at the
-// first directory entry, as OpenWad does.
+// The whole directory, each entry handed to visit until it answers false; a
+// directory cut short by the end of the file holds only what precedes the end.
+// Leaves the file at the first directory entry, as OpenWad does.
 template <typename Visit>
-void WalkDirectory(LevelFile& level, Visit visit) {
-  CheckIo(FileSeek(level.file, level.walk.start, DirectoryBytes(level)));
-  for (int32_t step = 0; step < level.walk.entryCount; ++step) {
-    uint8_t entry[kEntryBytes];
-    const int result = FileReadBytes(level.file, entry, kEntryBytes);
-    if (result == kShortReadResult) break;
-    CheckIo(result);
-    if (!visit(EntryName(entry + kEntryNameAt), entry)) break;
-  }
+void WalkDirectory(LevelFile& level, bool namelessMatter, Visit visit) {
+  int64_t at = level.walk.start;
+  WalkEntries(level, at, kEntryBytes, namelessMatter, visit);
   CheckIo(FileSeek(level.file, level.walk.start));
 }
 
@@ -157,7 +202,8 @@ template <typename Visit>
 void VisitReferenced(LevelFile& level, Visit visit) {
   visit(0, kHeaderBytes);
   visit(level.walk.start, int64_t{level.walk.start} + int64_t{DirectoryBytes(level)});
-  WalkDirectory(level, [&](const std::string&, const uint8_t* entry) {
+  // Entries in a hole of the file are all zero: they point to nothing.
+  WalkDirectory(level, false, [&](const uint8_t* entry) {
     const int64_t position = FieldAt(entry + kEntryPositionAt);
     const int64_t sizeBytes = FieldAt(entry + kEntrySizeAt);
     if (sizeBytes > 0) visit(position, position + sizeBytes);
@@ -167,8 +213,7 @@ void VisitReferenced(LevelFile& level, Visit visit) {
 }  // namespace
 
 void FindLump(LevelFile& level, const std::string& name) {
-  while (StepDirectory(level) != name) {
-  }
+  StepToEntry(level, name.empty(), [&](const uint8_t* step) { return !EntryNamed(step + kEntryNameAt, name); });
 }
 
 void LocateLevelLumps(LevelFile& level, const std::string& markerName) {
@@ -188,8 +233,8 @@ void LocateLevelLumps(LevelFile& level, const std::string& markerName) {
 
 bool DirectoryHolds(LevelFile& level, const std::string& name) {
   bool held = false;
-  WalkDirectory(level, [&](const std::string& entryName, const uint8_t*) {
-    held = entryName == name;
+  WalkDirectory(level, name.empty(), [&](const uint8_t* entry) {
+    held = EntryNamed(entry + kEntryNameAt, name);
     return !held;
   });
   return held;
@@ -229,7 +274,7 @@ int64_t ReferencedEnd(LevelFile& level) {
 
 void GiveBackSpace(LevelFile& level, int64_t keepBytes) {
   int64_t length = 0;
-  CheckIo(FileLength(level.file, length));
+  CheckIo(FileSize(level.file, length));
   const int64_t keep = std::max(keepBytes, ReferencedEnd(level));
   if (keep < length) CheckIo(FileTruncate(level.file, static_cast<int32_t>(keep)));
 }
@@ -261,9 +306,20 @@ bool WadFileIsIwad(LevelFile& level) {
 }
 
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level) {
+  // Each marker once: a hostile directory may repeat one millions of times.
+  constexpr int kEpisodeMarkers = 100, kMapMarkers = 100;
+  std::array<bool, kEpisodeMarkers + kMapMarkers> seen{};
   std::vector<std::string> markers;
-  WalkDirectory(level, [&](const std::string& entryName, const uint8_t*) {
-    if (IsLevelMarker(entryName)) markers.push_back(entryName);
+  WalkDirectory(level, false, [&](const uint8_t* entry) {
+    // Markers begin with E or M: most entries are passed over without making their name.
+    const uint8_t first = entry[kEntryNameAt];
+    if (first != 'E' && first != 'M') return true;
+    std::string name = EntryName(entry + kEntryNameAt);
+    if (!IsLevelMarker(name)) return true;
+    const size_t at = first == 'E' ? (name[1] - '0') * 10 + (name[3] - '0')
+                                   : kEpisodeMarkers + (name[3] - '0') * 10 + (name[4] - '0');
+    if (!seen[at]) markers.push_back(std::move(name));
+    seen[at] = true;
     return true;
   });
   return markers;

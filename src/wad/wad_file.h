@@ -21,9 +21,10 @@ struct DirectoryWalkRecord {
 
 struct LumpSpan {
   int32_t start;
-  int32_t end;
+  int32_t end;  // the lump's position plus its size, or the next entry's lump position when that comes first
 };
-// A lump ends at the next entry's position when that lies after its own, else at its own size.
+// The span rule: a lump ends at its position plus its size, or at the next
+// entry's position when that lies after its own and comes first.
 LumpSpan SpanOfEntry(int32_t position, int32_t sizeBytes, int32_t nextPosition);
 
 struct LevelLumpsRecord {
@@ -101,7 +102,8 @@ void CloseWad(LevelFile& level);
 // Whether the header's first four bytes read "IWAD", a game's own file, as
 // against a PWAD of levels that goes over one. Leaves the file position anywhere.
 bool WadFileIsIwad(LevelFile& level);
-// The level markers ("ExMy", "MAPxx") among the header's count of entries, in
-// directory order; a directory cut short by the end of the file holds only what
-// precedes the end. Leaves the file at the first directory entry, as OpenWad does.
+// The level markers ("ExMy", "MAPxx") among the header's count of entries, each
+// once, in the order they first appear; a directory cut short by the end of the
+// file holds only what precedes the end. Leaves the file at the first directory
+// entry, as OpenWad does.
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level);

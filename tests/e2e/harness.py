@@ -97,7 +97,10 @@ def lumps_of(data, marker):
     for i in range(at + 1, len(entries)):
         name = entries[i][2]
         if name in ("THINGS", "LINEDEFS", "VERTEXES") and name not in spans:
-            spans[name] = (entries[i][0], entries[i + 1][0])
+            # a lump ends at its own size, or at the next entry's lump when that begins inside it
+            start, size, following = entries[i][0], entries[i][1] & 0xFFFFFFFF, entries[i + 1][0]
+            end = min(start + size, 0x7FFFFFFF)
+            spans[name] = (start, min(end, following) if following > start else end)
         if len(spans) == 3:
             break
     return spans
