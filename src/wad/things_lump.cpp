@@ -41,20 +41,10 @@ void WriteAt(LevelFile& level, int64_t start, const uint8_t* bytes, size_t count
   CheckIo(result);
 }
 
-// The lump's own bytes: its span, but never past its own size (padding before
-// the next entry is not the lump's). Every record the span holds is in it.
-LumpSpan OwnSpan(int32_t position, int32_t sizeBytes, int32_t nextPosition) {
-  LumpSpan span = SpanOfEntry(position, sizeBytes, nextPosition);
-  span.end = static_cast<int32_t>(std::min<int64_t>(span.end, int64_t{position} + std::max(sizeBytes, 0)));
-  return span;
-}
-
-// Whether an entry of these fields gives the list: its own bytes are the list,
-// and the span the program reads holds the same records.
+// Whether an entry of these fields gives the list: its span holds exactly the list's bytes.
 bool EntryGivesList(int32_t position, int32_t sizeBytes, int32_t nextPosition, int32_t listBytes) {
-  const LumpSpan own = OwnSpan(position, sizeBytes, nextPosition);
-  const LumpSpan read = SpanOfEntry(position, sizeBytes, nextPosition);
-  return own.start == position && SpanBytes(own) == listBytes && SpanBytes(read) / kThingBytes == listBytes / kThingBytes;
+  const LumpSpan span = SpanOfEntry(position, sizeBytes, nextPosition);
+  return span.start == position && SpanBytes(span) == listBytes;
 }
 
 LumpState StateOf(int32_t position, int32_t sizeBytes, int64_t fileBytes, const Bytes& list) {
@@ -72,8 +62,7 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
   const int32_t entryOffset = directoryStart + level.entries.entryOffset[kThingsEntry];
   int64_t fileBytes = 0;
   CheckIo(FileSize(level.file, fileBytes));
-  const LumpSpan span = OwnSpan(position, sizeBytes, nextPosition);
-  if (span.start != level.lumps.things.start) RunError(RunErrorCode::DiskRead);
+  const LumpSpan& span = level.lumps.things;
   const Bytes lump = ReadUpTo(level, span.start, SpanBytes(span), fileBytes);
   if (static_cast<int64_t>(lump.size()) != SpanBytes(span)) RunError(RunErrorCode::DiskRead);
   const LumpState now = StateOf(position, sizeBytes, fileBytes, lump);

@@ -201,7 +201,7 @@ void PutField(uint8_t* bytes, int32_t value) {
 template <typename Visit>
 void VisitReferenced(LevelFile& level, Visit visit) {
   visit(0, kHeaderBytes);
-  visit(level.walk.start, int64_t{level.walk.start} + int64_t{DirectoryBytes(level)});
+  visit(level.walk.start, int64_t{level.walk.start} + int64_t{std::max(level.walk.entryCount, 0)} * kEntryBytes);
   // Entries in a hole of the file are all zero: they point to nothing.
   WalkDirectory(level, false, [&](const uint8_t* entry) {
     const int64_t position = FieldAt(entry + kEntryPositionAt);
