@@ -137,6 +137,7 @@ TEST_F(AddRemoveTest, EachStepLeavesTheListAndUndoingAllGivesBackTheOriginal) {
     Adds add;
     std::vector<ThingSpec> things;
     const char* hover = nullptr;  // checked when given
+    int64_t grownBytes = -1;      // the file's growth, checked when given
   } steps[] = {
       {"insert a barrel", InsertBarrelAt(300, kRow), list({imp, human, other, first}), "Barrel 0 123"},
       {"insert again: it grows in place", InsertBarrelAt(320, 220), list({imp, human, other, first, second})},
@@ -146,6 +147,9 @@ TEST_F(AddRemoveTest, EachStepLeavesTheListAndUndoingAllGivesBackTheOriginal) {
        "Former human 180 2"},
       {"Backspace on the last", KeyOn(340, 240, kBackspaceKey), list({human, other, moved, second})},
       {"Delete while carrying", deleteCarried, list({other, moved, second}), "nothing"},
+      {"delete: the list goes back to the file's old end, the rest is given back", DeleteOn(280, kRow),
+       list({moved, second}), nullptr, 60},
+      {"u", Key('u'), list({other, moved, second})},
       {"u", Key('u'), list({human, other, moved, second})},
       {"u", Key('u'), list({human, other, moved, second, pasted})},
       {"u", Key('u'), list({human, other, moved, second})},
@@ -156,7 +160,7 @@ TEST_F(AddRemoveTest, EachStepLeavesTheListAndUndoingAllGivesBackTheOriginal) {
       {"r", Key('r'), list({imp, human, other, first})},
       {"r", Key('r'), list({imp, human, other, first, second})},
   };
-  const size_t originalAt = 13;  // the step after which the file is the original again
+  const size_t originalAt = 15;  // the step after which the file is the original again
   // Each sequence in one run, then one run per step on the same file and journal.
   for (bool restarts : {false, true}) {
     if (restarts) StartAfresh();
@@ -174,6 +178,9 @@ TEST_F(AddRemoveTest, EachStepLeavesTheListAndUndoingAllGivesBackTheOriginal) {
       ExpectThings(step.things);
       if (last == originalAt) {
         EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+      }
+      if (step.grownBytes >= 0) {
+        EXPECT_EQ(static_cast<int64_t>(folder.Read("doom.wad").size() - original.size()), step.grownBytes);
       }
       if (step.hover != nullptr && !restarts) {
         EXPECT_EQ(TestRun().session.hoverLabel, step.hover);

@@ -47,6 +47,19 @@ bool EntryGivesList(int32_t position, int32_t sizeBytes, int32_t nextPosition, i
   return span.start == position && SpanBytes(span) == listBytes;
 }
 
+// Where the space the program appended begins, as the history knows it: the
+// file's length before the first list or record it wrote past the end; the
+// file's end when the history holds none.
+int64_t AppendedFrom(const EditHistory& history, int64_t fileBytes) {
+  int64_t from = fileBytes;
+  for (const RecordChange& edit : history.edits) {
+    if (edit.lump && edit.lump->to.fileBytes > edit.lump->from.fileBytes) {
+      from = std::min<int64_t>(from, edit.lump->from.fileBytes);
+    }
+  }
+  return from;
+}
+
 LumpState StateOf(int32_t position, int32_t sizeBytes, int64_t fileBytes, const Bytes& list) {
   return LumpState{position, sizeBytes, static_cast<int32_t>(fileBytes), BytesCheck(list.data(), list.size())};
 }
@@ -110,8 +123,15 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
     const bool inPlace = atEnd && EntryGivesList(position, newSize, nextPosition, newSize) &&
                          (!adds || SpaceUnreferenced(level, span.start + int64_t{sizeBytes}, span.start + int64_t{newSize}));
     if (!inPlace && fileBytes > INT32_MAX) return refused;
-    target = inPlace ? position : static_cast<int32_t>(fileBytes);
-    lumpChange.to = StateOf(target, newSize, std::max<int64_t>(fileBytes, int64_t{target} + newSize), list);
+    // A list the program put at the end of the file, after the one before it:
+    // the next goes back to where the program's space begins, and what follows
+    // it is given back, so the file holds at most two lists of its own.
+    const int64_t ours = AppendedFrom(journal.history, fileBytes);
+    const bool backToStart = !inPlace && position >= ours && int64_t{position} + sizeBytes == fileBytes &&
+                             ours + newSize <= position && SpaceUnreferenced(level, ours, ours + newSize);
+    target = inPlace ? position : static_cast<int32_t>(backToStart ? ours : fileBytes);
+    const int64_t length = backToStart ? int64_t{target} + newSize : std::max<int64_t>(fileBytes, int64_t{target} + newSize);
+    lumpChange.to = StateOf(target, newSize, length, list);
   }
   // An undo or a redo puts back the entry's own fields as they were.
   const int32_t sizeField = change.lumpStep ? lumpChange.to.sizeBytes : newSize;
