@@ -1,6 +1,6 @@
-"""A thing added and a thing removed in a real window, the process killed
-(SIGKILL, as a crash) at every write and every sync of the two, and at the cut
-of the space an undo gives back. After each kill the file is a valid game file
+"""A thing added and two removed in a real window, the process killed
+(SIGKILL, as a crash) at every write and every sync of the three, and at the
+cut of the space a delete or an undo gives back. After each kill the file is a valid game file
 whose THINGS lump holds the list before or after the edit, with every other
 byte of the original where it was; started again, undoing every edit done gives
 back the original byte for byte, its length included."""
@@ -101,14 +101,20 @@ class Runs(harness.FolderRun):
         session.choose(IMP_ENTRY, INSERT_AT, lambda: session.key("Insert"))
         return self.wait_list(expected)
 
-    def delete_thing_1(self, expected):
+    def delete(self, n, expected):
+        """Deletes the thing first at torn.source(n)."""
         if self.ended():
             return False
         # Carried, so the key surely acts on it.
-        if not self.session.pick_up(*torn.source(1)):
+        if not self.session.pick_up(*torn.source(n)):
             return False
         self.session.key("Delete")
         return self.wait_list(expected)
+
+    def edits(self, lists):
+        """An insert, then a delete in the middle (the list goes to the end of the
+        file), then another (back to where the first new list stood, the rest cut off)."""
+        return self.insert(lists[1]) and self.delete(1, lists[2]) and self.delete(2, lists[3])
 
     def undo(self, expected):
         if self.ended():
@@ -163,32 +169,43 @@ def main(program, root):
         mx, my = harness.unproject(torn.view(), *INSERT_AT)
         added = before + [struct.pack("<hhHHH", mx, my, 0, IMP, 7)]
         removed = added[:4] + added[5:]
-        lists = [before, added, removed]
+        lists = [before, added, removed, removed[:4] + removed[5:]]
 
         # The calls an insert and a delete make, counted in a run that is not killed.
         runs = Runs(session)
         log = session.work + "/calls.log"
         command = ["strace", "-f", "-o", log, "-e", "trace=pwrite64,fdatasync", program]
-        if not (runs.start(command) and runs.insert(added) and runs.delete_thing_1(removed)):
-            harness.fail("the insert and the delete did not reach the file")
+        if not (runs.start(command) and runs.edits(lists)):
+            harness.fail("the insert and the deletes did not reach the file")
         runs.finish()
         calls = open(log).read()
         counts = {call: calls.count(call + "(") for call in ("pwrite64", "fdatasync")}
-        print("an insert and a delete: %d writes and %d syncs" % (counts["pwrite64"], counts["fdatasync"]))
+        print("an insert and two deletes: %d writes and %d syncs" % (counts["pwrite64"], counts["fdatasync"]))
 
         for call in ("pwrite64", "fdatasync"):
             for k in range(1, counts[call] + 1):
                 name = "killed at %s %d" % (call, k)
                 runs = Runs(session)
                 if runs.start(strace(program, call, "inject=%s:signal=KILL:when=%d" % (call, k))):
-                    if runs.insert(added):
-                        runs.delete_thing_1(removed)
+                    runs.edits(lists)
                 code = runs.finish()
                 if code not in (-signal.SIGKILL, 128 + signal.SIGKILL):
                     harness.fail("%s: exit code %d, output %r %r" % (name, code, runs.out[-300:], runs.err[-500:]))
                 data = runs.wad()
                 done = check_valid(name, data, original, lists)
                 undo_all(runs, name, original, lists, done)
+
+        # Killed as the second delete cuts off what follows its list.
+        name = "killed at the cut of a delete"
+        runs = Runs(session)
+        if runs.start(strace(program, "ftruncate", "inject=ftruncate:signal=KILL:when=1")):
+            runs.edits(lists)
+        code = runs.finish()
+        if code not in (-signal.SIGKILL, 128 + signal.SIGKILL):
+            harness.fail("%s: exit code %d" % (name, code))
+        if check_valid(name, runs.wad(), original, lists) != 3:
+            harness.fail("%s: the delete's entry was not written before the cut" % name)
+        undo_all(runs, name, original, lists, 3)
 
         # Killed as an undo cuts off the space the insert appended.
         name = "killed at the cut of an undo"
