@@ -128,7 +128,9 @@ TEST_F(HelpPanelTest, AnyKeyOrClickClosesTheListAndActsOnNothingElse) {
     ASSERT_EQ(result.exitCode, 0) << result.console;
     ASSERT_TRUE(before && open && after);
     EXPECT_FALSE(*open == *before) << "the list is shown";
-    EXPECT_EQ(open->pixels[240 * kScreenWidth + 320], Blue);
+    int blue = 0;
+    for (size_t i = 0; i < sizeof Frame; ++i) blue += open->pixels[i] == Blue;
+    EXPECT_GT(blue, kScreenWidth * kScreenHeight / 2) << "a blue panel over most of the screen";
     EXPECT_TRUE(*after == *before) << "the screen is as it was";
     EXPECT_EQ(TestRun().session.hoverLabel, "Imp 90 3") << "the closing key undid nothing";
     EXPECT_FALSE(TestRun().session.state.carrying) << "the closing click picked nothing up";

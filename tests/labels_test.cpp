@@ -183,3 +183,34 @@ TEST_F(LabelsTest, ALevelWithoutAPlayerOneStartSaysSoAtOnce) {
   EXPECT_GT(lit, 40) << "\"no player 1 start\" on the third line";
 }
 }  // namespace
+
+namespace {
+TEST_F(LabelsTest, UndoAndRedoOfAThingAddedOrRemovedSayWhich) {
+  struct Case {
+    const char* what;
+    std::vector<char> keys;  // with the pointer on the imp; Space then a click on "Imp" adds one
+    const char* hover;
+  } cases[] = {
+      {"an addition undone", {' ', 'u'}, "undid addition of Imp"},
+      {"an addition undone and redone", {' ', 'u', 'r'}, "redid addition of Imp"},
+      {"a removal undone", {kBackspaceKey, 'u'}, "undid removal of Imp"},
+      {"a removal undone and redone", {kBackspaceKey, 'u', 'r'}, "redid removal of Imp"},
+  };
+  const std::string doomWad = folder.Read("doom.wad");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("doom.wad", doomWad);
+    std::filesystem::remove_all(folder.JournalFolder());
+    std::vector<ScriptEvent> script = {MoveAt(500, kShortX, kThingY)};
+    uint32_t at = 1000;
+    for (char key : c.keys) {
+      script.push_back(KeyAt(at, key));
+      if (key == ' ') ClickOn(script, at + 200, 110, 108, 0);  // "Imp", the list's first name
+      at += 1500;
+    }
+    const ProgramResult result = RunProgram("1\n1\n", script);
+    ASSERT_TRUE(result.scriptExhausted) << result.console;
+    EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
+  }
+}
+}  // namespace

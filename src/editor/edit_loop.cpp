@@ -371,8 +371,15 @@ void ShowNotice(EditorRun& run, const std::string& text) {
 
 // "undid move of Imp", "redid retype to Shotgun": what the step changed, and
 // the thing as the record now holds it.
-std::string StepNotice(EditorRun& run, bool undo, const ThingRecord& was, const ThingRecord& now) {
+std::string StepNotice(EditorRun& run, bool undo, const JournalStep& step) {
   const std::string done = undo ? "undid " : "redid ";
+  if (step.lump) {
+    // An undo that adds the record takes back its removal; a redo that adds it, its addition.
+    const ThingRecord thing = RecordOf(step.lump->bytes);
+    const bool added = step.lump->adds != undo;
+    return done + (added ? "addition of " : "removal of ") + CatalogueNameOf(run.catalogue, thing.typeLow, thing.typeHigh);
+  }
+  const ThingRecord was = RecordOf(step.from), now = RecordOf(step.to);
   const std::string name = CatalogueNameOf(run.catalogue, now.typeLow, now.typeHigh);
   if (was.typeLow != now.typeLow || was.typeHigh != now.typeHigh) return done + (undo ? "retype of " : "retype to ") + name;
   if (was.xLow != now.xLow || was.xHigh != now.xHigh || was.yLow != now.yLow || was.yHigh != now.yHigh) {
@@ -412,7 +419,8 @@ void TakeStep(EditorRun& run, bool undo) {
     ShowNotice(run, undo ? "nothing to undo" : "nothing to redo");
     return;
   }
-  const int16_t n = ThingAtOffset(run.level, step.offset);
+  const int16_t n = step.lump ? (step.lump->entryOffset == ThingsEntryOffset(run.level) ? 0 : -1)
+                              : ThingAtOffset(run.level, step.offset);
   if (n == -1) {
     ShowNotice(run, undo ? "undo is on another level" : "redo is on another level");
     return;
@@ -421,12 +429,69 @@ void TakeStep(EditorRun& run, bool undo) {
   change.record = RecordOf(step.to);
   change.expected = RecordOf(step.from);
   change.journalAs = step.kind;
+  if (step.lump) change.lumpStep = step.lump;
   if (!Commit(run, n, change).written) {
     ShowNotice(run, "changed elsewhere");
     return;
   }
   state.redrawPending = true;
-  ShowNotice(run, StepNotice(run, undo, RecordOf(step.from), RecordOf(step.to)));
+  ShowNotice(run, StepNotice(run, undo, step));
+}
+
+// A new thing at the pointer's map point, as a drop would place it, after the last record.
+void AddThing(EditorRun& run, ThingRecord thing) {
+  EditStateRecord& state = run.session.state;
+  TakePointerAsPending(run);
+  thing.xLow = LowByte(state.pendingX);
+  thing.xHigh = HighByte(state.pendingX);
+  thing.yLow = LowByte(state.pendingY);
+  thing.yHigh = HighByte(state.pendingY);
+  ThingChange change;
+  change.added = thing;
+  if (!Commit(run, 0, change).written) {
+    ShowNotice(run, "no room for more things");
+    return;
+  }
+  state.redrawPending = true;
+}
+
+// Insert: the type from the list; facing east, on every skill, no other flag.
+void InsertThing(EditorRun& run) {
+  if (run.session.state.carrying || run.catalogue.lastIndex < 1) return;
+  const CatalogueEntry& entry = run.catalogue.entries[ChooseType(run)];
+  ThingRecord thing{};
+  thing.typeLow = LowByte(entry.typeLowValue);
+  thing.typeHigh = LowByte(entry.typeHighValue);
+  thing.flagsLow = kAllSkills;
+  AddThing(run, thing);
+}
+
+void PasteThing(EditorRun& run) {
+  if (run.session.state.carrying) return;
+  if (!run.session.copied) {
+    ShowNotice(run, "nothing copied");
+    return;
+  }
+  AddThing(run, run.session.copiedRecord);
+}
+
+void CopyThing(EditorRun& run) {
+  const EditStateRecord& state = run.session.state;
+  if (state.hoverThing == -1) return;
+  run.session.copied = true;
+  run.session.copiedRecord = state.hoverRecord;
+  ShowNotice(run, "copied " + CatalogueNameOf(run.catalogue, state.hoverRecord.typeLow, state.hoverRecord.typeHigh));
+}
+
+// The carried thing, or the one the hover label names; the records after it close the gap.
+void DeleteThing(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  const int16_t n = state.carrying ? state.selectedThing : state.hoverThing;
+  if (state.carrying) CancelCarry(run);
+  if (n == -1) return;
+  ThingChange change;
+  change.removed = true;
+  if (Commit(run, n, change).written) state.redrawPending = true;
 }
 
 void ShowView(EditorRun& run, const LevelView& view) {
@@ -578,9 +643,11 @@ void ReadOneKey(EditorRun& run) {
   const std::optional<EditAction> action =
       key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
   if (!action) return;  // any other key is discarded
-  // A drop or a retype completed in this pass is written before an undo, a redo or a game.
-  if (state.commitPending &&
-      (*action == EditAction::Undo || *action == EditAction::Redo || *action == EditAction::PlayLevel)) {
+  // A drop or a retype completed in this pass is written before an undo, a redo, a game or a change of the list.
+  const bool writesFirst = *action == EditAction::Undo || *action == EditAction::Redo ||
+                           *action == EditAction::PlayLevel || *action == EditAction::InsertThing ||
+                           *action == EditAction::DeleteThing || *action == EditAction::PasteThing;
+  if (state.commitPending && writesFirst) {
     CommitEdit(run);
     StartNextEdit(run);
   }
@@ -616,6 +683,10 @@ void ReadOneKey(EditorRun& run) {
     case EditAction::PanLeft: Pan(run, -1, 0); break;
     case EditAction::PanRight: Pan(run, 1, 0); break;
     case EditAction::PlayLevel: PlayInEngine(run); break;
+    case EditAction::InsertThing: InsertThing(run); break;
+    case EditAction::DeleteThing: DeleteThing(run); break;
+    case EditAction::CopyThing: CopyThing(run); break;
+    case EditAction::PasteThing: PasteThing(run); break;
     case EditAction::ShowKeys: ShowHelpPanel(run.pointer); break;
     case EditAction::SwitchDetailView: SwitchDetailView(run); break;
     case EditAction::FindType: FindType(run); break;

@@ -61,6 +61,9 @@ struct EditSession {
   std::string carryLabel;
   // The name that starts the hover label: the hover pauses only when it changes.
   std::string hoverName;
+  // What Ctrl+C copied: type, angle and flags go into each paste.
+  bool copied = false;
+  ThingRecord copiedRecord{};
   // The detail view's bottom line, as shown (empty when the view is off).
   std::string bottomLabel;
 };

@@ -11,6 +11,13 @@ BLUE = (0, 0, 170)
 AWAY = (630, 470)
 
 
+def panel_shown(session):
+    """Most of the middle of the window is the list's blue."""
+    data = session.pixels(220, 190, 200, 100)
+    blue = sum(1 for i in range(0, len(data), 3) if tuple(data[i:i + 3]) == BLUE)
+    return blue > len(data) // 3 // 2
+
+
 def steady(session):
     """The screen, once the pointer is away and the hover label has taken its new text."""
     if session.pointer_at() != AWAY:
@@ -30,7 +37,7 @@ def main(program, root):
         before = harness.wait_until(lambda: steady(session), 10, "a still screen with the pointer at %d, %d" % AWAY)
         for key in ("question", "F1"):
             session.key(key)
-            harness.wait_until(lambda: session.pixel(session.screen(), 320, 240) == BLUE, 10, "the list after " + key)
+            harness.wait_until(lambda: panel_shown(session), 10, "the list after " + key)
             session.key("x")
             harness.wait_until(lambda: session.screen() == before, 10, "the screen as it was after " + key)
         session.key("N")
