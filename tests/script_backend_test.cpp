@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/button_feed.h"
+#include "platform/mouse_driver.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/testing/script_backend.h"
@@ -70,24 +71,36 @@ TEST_F(ScriptBackendTest, AUsedUpScriptEndsTheRunAfterSixtySeconds) {
   EXPECT_THROW(Delay(60001), ScriptExhausted);
 }
 
-TEST_F(ScriptBackendTest, WindowReleasesHoldAQuickClickForItsReports) {
-  const uint32_t held = WindowReportsBeforeRelease();
-  const struct {
-    bool windowReleases;
-    uint32_t reportsDown;
-  } cases[] = {{false, 0}, {true, held}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.windowReleases);
-    ResetSystem({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}}, {.windowReleases = c.windowReleases});
-    while (VirtualNowMs() < 4) MouseX();
-    uint32_t down = 0;
-    while (MouseButtonDown(1)) ++down;
-    EXPECT_EQ(down, c.reportsDown);
-    EXPECT_FALSE(ReleasePending());
-    while (!MouseButtonDown(1)) {
+// A click shorter than one pass of a polling loop (press and release in one
+// millisecond, at any query of the pass) is found down by every query of one
+// whole pass under the window's rule, however many queries a pass makes.
+TEST_F(ScriptBackendTest, AClickShorterThanAPassIsSeenByAWholePass) {
+  for (int queries : {1, 3, 8, 20}) {
+    for (int at = 0; at < queries; ++at) {
+      SCOPED_TRACE(testing::Message() << queries << " queries a pass, the click at query " << at);
+      const uint32_t clickMs = 10 + static_cast<uint32_t>(at);
+      ResetSystem({{clickMs, Kind::Press}, {clickMs, Kind::Release}}, {.windowReleases = true});
+      while (VirtualNowMs() < 9) MouseX();
+      ReleaseTimeSlice();
+      int wholePasses = 0;
+      int passesSeeing = 0;
+      for (int pass = 0; pass < 4; ++pass) {
+        int down = 0;
+        for (int q = 0; q < queries; ++q) down += MouseButtonDown(1);
+        wholePasses += down == queries;
+        passesSeeing += down > 0;
+        ReleaseTimeSlice();
+      }
+      EXPECT_GE(wholePasses, 1);
+      EXPECT_LE(passesSeeing, 2) << "and then it is up";
+      EXPECT_FALSE(ReleasePending(MouseDriver));
     }
-    EXPECT_EQ(VirtualNowMs(), 20u) << "a later press counts at once";
   }
+  ResetSystem({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}});
+  while (VirtualNowMs() < 10) EXPECT_FALSE(MouseButtonDown(1)) << "without the rule the click is lost";
+  while (!MouseButtonDown(1)) {
+  }
+  EXPECT_EQ(VirtualNowMs(), 20u) << "a later press counts at once";
 }
 
 void ShowCrosshair() {

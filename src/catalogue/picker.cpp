@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
+#include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/memory.h"
 #include "pointer/mouse.h"
@@ -126,7 +127,7 @@ int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor) {
   // The right press that opened the picker turns no page: a turn needs the button up first.
   bool rightHeld = true;
   int16_t p;
-  for (;;) {
+  for (;; ReleaseTimeSlice()) {
     int16_t mx = MouseX();
     int16_t my = MouseY();
     p = PositionAt(mx, my);
@@ -150,8 +151,7 @@ int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor) {
     }
     rightHeld = rightDown;
   }
-  while (MouseButtonDown(kLeftButton)) {
-  }
+  while (MouseButtonDown(kLeftButton)) ReleaseTimeSlice();
 
   MouseHide();
   for (ScreenStrip& strip : save.strips) {

@@ -72,8 +72,7 @@ void ReadPointer() {
 }
 
 void WaitForLeftRelease() {
-  while (MouseButtonDown(kLeftButton)) {
-  }
+  while (MouseButtonDown(kLeftButton)) ReleaseTimeSlice();
 }
 
 int16_t AngleOf(const ThingRecord& record) { return WordOf(record.angleLow, record.angleHigh); }
@@ -413,8 +412,6 @@ void Redraw() {
   MouseShow();
 }
 
-// Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
-// its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
 void InnerPass() {
   if (EditState.redrawPending) Redraw();  // one left by the pass of a write-back
   ReadPointer();
@@ -447,6 +444,7 @@ void EditLoop() {
     StartNextEdit();
     do {
       InnerPass();
+      ReleaseTimeSlice();  // the loop's one wait
     } while (!EditState.commitPending);
     CommitEdit();
   }
