@@ -156,6 +156,11 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
       {"a label partly off the frame", [] { OutTextXY(630, 475, "Imp"); }, 10 * 5},
       {"nothing on the frame", [] { Line(-50, -5, -10, -20); }, 0},
       {"the whole window", [] { MarkScreenChanged(); }, 640 * 480},
+      {"a redraw of everything that adds one line: its band of tiles", [] {
+         ClearDevice();
+         SetColor(4);
+         Line(0, 200, 639, 200);
+       }, 640 * 16},
   };
   for (int scale : {1, 3}) {
     for (const Case& c : cases) {
@@ -170,6 +175,31 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
       while (VirtualNowMs() < 40) MouseX();
       EXPECT_EQ(PresentedPixelCount() - before, c.pixels * scale * scale);
     }
+  }
+}
+
+// Redraws of everything send only the tiles that differ from the window:
+// what they leave out must be what the window already shows.
+TEST_F(ScriptBackendTest, RedrawsLeaveTheWindowAsTheComposedScreen) {
+  ResetSystem({}, {.scale = 2});
+  ShowCrosshair();
+  static uint8_t screen[kScreenHeight][kScreenWidth];
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    ClearDevice();
+    SetColor(static_cast<int16_t>(round + 2));
+    for (int i = 0; i < 40; ++i) Line(i * 16 + round * 5, 30, 639 - i * 13, 470 - round * 40);
+    MouseMoveTo(static_cast<int16_t>(100 + round * 90), 240);
+    const uint32_t until = VirtualNowMs() + 20;
+    while (VirtualNowMs() < until) MouseX();
+    ASSERT_FALSE(ScreenChanged());
+    ComposeScreen(screen);
+    const std::vector<uint8_t>& window = PresentedWindow();
+    int wrong = 0;
+    for (size_t y = 0; y < size_t{kScreenHeight} * 2; ++y) {
+      for (size_t x = 0; x < size_t{kScreenWidth} * 2; ++x) wrong += window[y * kScreenWidth * 2 + x] != screen[y / 2][x / 2];
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

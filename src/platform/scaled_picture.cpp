@@ -13,20 +13,28 @@ void Store(uint8_t* at, int bytesPerPixel, uint32_t value) {
   }
 }
 
-// One target row of picture row y, from target column firstX to lastX (inclusive).
+// One target row of a picture row, from target column firstX to lastX
+// (inclusive), block by block: no division but the first.
 void ScaleRow(const uint8_t* source, const ScaledTarget& target, int firstX, int lastX, uint8_t* row) {
   const int bytes = target.bytesPerPixel;
+  int column = (firstX - target.originX) / target.scale;
   int x = firstX;
-  while (x <= lastX) {
-    const int column = (x - target.originX) / target.scale;
-    const int blockEnd = std::min(lastX, target.originX + (column + 1) * target.scale - 1);
+  int blockEnd = std::min(lastX, target.originX + (column + 1) * target.scale - 1);
+  for (;;) {
     const uint32_t value = target.colors[source[column] & 0x0F];
-    if (bytes == 1) {
-      std::memset(row + x, static_cast<uint8_t>(value), static_cast<size_t>(blockEnd - x + 1));
+    const int count = blockEnd - x + 1;
+    uint8_t* at = row + static_cast<std::ptrdiff_t>(x) * bytes;
+    if (bytes == 4) {
+      for (int i = 0; i < count; ++i) std::memcpy(at + 4 * i, &value, 4);
+    } else if (bytes == 1) {
+      std::memset(at, static_cast<uint8_t>(value), static_cast<size_t>(count));
     } else {
-      for (; x <= blockEnd; ++x) Store(row + static_cast<std::ptrdiff_t>(x) * bytes, bytes, value);
+      for (int i = 0; i < count; ++i) Store(at + i * bytes, bytes, value);
     }
     x = blockEnd + 1;
+    if (x > lastX) return;
+    ++column;
+    blockEnd = std::min(lastX, x + target.scale - 1);
   }
 }
 }  // namespace

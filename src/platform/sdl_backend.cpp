@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/button_feed.h"
@@ -58,6 +59,7 @@ struct WindowBackendState {
   int originY = 0;
   DisplaySocket socket;
   std::unique_ptr<PresentedPicture> picture = std::make_unique<PresentedPicture>();
+  std::vector<SDL_Rect> rects;  // of a present, kept for the next
 };
 WindowBackendState w;
 
@@ -170,10 +172,9 @@ void Present() {
   }
   const std::vector<TargetRect>& written = w.picture->written;
   if (written.empty()) return;
-  std::vector<SDL_Rect> rects;
-  rects.reserve(written.size());
-  for (const TargetRect& rect : written) rects.push_back(SDL_Rect{rect.x, rect.y, rect.width, rect.height});
-  SDL_UpdateWindowSurfaceRects(w.window, rects.data(), static_cast<int>(rects.size()));
+  w.rects.clear();
+  for (const TargetRect& rect : written) w.rects.push_back(SDL_Rect{rect.x, rect.y, rect.width, rect.height});
+  SDL_UpdateWindowSurfaceRects(w.window, w.rects.data(), static_cast<int>(w.rects.size()));
 }
 
 void PresentWhenDue() {
