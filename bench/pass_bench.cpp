@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/edit_loop.h"
+#include "editor/edit_loop.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
-#include "mapview/hit_test.h"
+#include "mapview/thing_at_point.h"
 #include "mapview/view.h"
 #include "platform/process.h"
 #include "platform/testing/script_backend.h"

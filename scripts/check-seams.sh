@@ -21,7 +21,7 @@ fi
 
 # Layers, lowest first. A folder includes its own headers and those of lower
 # layers only; folders of one layer do not include each other. main.cpp is above all.
-declare -A layer=([platform]=0 [wad]=1 [pointer]=1 [mapview]=2 [catalogue]=2 [driver]=3)
+declare -A layer=([platform]=0 [format]=1 [pointer]=1 [history]=2 [wad]=3 [mapview]=4 [catalogue]=4 [editor]=5)
 while IFS= read -r file; do
   relative="${file#"$root/src/"}"
   [[ "$relative" == */* ]] || continue
@@ -76,7 +76,7 @@ done
 # with a reason (notRunState).
 declare -A resetBy=(
   [catalogue/catalogue.cpp:Catalogue]=ResetCatalogue
-  [driver/startup.cpp:levelCode]=ResetLevelChoice [driver/startup.cpp:mapName]=ResetLevelChoice
+  [editor/startup.cpp:levelCode]=ResetLevelChoice [editor/startup.cpp:mapName]=ResetLevelChoice
   [platform/backend.cpp:current]=UseScriptBackend
   [platform/present_pacing.cpp:programWaits]=ResetPresentPacing [platform/present_pacing.cpp:presentedOnce]=ResetPresentPacing
   [platform/present_pacing.cpp:lastPresentUs]=ResetPresentPacing

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/startup.h"
+#include "editor/startup.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/signals.h"

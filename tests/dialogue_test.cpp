@@ -1,7 +1,7 @@
 // The level prompt and the console's integer reader.
 #include <gtest/gtest.h>
 
-#include "driver/startup.h"
+#include "editor/startup.h"
 #include "platform/console.h"
 #include "support/capture.h"
 
@@ -47,7 +47,7 @@ TEST(DialogueTest, AskLevelAcceptsRefusesAndEnds) {
     EXPECT_NE(text.find(c.expectedOutputTail), std::string::npos) << text;
     if (c.expectedCode < 0) {
       EXPECT_TRUE(text.ends_with(".\n")) << text;
-      EXPECT_NE(text.find("driver/startup.cpp:"), std::string::npos) << text;
+      EXPECT_NE(text.find("editor/startup.cpp:"), std::string::npos) << text;
     }
   }
 }

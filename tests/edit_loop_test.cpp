@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/edit_loop.h"
+#include "editor/edit_loop.h"
 #include "support/catalogue_file.h"
 #include "support/e1m1_scene.h"
 #include "support/program_run.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "driver/edit_loop.h"
+#include "editor/edit_loop.h"
 #include "platform/graph.h"
 #include "wad/wad_file.h"
 #include "support/e1m1_scene.h"
@@ -71,15 +71,15 @@ TEST_F(FileChangesTest, AnEditIntoAFileCutOrReplacedIsRefusedAndNothingIsWritten
       {"cut short inside the directory", [&] { folder.Write("doom.wad", cut); }, 100,
        "Runtime error 100 at wad/wad_file.cpp:", cut, cut},
       {"replaced in place by a file whose level lies elsewhere", [&] { folder.Write("doom.wad", otherLevel); },
-       kWadChangedExitCode, "THE LEVEL'S ENTRIES IN DOOM.WAD HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!",
+       kExitWadChanged, "THE LEVEL'S ENTRIES IN DOOM.WAD HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!",
        otherLevel, otherLevel},
       {"replaced by a rename",
        [&] {
          folder.Write("new.wad", otherLevel);
          std::filesystem::rename(folder.File("new.wad"), folder.File("doom.wad"));
        },
-       kWadChangedExitCode, "DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", otherLevel, original},
-      {"removed", [&] { std::filesystem::remove(folder.File("doom.wad")); }, kWadChangedExitCode,
+       kExitWadChanged, "DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", otherLevel, original},
+      {"removed", [&] { std::filesystem::remove(folder.File("doom.wad")); }, kExitWadChanged,
        "DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", "", original},
   };
   for (const Case& c : cases) {

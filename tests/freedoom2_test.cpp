@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "driver/startup.h"
+#include "editor/startup.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
 #include "mapview/view.h"
@@ -16,7 +16,7 @@
 #include "support/reach.h"
 #include "support/system_reset.h"
 #include "support/temp_folder.h"
-#include "wad/byte_order.h"
+#include "format/byte_order.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 

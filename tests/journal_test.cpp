@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "wad/journal.h"
+#include "history/journal.h"
 
 namespace {
 const std::string kGame = "/home/user/doom-edit/doom.wad";

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "driver/edit_loop.h"
-#include "driver/startup.h"
+#include "editor/edit_loop.h"
+#include "editor/startup.h"
 #include "mapview/view.h"
 #include "support/capture.h"
 #include "support/catalogue_file.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "catalogue/catalogue.h"
-#include "driver/edit_loop.h"
+#include "editor/edit_loop.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "platform/testing/faults.h"

@@ -5,7 +5,7 @@
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
-#include "wad/byte_order.h"
+#include "format/byte_order.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/edit_loop.h"
+#include "editor/edit_loop.h"
 #include "platform/testing/faults.h"
 #include "support/e1m1_scene.h"
 #include "support/program_run.h"
 #include "support/wad_builder.h"
-#include "wad/journal.h"
+#include "history/journal.h"
 
 namespace {
 using Records = std::vector<std::pair<int, std::string>>;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/edit_loop.h"
+#include "editor/edit_loop.h"
 #include "mapview/view.h"
 #include "platform/crt.h"
 #include "platform/graph.h"

@@ -8,7 +8,7 @@
 #include "support/capture.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
-#include "wad/byte_order.h"
+#include "format/byte_order.h"
 #include "wad/wad_file.h"
 
 namespace {

@@ -61,14 +61,14 @@ void LoadCatalogue(const std::string& fileName) {
   TextFile file;
   if (TextOpenRead(file, FindDataFile(fileName)) != 0) {
     ConsoleWriteLine(shownName + " NOT FOUND !!!");
-    EndProgram(0);
+    EndProgram(kExitDone);
   }
   std::string version;
   CheckIo(TextReadLine(file, version));
   if (version != "V1.2") {
     ConsoleWriteLine("WRONG " + shownName + " VERSION !!!");
     CheckIo(TextClose(file));
-    EndProgram(0);
+    EndProgram(kExitDone);
   }
   // Entries past the table are read and counted in the sum, but not stored.
   uint16_t running = kIntegrityInitial;
@@ -81,7 +81,7 @@ void LoadCatalogue(const std::string& fileName) {
   CheckIo(TextClose(file));
   if (running != kIntegrityExpected) {
     ConsoleWriteLine("SOMEONE FAKED " + shownName + " !!!");
-    EndProgram(0);
+    EndProgram(kExitDone);
   }
 }
 

@@ -4,7 +4,7 @@
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "platform/process.h"
-#include "wad/byte_order.h"
+#include "format/byte_order.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -12,8 +12,6 @@ VertexTables ProjectedVertices;
 int16_t maxColor;
 
 namespace {
-constexpr int32_t kLinedefBytes = 14;
-
 void LoadVertices() {
   ForEachLevelVertex([](int32_t n) {
     const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);

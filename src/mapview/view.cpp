@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/process.h"
-#include "wad/byte_order.h"
+#include "format/byte_order.h"
 #include "wad/records.h"
 
 LevelView currentView;
@@ -54,7 +54,7 @@ std::string SelectLevel(int16_t levelCode) {
   }
   ConsoleClearScreen();
   ConsoleWriteLine("ERROR 1 !!! Please report !!!");
-  EndProgram(0);
+  EndProgram(kExitDone);
 }
 
 ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh) {

@@ -160,7 +160,7 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string&) {
   std::string failure;
   if (!CurrentBackend().openWindow(windowTitle, failure)) {
     ConsoleWriteLine("Cannot open the graphics window: " + failure);
-    EndProgram(1);
+    EndProgram(kExitNoWindow);
   }
   graphicsActive = true;
   graphDriver = VGA;

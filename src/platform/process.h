@@ -20,7 +20,12 @@ struct ProgramEnd {
   int exitCode;
 };
 
-// Ends the program with the exit code given (0 for every end of the program's own making).
+// The exit codes of the program's own ends; the run time's reports end with their code.
+constexpr int kExitDone = 0;         // every end of the program's own making, its refusals included
+constexpr int kExitNoWindow = 1;     // no desktop, or the window would not open
+constexpr int kExitWadChanged = 2;   // an edit refused because doom.wad changed under the program
+
+// Ends the program with the exit code given.
 [[noreturn]] void EndProgram(int exitCode);
 
 // The run time's error report: leaves graphics mode if it is on, writes

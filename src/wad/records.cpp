@@ -1,7 +1,7 @@
 #include "wad/records.h"
 
 #include "platform/process.h"
-#include "wad/byte_order.h"
+#include "format/byte_order.h"
 #include "wad/wad_file.h"
 
 ThingRecord ThingBuffer;
@@ -29,8 +29,8 @@ void WriteThing() {
 }
 
 void ReadVertex() {
-  uint8_t b[4]{};
-  const int result = FileReadBytes(WadFile, b, 4);
+  uint8_t b[kVertexBytes]{};
+  const int result = FileReadBytes(WadFile, b, kVertexBytes);
   ThingBuffer.xLow = b[0];
   ThingBuffer.xHigh = b[1];
   ThingBuffer.yLow = b[2];
@@ -123,11 +123,6 @@ RecordBytes BytesOf(const ThingRecord& t) {
 }
 
 ThingRecord RecordOf(const RecordBytes& b) { return ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]}; }
-
-int ReadRecordAt(int32_t offset, RecordBytes& bytes) {
-  if (int result = FileSeek(WadFile, offset, kThingBytes); result != 0) return result;
-  return FileReadBytes(WadFile, bytes.data(), static_cast<int>(bytes.size()));
-}
 
 int16_t ThingAtOffset(int32_t offset) {
   const int64_t from = int64_t{offset} - LevelLumps.things.start;

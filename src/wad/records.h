@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "format/layout.h"
+#include "history/journal.h"
 #include "platform/process.h"
-#include "wad/journal.h"
 #include "wad/wad_file.h"
 
 struct ThingRecord {
@@ -17,10 +18,9 @@ struct ThingRecord {
 };
 
 struct LinedefRecord {
-  uint8_t bytes[14];  // 0-1 start vertex, 2-3 end vertex, 4 flagsLow
+  uint8_t bytes[kLinedefBytes];
 };
 
-constexpr int32_t kThingBytes = 10;
 // The first records of the THINGS lump are never drawn, hit or rewritten:
 // editable thing n (from 1) is record n + kReservedThings.
 constexpr int kReservedThings = 4;
@@ -84,11 +84,8 @@ int16_t TurnedAngle(int16_t angle, int turns);
 // A change of any byte is in the journal, on disk, before the record is written.
 ThingWrite WriteBackThing(int16_t n, const ThingChange& change);
 
-std::array<uint8_t, 10> BytesOf(const ThingRecord& record);
-ThingRecord RecordOf(const std::array<uint8_t, 10>& bytes);
-// The ten bytes at offset as the file holds them now, read after a seek there;
-// a result code instead of the end of the program when they cannot be read.
-int ReadRecordAt(int32_t offset, std::array<uint8_t, 10>& bytes);
+RecordBytes BytesOf(const ThingRecord& record);
+ThingRecord RecordOf(const RecordBytes& bytes);
 // The editable thing of the level stored at offset, or -1 when none is.
 int16_t ThingAtOffset(int32_t offset);
 // Whether any record of the THINGS lump, the reserved ones included, is a player 1 start.

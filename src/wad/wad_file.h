@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "format/layout.h"
 #include "platform/binfile.h"
 
 // The open "doom.wad", shared by every pass over a lump; each pass seeks first.
 extern BinaryFile WadFile;
 
-// The bytes of one directory step: one entry (0-15) and the next entry's lump position (16-19).
+// The bytes of one directory step: one entry and the next entry's lump position.
 struct DirectoryWindowBytes {
-  uint8_t bytes[20];
+  uint8_t bytes[kDirectoryStepBytes];
 };
 extern DirectoryWindowBytes DirectoryWindow;
 
@@ -40,12 +41,9 @@ extern LevelLumpsRecord LevelLumps;
 constexpr int kLevelEntries = 4;
 struct LevelDirectoryRecord {
   int32_t entryOffset[kLevelEntries];  // from the directory's start
-  uint8_t window[kLevelEntries][20];
+  uint8_t window[kLevelEntries][kDirectoryStepBytes];
 };
 extern LevelDirectoryRecord LevelDirectory;
-
-// The exit code of an edit refused because doom.wad changed under the program.
-constexpr int kWadChangedExitCode = 2;
 
 // The bytes from start to end, 0 when the end does not lie after the start.
 int32_t SpanBytes(const LumpSpan& span);
@@ -71,7 +69,7 @@ void LocateLevelLumps(const std::string& markerName);
 bool DirectoryHolds(const std::string& name);
 // Before a write-back: the name still opens this file and the header's directory
 // still holds the level's entries as LocateLevelLumps found them; otherwise a
-// message and the end with kWadChangedExitCode, nothing written. A file cut
+// message and the end with kExitWadChanged, nothing written. A file cut
 // short ends with report 100. Leaves the file position anywhere.
 void CheckWadStillOpenFile();
 void CloseWad();

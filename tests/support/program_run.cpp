@@ -3,8 +3,8 @@
 #include "support/system_reset.h"
 
 #include "catalogue/catalogue.h"
-#include "driver/edit_loop.h"
-#include "driver/startup.h"
+#include "editor/edit_loop.h"
+#include "editor/startup.h"
 #include "mapview/draw.h"
 #include "mapview/view.h"
 #include "platform/binfile.h"

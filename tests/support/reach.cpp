@@ -1,6 +1,6 @@
 #include "support/reach.h"
 
-#include "mapview/hit_test.h"
+#include "mapview/thing_at_point.h"
 #include "mapview/view.h"
 #include "wad/records.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "driver/edit_loop.h"
-#include "driver/startup.h"
+#include "editor/edit_loop.h"
+#include "editor/startup.h"
 #include "mapview/draw.h"
 #include "mapview/skill_view.h"
 #include "mapview/view.h"
@@ -27,7 +27,7 @@
 #include "platform/testing/faults.h"
 #include "platform/testing/script_backend.h"
 #include "pointer/mouse.h"
-#include "wad/journal.h"
+#include "history/journal.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 

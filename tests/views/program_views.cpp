@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/startup.h"
+#include "editor/startup.h"
 #include "mapview/view.h"
 #include "platform/console.h"
 #include "platform/graph.h"

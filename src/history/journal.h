@@ -9,9 +9,9 @@
 #include <deque>
 #include <string>
 
+#include "format/layout.h"
+#include "platform/binfile.h"
 #include "platform/state_file.h"
-
-using RecordBytes = std::array<uint8_t, 10>;
 
 // One record of the game file changed from one set of ten bytes to another.
 struct RecordChange {
@@ -29,7 +29,16 @@ struct JournalStep {
 
 // Edits kept for each game file; older ones are dropped.
 constexpr size_t kJournalEdits = 10000;
-constexpr size_t kJournalStepBytes = 29;  // kind, offset, from, to, check
+// The journal's layout. The header: the magic, the game file's path as its
+// length and its bytes, a check of what precedes. Each step after it:
+constexpr size_t kJournalMagicBytes = 8;
+constexpr size_t kJournalHeaderFixedBytes = kJournalMagicBytes + 4 + 4;  // all but the path
+constexpr size_t kStepKindAt = 0;
+constexpr size_t kStepOffsetAt = 1;
+constexpr size_t kStepFromAt = 5;
+constexpr size_t kStepToAt = kStepFromAt + kThingBytes;
+constexpr size_t kStepCheckAt = kStepToAt + kThingBytes;  // of the step's bytes before it
+constexpr size_t kJournalStepBytes = kStepCheckAt + 4;
 
 // Edits oldest first; the first `done` of them are in the file, the rest can be redone.
 struct EditHistory {
@@ -77,7 +86,7 @@ extern UndoJournalRecord UndoJournal;
 // a last step whose record still holds its old bytes never reached the file
 // and is dropped. Never ends the program; a journal that cannot be kept leaves
 // undo to this run's memory and a problem to tell.
-void OpenJournal();
+void OpenJournal(BinaryFile& gameFile);
 // Records a step in the history and, when there is a journal, on disk.
 void JournalStepTaken(const JournalStep& step);
 void CloseJournal();

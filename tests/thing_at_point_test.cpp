@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "mapview/hit_test.h"
+#include "mapview/thing_at_point.h"
 #include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
-#include "wad/byte_order.h"
+#include "format/byte_order.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 

@@ -1,10 +1,11 @@
-#include "driver/edit_loop.h"
+#include "editor/edit_loop.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
-#include "driver/startup.h"
+#include "editor/keys.h"
+#include "editor/startup.h"
 #include "mapview/draw.h"
-#include "mapview/hit_test.h"
+#include "mapview/thing_at_point.h"
 #include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/console.h"
@@ -12,8 +13,8 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
-#include "wad/byte_order.h"
-#include "wad/journal.h"
+#include "format/byte_order.h"
+#include "history/journal.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -343,59 +344,51 @@ void StepStack() {
   ++EditState.stackPosition;
 }
 
-void ExtendedKey(char scanCode) {
-  switch (scanCode) {
-    case kHomeScanCode: ShowView(openingView); break;
-    case kUpScanCode: Pan(0, -1); break;
-    case kDownScanCode: Pan(0, 1); break;
-    case kLeftScanCode: Pan(-1, 0); break;
-    case kRightScanCode: Pan(1, 0); break;
-    default: break;
-  }
-}
-
 void ReadOneKey() {
   if (!KeyPressed()) return;
   const char key = ReadKey();
-  const bool undo = key == kUndoKey || key == kUndoControlKey;
+  const std::optional<EditAction> action =
+      key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
+  if (!action) return;  // any other key is discarded
   // A drop or a retype completed in this pass is written before an undo or a redo.
-  if (EditState.commitPending && (undo || key == kRedoKey || key == kRedoControlKey)) {
+  if (EditState.commitPending && (*action == EditAction::Undo || *action == EditAction::Redo)) {
     CommitEdit();
     StartNextEdit();
   }
-  switch (key) {
-    case kEscapeKey:
+  switch (*action) {
+    case EditAction::Quit:
       // A completed edit is written before leaving.
       if (EditState.commitPending) CommitEdit();
       QuitEditor();
-    case kUndoKey:
-    case kUndoControlKey:
+    case EditAction::Undo:
       if (EditState.carrying) {
         CancelCarry();
       } else {
         TakeStep(true);
       }
       break;
-    case kRedoKey:
-    case kRedoControlKey:
+    case EditAction::Redo:
       if (!EditState.carrying) TakeStep(false);
       break;
-    case ',':
-    case '<': EditProperty(1, 0); break;  // counter-clockwise
-    case '.':
-    case '>': EditProperty(-1, 0); break;
-    case '1': EditProperty(0, kSkillsEasy); break;
-    case '2': EditProperty(0, kSkillMedium); break;
-    case '3': EditProperty(0, kSkillsHard); break;
-    case 'a': EditProperty(0, kAmbush); break;
-    case 'm': EditProperty(0, kMultiplayerOnly); break;
-    case kExtendedKey: ExtendedKey(ReadKey()); break;
-    case '+':
-    case '=': Zoom(-1); break;
-    case '-': Zoom(1); break;
-    case 's': NextSkill(); break;
-    case kTabKey: StepStack(); break;
-    default: break;  // any other key is discarded
+    case EditAction::TurnCounterClockwise: EditProperty(1, 0); break;
+    case EditAction::TurnClockwise: EditProperty(-1, 0); break;
+    case EditAction::SwitchSkillsEasy: EditProperty(0, kSkillsEasy); break;
+    case EditAction::SwitchSkillMedium: EditProperty(0, kSkillMedium); break;
+    case EditAction::SwitchSkillsHard: EditProperty(0, kSkillsHard); break;
+    case EditAction::SwitchAmbush: EditProperty(0, kAmbush); break;
+    case EditAction::SwitchMultiplayerOnly: EditProperty(0, kMultiplayerOnly); break;
+    case EditAction::ZoomIn: Zoom(-1); break;
+    case EditAction::ZoomOut: Zoom(1); break;
+    case EditAction::NextSkillView: NextSkill(); break;
+    case EditAction::NextInStack: StepStack(); break;
+    case EditAction::OpeningView: ShowView(openingView); break;
+    case EditAction::PanUp: Pan(0, -1); break;
+    case EditAction::PanDown: Pan(0, 1); break;
+    case EditAction::PanLeft: Pan(-1, 0); break;
+    case EditAction::PanRight: Pan(1, 0); break;
+    case EditAction::PickUpOrDrop:
+    case EditAction::Retype:
+    case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass
   }
 }
 
@@ -467,5 +460,5 @@ void QuitEditor() {
   ConsoleWriteLine();
   ConsoleWriteLine("Quillmap was written by the Quillmap developers.");
   ConsoleWriteLine();
-  EndProgram(0);
+  EndProgram(kExitDone);
 }

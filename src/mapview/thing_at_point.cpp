@@ -1,4 +1,4 @@
-#include "mapview/hit_test.h"
+#include "mapview/thing_at_point.h"
 
 #include "mapview/skill_view.h"
 #include "mapview/view.h"

@@ -1,10 +1,10 @@
-#include "driver/startup.h"
+#include "editor/startup.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "catalogue/catalogue.h"
-#include "driver/edit_loop.h"
+#include "editor/edit_loop.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
 #include "mapview/skill_view.h"
@@ -13,7 +13,7 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "pointer/mouse.h"
-#include "wad/journal.h"
+#include "history/journal.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -39,7 +39,7 @@ void ShowUsage() {
   ConsoleWriteLine("Have fun....");
   ConsoleWriteLine();
   CloseWad();
-  EndProgram(0);
+  EndProgram(kExitDone);
 }
 
 // Before any question: answers given for a window that cannot open would be wasted.
@@ -48,7 +48,7 @@ void CheckDisplay() {
   if (GraphicsAvailable(failure)) return;
   ConsoleWriteLine("Quillmap needs a graphical desktop, but " + failure +
                    ". Start it from a terminal on the desktop, or set DISPLAY to its display (for example DISPLAY=:0).");
-  EndProgram(1);
+  EndProgram(kExitNoWindow);
 }
 
 // Reads answers until one lies in the range; rejected answers are refused in silence.
@@ -129,7 +129,7 @@ std::string OpenLevel(int16_t code) {
 void StartGraphics() {
   if (RegisterBGIdriver(EgaVgaDriverProc()) < 0) {
     ConsoleWriteLine("ERROR 2 !!!");
-    EndProgram(0);
+    EndProgram(kExitDone);
   }
   int16_t graphDriver = VGA;
   int16_t graphMode = VGAHi;
@@ -174,7 +174,7 @@ void StartUp() {
     levelCode = AskMap(maps);
   }
   mapName = OpenLevel(levelCode);
-  OpenJournal();
+  OpenJournal(WadFile);
   FillCursorMasks();
   StartGraphics();
   DrawLevel();

@@ -45,11 +45,5 @@ extern std::string HoverName;
 // (angle, the skill keys whose bits are on or "-", ambush, multiplayer-only).
 std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow);
 
-// Keys of undo (u or Ctrl+Z) and redo (r or Ctrl+Y).
-constexpr char kUndoKey = 'u';
-constexpr char kUndoControlKey = 26;
-constexpr char kRedoKey = 'r';
-constexpr char kRedoControlKey = 25;
-
 [[noreturn]] void EditLoop();
 [[noreturn]] void QuitEditor();

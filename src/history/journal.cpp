@@ -1,21 +1,19 @@
-#include "wad/journal.h"
+#include "history/journal.h"
 
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "wad/byte_order.h"
-#include "wad/records.h"
-#include "wad/wad_file.h"
+#include "format/byte_order.h"
 
 UndoJournalRecord UndoJournal;
 
 namespace {
-constexpr char kMagic[8] = {'Q', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
+constexpr char kMagic[kJournalMagicBytes] = {'Q', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
 constexpr size_t kMaxPathBytes = 4096;
 // The most a journal can hold before it is rewritten, with room for a header.
-constexpr size_t kMaxJournalBytes = kMaxPathBytes + 16 + (2 * kJournalEdits + 1) * kJournalStepBytes;
+constexpr size_t kMaxJournalBytes = kMaxPathBytes + kJournalHeaderFixedBytes + (2 * kJournalEdits + 1) * kJournalStepBytes;
 
 void PutLe32(std::string& out, uint32_t value) {
   for (uint8_t byte : FourBytesOf(value)) out += static_cast<char>(byte);
@@ -58,9 +56,10 @@ void GiveUpFile(const std::string& reason) {
 }
 
 // Whether the game file's record holds these bytes now; a record it cannot read does not.
-bool RecordHolds(int32_t offset, const RecordBytes& bytes) {
+bool RecordHolds(BinaryFile& gameFile, int32_t offset, const RecordBytes& bytes) {
   RecordBytes now{};
-  return ReadRecordAt(offset, now) == 0 && now == bytes;
+  if (FileSeek(gameFile, offset, kThingBytes) != 0) return false;
+  return FileReadBytes(gameFile, now.data(), static_cast<int>(now.size())) == 0 && now == bytes;
 }
 }  // namespace
 
@@ -113,8 +112,8 @@ std::string JournalHeader(const std::string& gamePath) {
 }
 
 std::string EncodeStep(const std::string& header, const JournalStep& step) {
-  std::string bytes(1, static_cast<char>(step.kind));
-  PutLe32(bytes, static_cast<uint32_t>(step.offset));
+  std::string bytes(1, static_cast<char>(step.kind));  // kStepKindAt
+  PutLe32(bytes, static_cast<uint32_t>(step.offset));  // kStepOffsetAt
   bytes.append(reinterpret_cast<const char*>(step.from.data()), step.from.size());
   bytes.append(reinterpret_cast<const char*>(step.to.data()), step.to.size());
   PutLe32(bytes, Check(HeaderCheck(header), bytes.data(), bytes.size()));
@@ -130,12 +129,12 @@ JournalReading ReadJournal(const std::string& bytes, const std::string& gamePath
   size_t at = header.size();
   for (; bytes.size() - at >= kJournalStepBytes; at += kJournalStepBytes) {
     const char* entry = bytes.data() + at;
-    if (Check(seed, entry, kJournalStepBytes - 4) != Le32At(bytes, at + kJournalStepBytes - 4)) break;
-    const auto kind = static_cast<StepKind>(entry[0]);
+    if (Check(seed, entry, kStepCheckAt) != Le32At(bytes, at + kStepCheckAt)) break;
+    const auto kind = static_cast<StepKind>(entry[kStepKindAt]);
     if (kind != StepKind::Edit && kind != StepKind::Undo && kind != StepKind::Redo) break;
-    JournalStep step{kind, static_cast<int32_t>(Le32At(bytes, at + 1)), {}, {}};
-    std::memcpy(step.from.data(), entry + 5, step.from.size());
-    std::memcpy(step.to.data(), entry + 15, step.to.size());
+    JournalStep step{kind, static_cast<int32_t>(Le32At(bytes, at + kStepOffsetAt)), {}, {}};
+    std::memcpy(step.from.data(), entry + kStepFromAt, step.from.size());
+    std::memcpy(step.to.data(), entry + kStepToAt, step.to.size());
     if (!ApplyStep(reading.history, step)) break;
     reading.last = step;
     ++reading.steps;
@@ -174,8 +173,8 @@ std::string JournalFileName(const std::string& gamePath) {
   return name + ".journal";
 }
 
-void OpenJournal() {
-  UndoJournal.gamePath = ResolvedPathOf(WadFile);
+void OpenJournal(BinaryFile& gameFile) {
+  UndoJournal.gamePath = ResolvedPathOf(gameFile);
   if (UndoJournal.gamePath.empty()) {
     UndoJournal.problem = "the game file's path cannot be resolved";
     return;
@@ -192,8 +191,8 @@ void OpenJournal() {
   JournalReading reading = ReadJournal(bytes, UndoJournal.gamePath);
   bool rewrite = !reading.forThisFile || reading.soundBytes != bytes.size() || reading.steps > 2 * kJournalEdits;
   // A step written to the journal whose record never followed (the run ended between the two).
-  if (reading.steps > 0 && !RecordHolds(reading.last.offset, reading.last.to) &&
-      RecordHolds(reading.last.offset, reading.last.from)) {
+  if (reading.steps > 0 && !RecordHolds(gameFile, reading.last.offset, reading.last.to) &&
+      RecordHolds(gameFile, reading.last.offset, reading.last.from)) {
     reading = ReadJournal(bytes.substr(0, reading.soundBytes - kJournalStepBytes), UndoJournal.gamePath);
     rewrite = true;
   }
