@@ -408,6 +408,7 @@ def wheel_latency(program, level):
         time.sleep(WHEEL_SETTLE_S)
 
         def settled():
+            time.sleep(WHEEL_SETTLE_S)
             display_sums = display.strip_sums(boxes)
             time.sleep(WHEEL_SETTLE_S)
             again = display.strip_sums(boxes)
