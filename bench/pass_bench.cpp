@@ -33,7 +33,7 @@ constexpr int16_t kMissY = 4;
 constexpr int kPassesPerRun = 500;
 
 ThingSpec ThingAtScreen(int16_t sx, int16_t sy, int16_t type) {
-  const MapPoint point = UnprojectPoint(sx, sy);
+  const MapPoint point = UnprojectPoint(View().current, sx, sy);
   return ThingSpec{static_cast<int16_t>(point.x), static_cast<int16_t>(point.y), 90, type, 7};
 }
 
@@ -42,7 +42,7 @@ class ThingLevel {
  public:
   ThingLevel() {
     ResetSystem();
-    SelectLevel(kE1M1);
+    SelectLevel(View().current, kE1M1);
     std::vector<ThingSpec> things(4, ThingAtScreen(kMissX, kMissY, 1));
     uint32_t seed = 12345;
     while (things.size() < 4 + kThings) {
@@ -65,10 +65,10 @@ class ThingLevel {
   ~ThingLevel() { ResetSystem(); }
 
   void Open() {
-    OpenWad();
-    SelectLevel(kE1M1);
-    LocateLevelLumps("E1M1");
-    CountThings();
+    OpenWad(Level());
+    SelectLevel(View().current, kE1M1);
+    LocateLevelLumps(Level(), "E1M1");
+    CountThings(Level());
   }
 
   TempFolder folder;
@@ -84,7 +84,7 @@ double Seconds(Clock::duration span) { return std::chrono::duration<double>(span
 int16_t ScanInMemory(const std::vector<ThingRecord>& records, int16_t px, int16_t py) {
   for (size_t i = 0; i < records.size(); ++i) {
     const ThingRecord& t = records[i];
-    const ScreenPoint point = ProjectPoint(t.xLow, t.xHigh, t.yLow, t.yHigh);
+    const ScreenPoint point = ProjectPoint(View().current, t.xLow, t.xHigh, t.yLow, t.yHigh);
     if (int32_t{px} == point.sx && int32_t{py} == point.sy) return static_cast<int16_t>(i + 1);
   }
   return -1;
@@ -103,7 +103,7 @@ void BM_FindThingAtMiss(benchmark::State& state) {
   static_assert(sizeof(ThingRecord) == 10);
   std::vector<ThingRecord> records(kThings);
   std::memcpy(records.data(), level.bytes.data() + level.thingsStart + 40, sizeof(ThingRecord) * kThings);
-  if (thingCount != kThings || FindThingAt(kMissX, kMissY) != -1 || ScanInMemory(records, kMissX, kMissY) != -1) {
+  if (Level().thingCount != kThings || FindThingAt(Level(), View(), kMissX, kMissY).thing != -1 || ScanInMemory(records, kMissX, kMissY) != -1) {
     state.SkipWithError("the fixture is not 10,000 things missing the point");
     return;
   }
@@ -111,7 +111,7 @@ void BM_FindThingAtMiss(benchmark::State& state) {
   double floorSeconds = 0;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
-    benchmark::DoNotOptimize(FindThingAt(kMissX, kMissY));
+    benchmark::DoNotOptimize(FindThingAt(Level(), View(), kMissX, kMissY).thing);
     const Clock::time_point t1 = Clock::now();
     benchmark::DoNotOptimize(ScanInMemory(records, kMissX, kMissY));
     const Clock::time_point t2 = Clock::now();
@@ -166,11 +166,11 @@ struct LargestLevel {
 LargestLevel FindLargestLevel() {
   LargestLevel largest;
   for (const LevelTableRow& row : LevelTable) {
-    OpenWad();
-    LocateLevelLumps(row.mapName);
-    const int32_t linedefs = (LevelLumps.linedefs.end - LevelLumps.linedefs.start) / 14;
+    OpenWad(Level());
+    LocateLevelLumps(Level(), row.mapName);
+    const int32_t linedefs = (Level().lumps.linedefs.end - Level().lumps.linedefs.start) / 14;
     if (linedefs > largest.linedefs) largest = {row.levelCode, row.mapName, linedefs};
-    CloseWad();
+    CloseWad(Level());
   }
   return largest;
 }
@@ -210,11 +210,11 @@ void BM_DrawLevelFreedoom(benchmark::State& state) {
   if (!FreedoomCopy(state, folder, largest)) return;
   ResetSystem({});
   OpenScriptGraphics();
-  OpenWad();
-  SelectLevel(largest.levelCode);
-  LocateLevelLumps(largest.mapName);
+  OpenWad(Level());
+  SelectLevel(View().current, largest.levelCode);
+  LocateLevelLumps(Level(), largest.mapName);
   for (auto _ : state) {
-    DrawLevel();
+    DrawLevel(Level(), View());
   }
   state.counters["linedefs"] = largest.linedefs;
   ResetSystem();
@@ -231,13 +231,13 @@ bool Freedoom2Copy(benchmark::State& state, const TempFolder& folder, LargestLev
   ResetSystem();
   try {
     for (int map = 1; map <= kLastMap; ++map) {
-      OpenWad();
+      OpenWad(Level());
       const int16_t code = MapLevelCode(map);
-      const std::string name = SelectLevel(code);
-      LocateLevelLumps(name);
-      const int32_t linedefs = (LevelLumps.linedefs.end - LevelLumps.linedefs.start) / 14;
+      const std::string name = SelectLevel(View().current, code);
+      LocateLevelLumps(Level(), name);
+      const int32_t linedefs = (Level().lumps.linedefs.end - Level().lumps.linedefs.start) / 14;
       if (linedefs > largest.linedefs) largest = {code, name, linedefs};
-      CloseWad();
+      CloseWad(Level());
     }
   } catch (const ProgramEnd& end) {
     state.SkipWithError(("freedoom2.wad could not be read, code " + std::to_string(end.exitCode)).c_str());
@@ -252,21 +252,21 @@ bool Freedoom2Copy(benchmark::State& state, const TempFolder& folder, LargestLev
 void MeasureRedraw(benchmark::State& state, const LargestLevel& largest) {
   ResetSystem();
   OpenScriptGraphics();
-  OpenWad();
-  SelectLevel(largest.levelCode);
-  LocateLevelLumps(largest.mapName);
-  FitViewToLevel(IsMapLevel(largest.levelCode) ? std::nullopt : std::optional(currentView));
-  CountThings();
+  OpenWad(Level());
+  SelectLevel(View().current, largest.levelCode);
+  LocateLevelLumps(Level(), largest.mapName);
+  FitViewToLevel(Level(), View(), IsMapLevel(largest.levelCode) ? std::nullopt : std::optional(View().current));
+  CountThings(Level());
   const auto scale = static_cast<int16_t>(state.range(0));
-  if (scale != 0) currentView = ZoomedAbout(currentView, 320, 240, scale);
+  if (scale != 0) View().current = ZoomedAbout(View().current, 320, 240, scale);
   std::vector<double> times;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
-    RedrawLevel(-1);
+    RedrawLevel(Level(), View(), -1);
     times.push_back(Seconds(Clock::now() - t0));
   }
   std::sort(times.begin(), times.end());
-  state.counters["scale"] = currentView.scale;
+  state.counters["scale"] = View().current.scale;
   state.counters["median_ms"] = times.empty() ? 0 : 1000 * times[times.size() / 2];
   state.counters["worst_ms"] = times.empty() ? 0 : 1000 * times.back();
   ResetSystem();
@@ -290,12 +290,12 @@ void BM_WriteBackLastThing(benchmark::State& state) {
   ThingLevel level;
   level.Open();
   // Two places in turn, so every write-back changes the record.
-  const MapPoint places[2] = {UnprojectPoint(100, 100), UnprojectPoint(101, 100)};
+  const MapPoint places[2] = {UnprojectPoint(View().current, 100, 100), UnprojectPoint(View().current, 101, 100)};
   int turn = 0;
   for (auto _ : state) {
     const MapPoint& place = places[turn];
     turn ^= 1;
-    WriteBackThing(thingCount, {.position = MapPosition{place.x, place.y}});
+    WriteBackThing(Level().thingCount, {.position = MapPosition{place.x, place.y}});
   }
 }
 BENCHMARK(BM_WriteBackLastThing)->Unit(benchmark::kMicrosecond);

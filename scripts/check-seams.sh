@@ -76,7 +76,6 @@ done
 # with a reason (notRunState).
 declare -A resetBy=(
   [catalogue/catalogue.cpp:Catalogue]=ResetCatalogue
-  [editor/startup.cpp:levelCode]=ResetLevelChoice [editor/startup.cpp:mapName]=ResetLevelChoice
   [platform/backend.cpp:current]=UseScriptBackend
   [platform/present_pacing.cpp:programWaits]=ResetPresentPacing [platform/present_pacing.cpp:presentedOnce]=ResetPresentPacing
   [platform/present_pacing.cpp:lastPresentUs]=ResetPresentPacing

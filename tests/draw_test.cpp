@@ -16,8 +16,8 @@
 namespace {
 // The stored position that E1M1 projects to this pixel.
 VertexSpec PointAt(int px, int py) {
-  SelectLevel(11);
-  const MapPoint m = UnprojectPoint(static_cast<int16_t>(px), static_cast<int16_t>(py));
+  SelectLevel(View().current, 11);
+  const MapPoint m = UnprojectPoint(View().current, static_cast<int16_t>(px), static_cast<int16_t>(py));
   return {static_cast<int16_t>(m.x), static_cast<int16_t>(m.y)};
 }
 ThingSpec ThingAt(int px, int py) {
@@ -51,15 +51,15 @@ class DrawTest : public ::testing::Test {
     wad.Lump("E1M1", "").Lump("THINGS", things).Lump("LINEDEFS", linedefs).Lump("SIDEDEFS", std::string(30, 's'));
     wad.Lump("VERTEXES", vertexes).Lump("SEGS", std::string(24, 'g'));
     wad.WriteTo(folder);
-    OpenWad();
-    SelectLevel(11);
-    LocateLevelLumps("E1M1");
-    CountThings();
+    OpenWad(Level());
+    SelectLevel(View().current, 11);
+    LocateLevelLumps(Level(), "E1M1");
+    CountThings(Level());
   }
 
   int32_t Position() {
     int32_t position = 0;
-    CheckIo(FilePosition(WadFile, position));
+    CheckIo(FilePosition(Level().file, position));
     return position;
   }
 
@@ -80,8 +80,8 @@ TEST_F(DrawTest, ALineTakesTheLowFourBitsOfItsFlagsAsColour) {
     lines.push_back({static_cast<uint16_t>(2 * i), static_cast<uint16_t>(2 * i + 1), cases[i].flagsLow});
   }
   OpenLevel(ThingsLump({{}, {}, {}, {}}), LinedefsLump(lines), VertexesLump(vertices));
-  DrawLevel();
-  EXPECT_EQ(maxColor, 15);
+  DrawLevel(Level(), View());
+  EXPECT_EQ(View().maxColor, 15);
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     for (int x : {100, 150, 200}) {
       EXPECT_EQ(GetPixel(x, 10 + 10 * i), cases[i].colour) << "flagsLow " << cases[i].flagsLow << " at x " << x;
@@ -93,8 +93,8 @@ TEST_F(DrawTest, ALineToAVertexTheLumpDoesNotHoldIsNotDrawn) {
   const std::vector<VertexSpec> vertices = {PointAt(100, 100), PointAt(300, 200), PointAt(50, 400)};
   const std::vector<LinedefSpec> lines = {{0, 1, 1}, {0, 3, 2}, {3, 0, 3}, {2, 5000, 4}, {65535, 1, 5}, {1, 2, 6}};
   OpenLevel(ThingsLump({{}, {}, {}, {}}), LinedefsLump(lines), VertexesLump(vertices));
-  DrawLevel();
-  EXPECT_EQ(ProjectedVertices.count, 3);
+  DrawLevel(Level(), View());
+  EXPECT_EQ(View().projected.count, 3);
   const FrameCopy drawn = CopyOfFrame();
 
   ResetGraphics();
@@ -118,10 +118,10 @@ TEST_F(DrawTest, EveryVertexOfTheLumpIsLoaded) {
     std::vector<VertexSpec> vertices;
     for (int32_t i = 0; i < c.vertices; ++i) vertices.push_back(PointAt(i % 640, (i / 640) % 480));
     OpenLevel(ThingsLump({{}, {}, {}, {}}), LinedefsLump({{10, 1800, 4}}), VertexesLump(vertices));
-    DrawLevel();
-    EXPECT_EQ(ProjectedVertices.count, c.loaded);
-    EXPECT_EQ(ProjectedVertices.screenX[c.loaded - 1], (c.loaded - 1) % 640);
-    EXPECT_EQ(ProjectedVertices.screenY[c.loaded - 1], ((c.loaded - 1) / 640) % 480);
+    DrawLevel(Level(), View());
+    EXPECT_EQ(View().projected.count, c.loaded);
+    EXPECT_EQ(View().projected.screenX[c.loaded - 1], (c.loaded - 1) % 640);
+    EXPECT_EQ(View().projected.screenY[c.loaded - 1], ((c.loaded - 1) / 640) % 480);
     // Vertex 10 is (10, 0), vertex 1800 is (520, 2): the line runs between them, not to the corner.
     EXPECT_EQ(GetPixel(10, 0), 4);
     EXPECT_EQ(GetPixel(520, 2), 4);
@@ -147,8 +147,8 @@ TEST_F(DrawTest, TheLinedefPassStopsWhenFewerThan14BytesAreLeft) {
     // An empty lump: the record read anyway comes from the SIDEDEFS bytes after it.
     OpenLevel(ThingsLump({{}, {}, {}, {}}), LinedefsLump(lines) + std::string(static_cast<size_t>(c.spareBytes), 'x'),
               VertexesLump(vertices));
-    DrawLevel();
-    EXPECT_EQ(Position(), LevelLumps.linedefs.start + 14 * std::max(c.records, 1));
+    DrawLevel(Level(), View());
+    EXPECT_EQ(Position(), Level().lumps.linedefs.start + 14 * std::max(c.records, 1));
     if (c.records > 0) {
       EXPECT_EQ(SetPixels(), c.drawn);
     }
@@ -159,9 +159,9 @@ TEST_F(DrawTest, ThingsAfterTheFirstFourGetAWhiteCross) {
   const std::vector<ThingSpec> things = {ThingAt(10, 10), ThingAt(20, 10), ThingAt(30, 10), ThingAt(40, 10),
                                          ThingAt(100, 50), ThingAt(200, 60), ThingAt(0, 0), ThingAt(639, 479)};
   OpenLevel(ThingsLump(things), LinedefsLump({{0, 0, 0}}), VertexesLump({PointAt(5, 5)}));
-  DrawLevel();
-  DrawThings();
-  ASSERT_EQ(thingCount, 4);
+  DrawLevel(Level(), View());
+  DrawThings(Level(), View());
+  ASSERT_EQ(Level().thingCount, 4);
   struct Cross {
     int x, y;
   } crosses[] = {{100, 50}, {200, 60}, {0, 0}, {639, 479}};
@@ -175,15 +175,15 @@ TEST_F(DrawTest, ThingsAfterTheFirstFourGetAWhiteCross) {
   }
   // 4 + 4 + 2 + 2 pixels: the crosses at the corners lose their outer half, the first four records none.
   EXPECT_EQ(SetPixels(), 12);
-  EXPECT_EQ(Position(), LevelLumps.things.start + 80);
+  EXPECT_EQ(Position(), Level().lumps.things.start + 80);
 }
 
 TEST_F(DrawTest, WithoutEditableThingsTheFourRecordsAreStillRead) {
   OpenLevel(ThingsLump({ThingAt(10, 10), ThingAt(20, 10), ThingAt(30, 10)}) + "0123456789",
             LinedefsLump({{0, 0, 0}}), VertexesLump({PointAt(5, 5)}));
-  DrawLevel();
-  ASSERT_EQ(thingCount, 0);
-  DrawThings();
+  DrawLevel(Level(), View());
+  ASSERT_EQ(Level().thingCount, 0);
+  DrawThings(Level(), View());
   EXPECT_EQ(SetPixels(), 0);
-  EXPECT_EQ(Position(), ThingRecordOffset(LevelLumps.things.start, 1));
+  EXPECT_EQ(Position(), ThingRecordOffset(Level().lumps.things.start, 1));
 }

@@ -47,12 +47,12 @@ class Freedoom2Test : public ::testing::Test {
   static void OpenMap(int map) {
     CloseWadIfOpen();
     ResetGraphics();
-    OpenWad();
-    LocateLevelLumps(SelectLevel(MapLevelCode(map)));
-    FitViewToLevel(std::nullopt);
-    DrawLevel();
-    CountThings();
-    DrawThings();
+    OpenWad(Level());
+    LocateLevelLumps(Level(), SelectLevel(View().current, MapLevelCode(map)));
+    FitViewToLevel(Level(), View(), std::nullopt);
+    DrawLevel(Level(), View());
+    CountThings(Level());
+    DrawThings(Level(), View());
   }
   uint8_t Byte(int32_t at) const { return static_cast<uint8_t>((*file)[static_cast<size_t>(at)]); }
 
@@ -62,18 +62,18 @@ class Freedoom2Test : public ::testing::Test {
 }  // namespace
 
 TEST_F(Freedoom2Test, AllMapsAreOfferedAndEveryEditableThingHasItsCrossOnScreen) {
-  OpenWad();
+  OpenWad(Level());
   std::vector<int> all;
   for (int map = 1; map <= 32; ++map) all.push_back(map);
-  EXPECT_EQ(DoomTwoMaps(DirectoryLevelMarkers()), all);
+  EXPECT_EQ(DoomTwoMaps(DirectoryLevelMarkers(Level())), all);
   int32_t things = 0;
   for (int map = 1; map <= 32; ++map) {
     SCOPED_TRACE("map " + std::to_string(map));
     OpenMap(map);
-    const LumpSpan span = LevelLumps.things;
-    ASSERT_EQ(thingCount, (span.end - span.start) / 10 - 4);
+    const LumpSpan span = Level().lumps.things;
+    ASSERT_EQ(Level().thingCount, (span.end - span.start) / 10 - 4);
     for (int32_t at = span.start + 40; at + 10 <= span.end; at += 10) {
-      const ScreenPoint p = ProjectPoint(Byte(at), Byte(at + 1), Byte(at + 2), Byte(at + 3));
+      const ScreenPoint p = ProjectPoint(View().current, Byte(at), Byte(at + 1), Byte(at + 2), Byte(at + 3));
       ASSERT_TRUE(p.sx >= 1 && p.sx <= 638 && p.sy >= 1 && p.sy <= 478) << "record at " << at << " off the view";
       for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, 1}, {0, -1}}) {
         EXPECT_EQ(GetPixel(p.sx + dx, p.sy + dy), 15) << "record at " << at;
@@ -89,9 +89,9 @@ TEST_F(Freedoom2Test, OnlyNonStandardTypesAreNamedTrash) {
   std::vector<int> trash;
   for (int map = 1; map <= 32; ++map) {
     CloseWadIfOpen();
-    OpenWad();
-    LocateLevelLumps(SelectLevel(MapLevelCode(map)));
-    for (int32_t at = LevelLumps.things.start + 40; at + 10 <= LevelLumps.things.end; at += 10) {
+    OpenWad(Level());
+    LocateLevelLumps(Level(), SelectLevel(View().current, MapLevelCode(map)));
+    for (int32_t at = Level().lumps.things.start + 40; at + 10 <= Level().lumps.things.end; at += 10) {
       if (CatalogueNameOf(Byte(at + 6), Byte(at + 7)) == "Trash") trash.push_back(WordOf(Byte(at + 6), Byte(at + 7)));
     }
   }

@@ -92,36 +92,36 @@ TEST_F(FreedoomTest, TheLevelsLumpsAreTheSpansOfTheDirectory) {
   for (const LevelTableRow& row : LevelTable) {
     SCOPED_TRACE(row.mapName);
     CloseWadIfOpen();
-    OpenWad();
-    LocateLevelLumps(row.mapName);
+    OpenWad(Level());
+    LocateLevelLumps(Level(), row.mapName);
     size_t from = 0;
     SpanAfter(from, row.mapName);
     const LumpSpan things = SpanAfter(from, "THINGS");
     const LumpSpan linedefs = SpanAfter(from, "LINEDEFS");
     const LumpSpan vertexes = SpanAfter(from, "VERTEXES");
-    EXPECT_EQ(LevelLumps.things.start, things.start);
-    EXPECT_EQ(LevelLumps.things.end, things.end);
-    EXPECT_EQ(LevelLumps.linedefs.start, linedefs.start);
-    EXPECT_EQ(LevelLumps.linedefs.end, linedefs.end);
-    EXPECT_EQ(LevelLumps.vertexes.start, vertexes.start);
-    EXPECT_EQ(LevelLumps.vertexes.end, vertexes.end);
+    EXPECT_EQ(Level().lumps.things.start, things.start);
+    EXPECT_EQ(Level().lumps.things.end, things.end);
+    EXPECT_EQ(Level().lumps.linedefs.start, linedefs.start);
+    EXPECT_EQ(Level().lumps.linedefs.end, linedefs.end);
+    EXPECT_EQ(Level().lumps.vertexes.start, vertexes.start);
+    EXPECT_EQ(Level().lumps.vertexes.end, vertexes.end);
   }
 }
 
 TEST_F(FreedoomTest, E1M6ShowsAWhiteCrossForEveryEditableThing) {
-  OpenWad();
-  LocateLevelLumps(SelectLevel(16));
-  DrawLevel();
-  CountThings();
-  DrawThings();
-  const LumpSpan span = LevelLumps.things;
+  OpenWad(Level());
+  LocateLevelLumps(Level(), SelectLevel(View().current, 16));
+  DrawLevel(Level(), View());
+  CountThings(Level());
+  DrawThings(Level(), View());
+  const LumpSpan span = Level().lumps.things;
   const int32_t records = (span.end - span.start) / 10;
-  ASSERT_EQ(thingCount, records - 4);
-  ASSERT_GT(thingCount, 0);
+  ASSERT_EQ(Level().thingCount, records - 4);
+  ASSERT_GT(Level().thingCount, 0);
   for (int32_t record = 5; record <= records; ++record) {
     const size_t at = static_cast<size_t>(span.start + 10 * (record - 1));
     const auto byte = [&](size_t i) { return static_cast<uint8_t>((*file)[at + i]); };
-    const ScreenPoint p = ProjectPoint(byte(0), byte(1), byte(2), byte(3));
+    const ScreenPoint p = ProjectPoint(View().current, byte(0), byte(1), byte(2), byte(3));
     ASSERT_TRUE(p.sx >= 1 && p.sx <= 638 && p.sy >= 1 && p.sy <= 478) << "record " << record << " off the view";
     for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, 1}, {0, -1}}) {
       EXPECT_EQ(GetPixel(p.sx + dx, p.sy + dy), 15) << "record " << record << " at " << p.sx << "," << p.sy;
@@ -139,20 +139,20 @@ struct ScreenCount {
 // vertex projects into the frame, and counts the things whose cross centre does.
 void CountThingsOnScreen(const std::string& file, int16_t code, ScreenCount& count) {
   CloseWadIfOpen();
-  OpenWad();
-  const std::string mapName = SelectLevel(code);
-  LocateLevelLumps(mapName);
-  FitViewToLevel(IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(currentView));
+  OpenWad(Level());
+  const std::string mapName = SelectLevel(View().current, code);
+  LocateLevelLumps(Level(), mapName);
+  FitViewToLevel(Level(), View(), IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(View().current));
   const auto byte = [&](int32_t at) { return static_cast<uint8_t>(file[static_cast<size_t>(at)]); };
   const auto inside = [](const ScreenPoint& p) { return p.sx >= 0 && p.sx <= 639 && p.sy >= 0 && p.sy <= 479; };
-  const LumpSpan vertexes = LevelLumps.vertexes;
+  const LumpSpan vertexes = Level().lumps.vertexes;
   for (int32_t at = vertexes.start; at + 4 <= vertexes.end; at += 4) {
-    ASSERT_TRUE(inside(ProjectPoint(byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) << "vertex at " << at;
+    ASSERT_TRUE(inside(ProjectPoint(View().current, byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) << "vertex at " << at;
   }
-  const LumpSpan span = LevelLumps.things;
+  const LumpSpan span = Level().lumps.things;
   for (int32_t at = span.start + 40; at + 10 <= span.end; at += 10) {
     ++count.things;
-    if (inside(ProjectPoint(byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) {
+    if (inside(ProjectPoint(View().current, byte(at), byte(at + 1), byte(at + 2), byte(at + 3)))) {
       ++count.onScreen;
     } else {
       count.off.push_back(mapName + " (" + std::to_string(WordOf(byte(at), byte(at + 1))) + ", " +
@@ -168,8 +168,8 @@ TEST_F(FreedoomTest, EveryLevelIsFramedAndEveryThingInsideItIsOnScreen) {
     SCOPED_TRACE(row.mapName);
     CountThingsOnScreen(*file, row.levelCode, count);
     const bool tableKept = std::string(row.mapName) == "E1M6" || std::string(row.mapName) == "E2M8";
-    EXPECT_EQ(currentView.scale == row.view.scale && currentView.xOffset == row.view.xOffset &&
-                  currentView.yOffset == row.view.yOffset,
+    EXPECT_EQ(View().current.scale == row.view.scale && View().current.xOffset == row.view.xOffset &&
+                  View().current.yOffset == row.view.yOffset,
               tableKept);
   }
   EXPECT_EQ(count.things, 9306);
@@ -189,12 +189,12 @@ TEST_F(FreedoomTest, EveryThingOfTheFourthEpisodeIsOnScreen) {
 }
 
 TEST_F(FreedoomTest, E1M1IsFittedToTheWindow) {
-  OpenWad();
-  LocateLevelLumps(SelectLevel(11));
-  FitViewToLevel(currentView);
-  EXPECT_EQ(currentView.scale, 8);
-  EXPECT_EQ(currentView.xOffset, -1424);
-  EXPECT_EQ(currentView.yOffset, 5280);
+  OpenWad(Level());
+  LocateLevelLumps(Level(), SelectLevel(View().current, 11));
+  FitViewToLevel(Level(), View(), View().current);
+  EXPECT_EQ(View().current.scale, 8);
+  EXPECT_EQ(View().current.xOffset, -1424);
+  EXPECT_EQ(View().current.yOffset, 5280);
 }
 
 TEST_F(FreedoomTest, AtScale1WithTabEveryEditableThingCanBeNamedByTheHover) {
@@ -203,10 +203,10 @@ TEST_F(FreedoomTest, AtScale1WithTabEveryEditableThingCanBeNamedByTheHover) {
                        37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49}) {
     SCOPED_TRACE(code);
     CloseWadIfOpen();
-    OpenWad();
-    LocateLevelLumps(SelectLevel(code));
-    FitViewToLevel(IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(currentView));
-    CountThings();
+    OpenWad(Level());
+    LocateLevelLumps(Level(), SelectLevel(View().current, code));
+    FitViewToLevel(Level(), View(), IsFourthEpisodeLevel(code) ? std::nullopt : std::optional(View().current));
+    CountThings(Level());
     CountReachableThings(reach);
   }
   EXPECT_EQ(reach.things, 15321);
@@ -224,9 +224,9 @@ TEST_F(FreedoomTest, OnlyNonStandardTypesAreNamedTrash) {
   std::vector<int> trash;
   for (int16_t code : codes) {
     CloseWadIfOpen();
-    OpenWad();
-    LocateLevelLumps(SelectLevel(code));
-    for (int32_t at = LevelLumps.things.start + 40; at + 10 <= LevelLumps.things.end; at += 10) {
+    OpenWad(Level());
+    LocateLevelLumps(Level(), SelectLevel(View().current, code));
+    for (int32_t at = Level().lumps.things.start + 40; at + 10 <= Level().lumps.things.end; at += 10) {
       const auto byte = [&](int32_t i) { return static_cast<uint8_t>((*file)[static_cast<size_t>(at + i)]); };
       if (CatalogueNameOf(byte(6), byte(7)) == "Trash") trash.push_back(WordOf(byte(6), byte(7)));
     }

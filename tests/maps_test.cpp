@@ -91,11 +91,11 @@ TEST_F(MapsTest, AMapOpensFittedAndItsEditsUseTheSecondCatalogue) {
   ProgramResult look = RunProgram("7\n", {KeyAt(1000, 27)});
   ASSERT_EQ(look.exitCode, 0) << look.console;
   // Fitted to the three vertices, 2,000 by 1,000 map units: not the E1M1 row's scale of 8.
-  EXPECT_EQ(currentView.scale, 4);
-  EXPECT_EQ(levelCode, 107);
+  EXPECT_EQ(View().current.scale, 4);
+  EXPECT_EQ(TestRun().levelCode, 107);
   const std::string record = OriginalRecord(1);
   const auto byte = [&](int i) { return static_cast<uint8_t>(record[static_cast<size_t>(i)]); };
-  const ScreenPoint at = ProjectPoint(byte(0), byte(1), byte(2), byte(3));
+  const ScreenPoint at = ProjectPoint(View().current, byte(0), byte(1), byte(2), byte(3));
   ResetSystem();
 
   // Hover thing 1, carry it, give it the second entry of the list ("Revenant", type 66), drop it at (300, 200).
@@ -107,7 +107,7 @@ TEST_F(MapsTest, AMapOpensFittedAndItsEditsUseTheSecondCatalogue) {
   script.push_back(KeyAt(4000, 27));
   ProgramResult edit = RunProgram("7\n", script);
   ASSERT_EQ(edit.exitCode, 0) << edit.console;
-  const MapPoint dropped = UnprojectPoint(300, 200);
+  const MapPoint dropped = UnprojectPoint(View().current, 300, 200);
   EXPECT_EQ(Record(1), ThingBytes({static_cast<int16_t>(dropped.x), static_cast<int16_t>(dropped.y), 90, 66, 0x0C07}));
   ExpectOnlyRecordsChanged({1});
 }
@@ -142,7 +142,7 @@ TEST(MapListTest, MapCodesStayClearOfTheEpisodes) {
   EXPECT_FALSE(IsMapLevel(MapLevelCode(0)));
   EXPECT_FALSE(IsMapLevel(MapLevelCode(33)));
   EXPECT_FALSE(IsMapLevel(39));
-  EXPECT_EQ(SelectLevel(MapLevelCode(1)), "MAP01");
-  EXPECT_EQ(SelectLevel(MapLevelCode(32)), "MAP32");
+  EXPECT_EQ(SelectLevel(View().current, MapLevelCode(1)), "MAP01");
+  EXPECT_EQ(SelectLevel(View().current, MapLevelCode(32)), "MAP32");
 }
 }  // namespace

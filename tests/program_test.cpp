@@ -405,14 +405,14 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   // Thing 4, a box of bullets at (2240, 1056), angle 315, flags 23: far above the table's view of
   // E1M1, and at (422, 208) in the fitted one.
   ASSERT_EQ(OriginalRecord(4), RecordBytes(2240, 1056, 315, 2048, 23));
-  SelectLevel(11);
+  SelectLevel(View().current, 11);
   const std::string record = OriginalRecord(4);
   const auto byte = [&](int i) { return static_cast<uint8_t>(record[static_cast<size_t>(i)]); };
-  EXPECT_LT(ProjectPoint(byte(0), byte(1), byte(2), byte(3)).sy, 0) << "off screen under the table's view";
+  EXPECT_LT(ProjectPoint(View().current, byte(0), byte(1), byte(2), byte(3)).sy, 0) << "off screen under the table's view";
 
   ProgramResult hover = RunProgram("1\n1\n", {MoveAt(500, 422, 208), KeyAt(1000, 27)});
   ASSERT_EQ(hover.exitCode, 0) << hover.console;
-  ASSERT_EQ(LevelLumps.things.start, thingsStart);
+  ASSERT_EQ(Level().lumps.things.start, thingsStart);
   EXPECT_EQ(HoverLabel, "Box of bullets 315 123 M");
   EXPECT_TRUE(CrossAt(422, 208, 15));
 
@@ -473,13 +473,13 @@ TEST_F(ProgramTest, OnFreedoomE4M1AThingIsMovedWithItsExactRecord) {
   ProgramResult look = RunProgram("4\n1\n", {KeyAt(1000, 27)});
   ASSERT_EQ(look.exitCode, 0) << look.console;
   EXPECT_EQ(ScriptWindowTitle(), "Quillmap - E4M1");
-  thingsStart = LevelLumps.things.start;
+  thingsStart = Level().lumps.things.start;
   const std::string record = OriginalRecord(1);
   const auto byte = [&](int i) { return static_cast<uint8_t>(record[static_cast<size_t>(i)]); };
-  const ScreenPoint at = ProjectPoint(byte(0), byte(1), byte(2), byte(3));
+  const ScreenPoint at = ProjectPoint(View().current, byte(0), byte(1), byte(2), byte(3));
   // Thing 1, an imp at (1760, -224), angle 135, flags 7; E4M1 has no table row, so it is fitted.
   ASSERT_EQ(record, RecordBytes(1760, -224, 135, 3001, 7));
-  EXPECT_EQ(currentView.scale, 12);
+  EXPECT_EQ(View().current.scale, 12);
   ResetSystem();
 
   std::vector<ScriptEvent> script;

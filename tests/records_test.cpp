@@ -20,9 +20,9 @@ class RecordsTest : public ::testing::Test {
     WadBuilder wad;
     AddLevel(wad, "E1M1", things, {{0, 1, 1}}, {{0, 0}, {8, 8}});
     original = wad.WriteTo(folder);
-    OpenWad();
-    LocateLevelLumps("E1M1");
-    CountThings();
+    OpenWad(Level());
+    LocateLevelLumps(Level(), "E1M1");
+    CountThings(Level());
     return original;
   }
 
@@ -80,19 +80,18 @@ TEST(CountThingsTest, WholeRecordsAfterTheFirstFour) {
       {0, 327680, 32764}, // 32,768 records: the 16-bit count wraps back into range
   };
   for (const Case& c : cases) {
-    LevelLumps.things = {c.start, c.end};
-    CountThings();
-    EXPECT_EQ(thingCount, c.count) << c.start << ".." << c.end;
+    Level().lumps.things = {c.start, c.end};
+    CountThings(Level());
+    EXPECT_EQ(Level().thingCount, c.count) << c.start << ".." << c.end;
   }
-  LevelLumps = {};
-  thingCount = 0;
+  Level().lumps = {};
+  Level().thingCount = 0;
 }
 
-TEST_F(RecordsTest, ReadersFillTheBuffersByteByByte) {
+TEST_F(RecordsTest, ReadersGiveTheRecordsAtThePosition) {
   OpenLevel(NumberedThings(5));
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start + 10));
-  ReadThing();
-  const ThingRecord& t = ThingBuffer;
+  CheckIo(FileSeek(Level().file, Level().lumps.things.start + 10));
+  const ThingRecord t = ReadThing(Level());
   EXPECT_EQ(WordOf(t.xLow, t.xHigh), 101);
   EXPECT_EQ(WordOf(t.yLow, t.yHigh), -201);
   EXPECT_EQ(WordOf(t.angleLow, t.angleHigh), 90);
@@ -100,17 +99,15 @@ TEST_F(RecordsTest, ReadersFillTheBuffersByteByByte) {
   EXPECT_EQ(t.flagsLow, 0x18);
   EXPECT_EQ(t.flagsHigh, 0x01);
 
-  // A vertex fills the position bytes only.
-  CheckIo(FileSeek(WadFile, LevelLumps.vertexes.start + 4));
-  ReadVertex();
-  EXPECT_EQ(WordOf(t.xLow, t.xHigh), 8);
-  EXPECT_EQ(WordOf(t.yLow, t.yHigh), 8);
-  EXPECT_EQ(WordOf(t.typeLow, t.typeHigh), 3001);
+  CheckIo(FileSeek(Level().file, Level().lumps.vertexes.start + 4));
+  const VertexRecord v = ReadVertex(Level());
+  EXPECT_EQ(WordOf(v.xLow, v.xHigh), 8);
+  EXPECT_EQ(WordOf(v.yLow, v.yHigh), 8);
 
-  CheckIo(FileSeek(WadFile, LevelLumps.linedefs.start));
-  ReadLinedef();
-  const uint8_t expected[14] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), LinedefBuffer.bytes));
+  CheckIo(FileSeek(Level().file, Level().lumps.linedefs.start));
+  const LinedefRecord linedef = ReadLinedef(Level());
+  const uint8_t expected[kLinedefBytes] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), linedef.bytes));
 }
 
 TEST_F(RecordsTest, AReadPastTheEndOfTheFileEndsWith100) {
@@ -122,12 +119,12 @@ TEST_F(RecordsTest, AReadPastTheEndOfTheFileEndsWith100) {
     void (*reader)();
     int32_t from;
   } cases[] = {
-      {"thing", ReadThing, size - 9},
-      {"vertex", ReadVertex, size - 3},
-      {"linedef", ReadLinedef, size - 13},
+      {"thing", [] { ReadThing(Level()); }, size - 9},
+      {"vertex", [] { ReadVertex(Level()); }, size - 3},
+      {"linedef", [] { ReadLinedef(Level()); }, size - 13},
   };
   for (const Case& c : cases) {
-    CheckIo(FileSeek(WadFile, c.from));
+    CheckIo(FileSeek(Level().file, c.from));
     EXPECT_EQ(ExitCodeOf(c.reader), 100) << c.what;
   }
   EXPECT_NE(console.Output().find("Runtime error 100 at wad/records.cpp:"), std::string::npos) << console.Output();
@@ -151,9 +148,9 @@ TEST_F(RecordsTest, ARetypeChangesExactlyTheTenBytesOfTheRecord) {
     SCOPED_TRACE(c.n);
     CloseWadIfOpen();
     OpenLevel(NumberedThings(12));
-    ASSERT_EQ(thingCount, 8);
-    WriteBackThing(c.n, Retype(c.mapX, c.mapY, c.typeLowValue, c.typeHighValue));
-    const int32_t at = ThingRecordOffset(LevelLumps.things.start, c.n);
+    ASSERT_EQ(Level().thingCount, 8);
+    WriteBackThing(Level(), TestRun().journal, c.n, Retype(c.mapX, c.mapY, c.typeLowValue, c.typeHighValue));
+    const int32_t at = ThingRecordOffset(Level().lumps.things.start, c.n);
     const std::string after = OnDisk();
     const std::vector<size_t> changed = Differences(original, after);
     ASSERT_FALSE(changed.empty());
@@ -161,26 +158,26 @@ TEST_F(RecordsTest, ARetypeChangesExactlyTheTenBytesOfTheRecord) {
     EXPECT_LT(changed.back(), static_cast<size_t>(at + 10));
     EXPECT_EQ(Record(after, at), c.bytes);
     int32_t position = 0;
-    CheckIo(FilePosition(WadFile, position));
+    CheckIo(FilePosition(Level().file, position));
     EXPECT_EQ(position, at + 10);
   }
 }
 
 TEST_F(RecordsTest, TwoWriteBacksInARowLeaveTheSecondAndAReadSeesIt) {
   OpenLevel(NumberedThings(8));
-  WriteBackThing(2, Retype(11, 22, 1, 0));
-  WriteBackThing(2, Retype(-33, -44, 2, 0));
-  const int32_t at = ThingRecordOffset(LevelLumps.things.start, 2);
+  WriteBackThing(Level(), TestRun().journal, 2, Retype(11, 22, 1, 0));
+  WriteBackThing(Level(), TestRun().journal, 2, Retype(-33, -44, 2, 0));
+  const int32_t at = ThingRecordOffset(Level().lumps.things.start, 2);
   const std::string after = OnDisk();
   EXPECT_EQ(Record(after, at), std::string("\xDF\xFF\xD4\xFF\xC2\x01\x02\x00\x07\x05", 10));
   EXPECT_EQ(after.substr(0, static_cast<size_t>(at)), original.substr(0, static_cast<size_t>(at)));
   EXPECT_EQ(after.substr(static_cast<size_t>(at) + 10), original.substr(static_cast<size_t>(at) + 10));
 
-  CheckIo(FileSeek(WadFile, at));
-  ReadThing();
-  EXPECT_EQ(WordOf(ThingBuffer.xLow, ThingBuffer.xHigh), -33);
-  EXPECT_EQ(WordOf(ThingBuffer.yLow, ThingBuffer.yHigh), -44);
-  EXPECT_EQ(ThingBuffer.flagsLow, 7);
+  CheckIo(FileSeek(Level().file, at));
+  const ThingRecord written = ReadThing(Level());
+  EXPECT_EQ(WordOf(written.xLow, written.xHigh), -33);
+  EXPECT_EQ(WordOf(written.yLow, written.yHigh), -44);
+  EXPECT_EQ(written.flagsLow, 7);
 }
 
 TEST_F(RecordsTest, WriteBackOfTheLastThingRewritesTheLastWholeRecord) {
@@ -190,13 +187,13 @@ TEST_F(RecordsTest, WriteBackOfTheLastThingRewritesTheLastWholeRecord) {
   wad.Lump("E1M1", "").Lump("THINGS", ThingsLump(things) + "XXXXX").Lump("LINEDEFS", LinedefsLump({{0, 1, 1}}));
   wad.Lump("VERTEXES", VertexesLump({{0, 0}, {8, 8}})).Lump("SEGS", "");
   original = wad.WriteTo(folder);
-  OpenWad();
-  LocateLevelLumps("E1M1");
-  CountThings();
-  ASSERT_EQ(thingCount, 3);
-  WriteBackThing(3, Retype(1, 2, 3, 0));
+  OpenWad(Level());
+  LocateLevelLumps(Level(), "E1M1");
+  CountThings(Level());
+  ASSERT_EQ(Level().thingCount, 3);
+  WriteBackThing(Level(), TestRun().journal, 3, Retype(1, 2, 3, 0));
   const std::vector<size_t> changed = Differences(original, OnDisk());
-  const auto at = static_cast<size_t>(LevelLumps.things.start + 60);
+  const auto at = static_cast<size_t>(Level().lumps.things.start + 60);
   ASSERT_FALSE(changed.empty());
   EXPECT_GE(changed.front(), at);
   EXPECT_LT(changed.back(), at + 10);
@@ -204,9 +201,9 @@ TEST_F(RecordsTest, WriteBackOfTheLastThingRewritesTheLastWholeRecord) {
 
 TEST_F(RecordsTest, ANegativeLumpPositionIsAFailedSeekAndWritesNothing) {
   OpenLevel(NumberedThings(6));
-  LevelLumps.things = {-40, 20};
+  Level().lumps.things = {-40, 20};
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { WriteBackThing(1, Retype(5, 5, 1, 0)); }), 22);
+  EXPECT_EQ(ExitCodeOf([] { WriteBackThing(Level(), TestRun().journal, 1, Retype(5, 5, 1, 0)); }), 22);
   EXPECT_TRUE(console.Output().starts_with("Runtime error 22 at wad/records.cpp:")) << console.Output();
   CloseWadIfOpen();
   EXPECT_EQ(OnDisk(), original);
@@ -221,8 +218,8 @@ TEST_F(RecordsTest, AMoveChangesOnlyThePositionBytesAndReturnsBothRecords) {
       CloseWadIfOpen();
       // A type no catalogue holds and a high flag byte: both kept as the file holds them.
       OpenLevel({{}, {}, {}, {}, {100, -200, angle, 32000, static_cast<int16_t>(0x5A00 | flagsLow)}});
-      const ThingWrite write = WriteBackThing(1, {.position = MapPosition{-1000, 1000}});
-      const int32_t at = ThingRecordOffset(LevelLumps.things.start, 1);
+      const ThingWrite write = WriteBackThing(Level(), TestRun().journal, 1, {.position = MapPosition{-1000, 1000}});
+      const int32_t at = ThingRecordOffset(Level().lumps.things.start, 1);
       const std::vector<size_t> changed = Differences(original, OnDisk());
       for (size_t offset : changed) {
         EXPECT_TRUE(offset >= static_cast<size_t>(at) && offset < static_cast<size_t>(at) + 4) << offset;
@@ -254,16 +251,16 @@ TEST_F(RecordsTest, APutBackRecordAndTheKeysChangesApplyToTheRecordAsTheFileHold
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CheckIo(FileSeek(WadFile, 0));
-    WriteBackThing(1, c.change);
-    const int32_t at = ThingRecordOffset(LevelLumps.things.start, 1);
+    CheckIo(FileSeek(Level().file, 0));
+    WriteBackThing(Level(), TestRun().journal, 1, c.change);
+    const int32_t at = ThingRecordOffset(Level().lumps.things.start, 1);
     EXPECT_EQ(Record(OnDisk(), at), c.bytes);
     EXPECT_EQ(OnDisk().substr(0, static_cast<size_t>(at)), original.substr(0, static_cast<size_t>(at)));
     // Put the record back for the next case.
     const std::string was = Record(original, at);
     ThingRecord old{};
     std::copy(was.begin(), was.end(), reinterpret_cast<char*>(&old));
-    WriteBackThing(1, {.record = old});
+    WriteBackThing(Level(), TestRun().journal, 1, {.record = old});
     EXPECT_EQ(OnDisk(), original);
   }
 }
@@ -298,6 +295,6 @@ TEST_F(RecordsTest, APlayerOneStartIsLookedForInEveryWholeRecord) {
     SCOPED_TRACE(c.what);
     CloseWadIfOpen();
     OpenLevel(c.things);
-    EXPECT_EQ(LevelHasPlayerOneStart(), c.found);
+    EXPECT_EQ(LevelHasPlayerOneStart(Level()), c.found);
   }
 }

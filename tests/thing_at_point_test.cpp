@@ -25,10 +25,10 @@ class HitTest : public ::testing::Test {
     WadBuilder wad;
     AddLevel(wad, "E1M1", things, {{0, 1, 1}}, {{0, 0}, {8, 8}});
     wad.WriteTo(folder);
-    OpenWad();
-    SelectLevel(11);
-    LocateLevelLumps("E1M1");
-    CountThings();
+    OpenWad(Level());
+    SelectLevel(View().current, 11);
+    LocateLevelLumps(Level(), "E1M1");
+    CountThings(Level());
   }
 
   TempFolder folder;
@@ -53,10 +53,10 @@ TEST_F(HitTest, OnlyTheExactCentreOfAnEditableThingIsFound) {
       {0, 0, -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindThingAt(c.px, c.py), c.found) << c.px << "," << c.py;
+    EXPECT_EQ(FindThingAt(Level(), View(), c.px, c.py).thing, c.found) << c.px << "," << c.py;
   }
-  FindThingAt(261, 178);
-  EXPECT_EQ(WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh), 12) << "the found thing's record is left in the buffer";
+  const ThingRecord found = FindThingAt(Level(), View(), 261, 178).record;
+  EXPECT_EQ(WordOf(found.typeLow, found.typeHigh), 12) << "the found thing's record comes with it";
 }
 
 TEST_F(HitTest, NoEditableThingsFindsNothing) {
@@ -65,25 +65,25 @@ TEST_F(HitTest, NoEditableThingsFindsNothing) {
     std::vector<ThingSpec> things;
     for (int i = 0; i < records; ++i) things.push_back(At(i));
     OpenLevel(things);
-    EXPECT_LE(thingCount, 0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(FindThingAt(static_cast<int16_t>(250 + i), 178), -1) << records;
+    EXPECT_LE(Level().thingCount, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(FindThingAt(Level(), View(), static_cast<int16_t>(250 + i), 178).thing, -1) << records;
   }
 }
 
 TEST_F(HitTest, AMovedThingIsFoundAtItsNewPointOnly) {
   OpenLevel({At(0), At(1), At(2), At(3), At(10), At(20)});
-  ASSERT_EQ(FindThingAt(270, 178), 2);
-  const MapPoint drop = UnprojectPoint(300, 40);
-  WriteBackThing(2, {.position = MapPosition{drop.x, drop.y}});
-  EXPECT_EQ(FindThingAt(300, 40), 2);
-  EXPECT_EQ(FindThingAt(270, 178), -1);
+  ASSERT_EQ(FindThingAt(Level(), View(), 270, 178).thing, 2);
+  const MapPoint drop = UnprojectPoint(View().current, 300, 40);
+  WriteBackThing(Level(), TestRun().journal, 2, {.position = MapPosition{drop.x, drop.y}});
+  EXPECT_EQ(FindThingAt(Level(), View(), 300, 40).thing, 2);
+  EXPECT_EQ(FindThingAt(Level(), View(), 270, 178).thing, -1);
   // Moved onto thing 2's point, thing 1 wins; once it leaves, thing 2 is found again.
-  WriteBackThing(1, {.position = MapPosition{drop.x, drop.y}});
-  EXPECT_EQ(FindThingAt(300, 40), 1);
-  const MapPoint away = UnprojectPoint(10, 10);
-  WriteBackThing(1, {.position = MapPosition{away.x, away.y}});
-  EXPECT_EQ(FindThingAt(300, 40), 2);
-  EXPECT_EQ(FindThingAt(10, 10), 1);
+  WriteBackThing(Level(), TestRun().journal, 1, {.position = MapPosition{drop.x, drop.y}});
+  EXPECT_EQ(FindThingAt(Level(), View(), 300, 40).thing, 1);
+  const MapPoint away = UnprojectPoint(View().current, 10, 10);
+  WriteBackThing(Level(), TestRun().journal, 1, {.position = MapPosition{away.x, away.y}});
+  EXPECT_EQ(FindThingAt(Level(), View(), 300, 40).thing, 2);
+  EXPECT_EQ(FindThingAt(Level(), View(), 10, 10).thing, 1);
 }
 
 TEST_F(HitTest, TheStackAtAPointInRecordOrderCountedRound) {
@@ -97,17 +97,17 @@ TEST_F(HitTest, TheStackAtAPointInRecordOrderCountedRound) {
   } cases[] = {{1, 1, 1, 11}, {2, 3, 2, 13}, {3, 4, 3, 14}, {4, 1, 1, 11}, {5, 3, 2, 13}, {0, 4, 3, 14}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
-    const StackHit hit = FindStackAt(261, 178, c.asked);
+    const StackHit hit = FindStackAt(Level(), View(), 261, 178, c.asked);
     EXPECT_EQ(hit.thing, c.thing);
     EXPECT_EQ(hit.position, c.position);
     EXPECT_EQ(hit.count, 3);
-    EXPECT_EQ(WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh), c.type) << "the found thing's record";
+    EXPECT_EQ(WordOf(hit.record.typeLow, hit.record.typeHigh), c.type) << "the found thing's record";
   }
-  const StackHit single = FindStackAt(262, 178, 2);
+  const StackHit single = FindStackAt(Level(), View(), 262, 178, 2);
   EXPECT_EQ(single.thing, 2);
   EXPECT_EQ(single.count, 1);
-  EXPECT_EQ(FindStackAt(263, 178, 1).thing, -1);
-  EXPECT_EQ(FindStackAt(263, 178, 1).count, 0);
+  EXPECT_EQ(FindStackAt(Level(), View(), 263, 178, 1).thing, -1);
+  EXPECT_EQ(FindStackAt(Level(), View(), 263, 178, 1).count, 0);
 }
 
 TEST_F(HitTest, TheSkillViewHidesTheThingsOfOtherSkills) {
@@ -131,10 +131,10 @@ TEST_F(HitTest, TheSkillViewHidesTheThingsOfOtherSkills) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SkillViewName(c.view));
-    currentSkillView = c.view;
-    EXPECT_EQ(FindThingAt(261, 178), c.atColumn11);
-    EXPECT_EQ(FindStackAt(261, 178, 1).count, c.stacked);
-    EXPECT_EQ(FindThingAt(262, 178), c.atColumn12);
+    View().skill = c.view;
+    EXPECT_EQ(FindThingAt(Level(), View(), 261, 178).thing, c.atColumn11);
+    EXPECT_EQ(FindStackAt(Level(), View(), 261, 178, 1).count, c.stacked);
+    EXPECT_EQ(FindThingAt(Level(), View(), 262, 178).thing, c.atColumn12);
   }
-  currentSkillView = SkillView::Every;
+  View().skill = SkillView::Every;
 }

@@ -47,7 +47,7 @@ TEST_F(ViewKeysTest, ArrowsScrollAQuarterOfTheWindowAndHomeGivesTheOpeningPictur
   FrameAfter(right);
   EXPECT_TRUE(CrossAt(260 - 160, kRow, 15)) << "the map moves left by 160 pixels";
   EXPECT_FALSE(CrossAt(260, kRow, 15));
-  EXPECT_EQ(currentView.xOffset, -1556 - 160 * 8);
+  EXPECT_EQ(View().current.xOffset, -1556 - 160 * 8);
 
   std::vector<ScriptEvent> down;
   ExtendedKeyAt(down, 1000, kDownScanCode);
@@ -72,7 +72,7 @@ TEST_F(ViewKeysTest, AZoomWhileCarryingRedrawsWithoutTheCarriedThingAndTheDropUs
   script.push_back(KeyAt(2500, kEscapeKey));
   ProgramResult carried = RunProgram("1\n1\n", script);
   ASSERT_EQ(carried.exitCode, 0) << carried.console;
-  EXPECT_EQ(currentView.scale, 6);
+  EXPECT_EQ(View().current.scale, 6);
   // The things stand 4 units above the centre of the pointer's cell: one row up at scale 6.
   EXPECT_FALSE(CrossAt(260, kRow - 1, 15)) << "nothing at the old place of the carried thing";
   // Thing 2, 80 map units right of thing 1, is now 13 pixels right of it.
@@ -144,7 +144,7 @@ class FreedoomE1M6Test : public E1M1SceneTest {
     folder.Write("doom.wad", original);
     ProgramResult look = RunProgram("1\n6\n", {KeyAt(500, kEscapeKey)});
     ASSERT_EQ(look.exitCode, 0) << look.console;
-    thingsStart = LevelLumps.things.start;
+    thingsStart = Level().lumps.things.start;
     ASSERT_EQ(OriginalRecord(243), ThingBytes({-1824, -1984, 90, 3004, 9}));
     ASSERT_EQ(OriginalRecord(247), ThingBytes({-1824, -1984, 90, 3001, 10}));
     ASSERT_EQ(OriginalRecord(249), ThingBytes({-1824, -1984, 90, 3002, 12}));
@@ -164,7 +164,7 @@ TEST_F(FreedoomE1M6Test, ZoomedToScale1TheThirdOfAStackIsSteppedToAndDroppedOnTh
   look.push_back(KeyAt(3000, kEscapeKey));
   ProgramResult stepped = RunProgram("1\n6\n", look);
   ASSERT_EQ(stepped.exitCode, 0) << stepped.console;
-  EXPECT_EQ(currentView.scale, 1);
+  EXPECT_EQ(View().current.scale, 1);
   EXPECT_EQ(HoverLabel, "Demon 3/3 90 3 A");
   EXPECT_EQ(EditState.hoverThing, 249);
 

@@ -21,7 +21,7 @@ Stored BytesOf(int32_t x, int32_t y) {
 }
 ScreenPoint Project(int32_t x, int32_t y) {
   const Stored s = BytesOf(x, y);
-  return ProjectPoint(s.xLow, s.xHigh, s.yLow, s.yHigh);
+  return ProjectPoint(View().current, s.xLow, s.xHigh, s.yLow, s.yHigh);
 }
 
 // Pointer positions of the whole screen that do not come back to their own pixel.
@@ -29,7 +29,7 @@ int RoundTripMisses() {
   int misses = 0;
   for (int16_t py = 0; py < 480; ++py) {
     for (int16_t px = 0; px < 640; ++px) {
-      const MapPoint m = UnprojectPoint(px, py);
+      const MapPoint m = UnprojectPoint(View().current, px, py);
       const ScreenPoint p = Project(m.x, m.y);
       if (p.sx != px || p.sy != py) ++misses;
     }
@@ -39,16 +39,16 @@ int RoundTripMisses() {
 }  // namespace
 
 TEST(LevelTableTest, RowsInOrderWithTheirViews) {
-  EXPECT_EQ(SelectLevel(11), "E1M1");
-  EXPECT_EQ(currentView.scale, 8);
-  EXPECT_EQ(currentView.xOffset, -1556);
-  EXPECT_EQ(currentView.yOffset, 984);
-  EXPECT_EQ(SelectLevel(24), "E2M4");
-  EXPECT_EQ(currentView.yOffset, 3358);
-  EXPECT_EQ(SelectLevel(39), "E3M9");
-  EXPECT_EQ(currentView.scale, 13);
-  EXPECT_EQ(currentView.xOffset, 584);
-  EXPECT_EQ(currentView.yOffset, 6432);
+  EXPECT_EQ(SelectLevel(View().current, 11), "E1M1");
+  EXPECT_EQ(View().current.scale, 8);
+  EXPECT_EQ(View().current.xOffset, -1556);
+  EXPECT_EQ(View().current.yOffset, 984);
+  EXPECT_EQ(SelectLevel(View().current, 24), "E2M4");
+  EXPECT_EQ(View().current.yOffset, 3358);
+  EXPECT_EQ(SelectLevel(View().current, 39), "E3M9");
+  EXPECT_EQ(View().current.scale, 13);
+  EXPECT_EQ(View().current.xOffset, 584);
+  EXPECT_EQ(View().current.yOffset, 6432);
   int i = 0;
   for (int episode = 1; episode <= 3; ++episode) {
     for (int level = 1; level <= 9; ++level, ++i) {
@@ -67,10 +67,10 @@ TEST(LevelTableTest, TheFourthEpisodeHasNoRowAndLeavesTheViewToTheFit) {
     const char* mapName;
   } cases[] = {{41, "E4M1"}, {45, "E4M5"}, {49, "E4M9"}};
   for (const auto& c : cases) {
-    currentView = {8, 1, 2};
+    View().current = {8, 1, 2};
     EXPECT_TRUE(IsFourthEpisodeLevel(c.code));
-    EXPECT_EQ(SelectLevel(c.code), c.mapName);
-    EXPECT_EQ(currentView.xOffset, 1) << "no table view is set";
+    EXPECT_EQ(SelectLevel(View().current, c.code), c.mapName);
+    EXPECT_EQ(View().current.xOffset, 1) << "no table view is set";
   }
   for (const LevelTableRow& row : LevelTable) EXPECT_FALSE(IsFourthEpisodeLevel(row.levelCode));
 }
@@ -78,15 +78,15 @@ TEST(LevelTableTest, TheFourthEpisodeHasNoRowAndLeavesTheViewToTheFit) {
 TEST(LevelTableTest, ACodeWithoutARowEndsWithError1) {
   for (int16_t code : {10, 20, 30, 40, 50, 0, 51, -11}) {
     ConsoleCapture console("", true);
-    currentView = {8, 1, 2};
-    EXPECT_EQ(ExitCodeOf([&] { SelectLevel(code); }), 0) << code;
+    View().current = {8, 1, 2};
+    EXPECT_EQ(ExitCodeOf([&] { SelectLevel(View().current, code); }), 0) << code;
     EXPECT_EQ(console.Output(), "\x1b[2J\x1b[HERROR 1 !!! Please report !!!\n") << code;
-    EXPECT_EQ(currentView.xOffset, 1);
+    EXPECT_EQ(View().current.xOffset, 1);
   }
 }
 
 TEST(ProjectPointTest, WorkedExamplesOfE1M1) {
-  SelectLevel(11);
+  SelectLevel(View().current, 11);
   struct Case {
     int32_t x, y, sx, sy;
   } cases[] = {
@@ -108,11 +108,11 @@ TEST(ProjectPointTest, WorkedExamplesOfE1M1) {
     EXPECT_EQ(p.sy, c.sy) << c.x << "," << c.y;
   }
   // x = -100 is stored as 9C FF; its biased word is 0x099C.
-  EXPECT_EQ(ProjectPoint(0x9C, 0xFF, 0, 0).sx, (2460 - 1556) / 8);
+  EXPECT_EQ(ProjectPoint(View().current, 0x9C, 0xFF, 0, 0).sx, (2460 - 1556) / 8);
 }
 
 TEST(UnprojectPointTest, WorkedExamplesOfE1M1) {
-  SelectLevel(11);
+  SelectLevel(View().current, 11);
   struct Case {
     int16_t px, py;
     int32_t x, y;
@@ -123,7 +123,7 @@ TEST(UnprojectPointTest, WorkedExamplesOfE1M1) {
       {5000, 0, static_cast<int16_t>(40000) + 1556 - 2560, -1576},  // the product is 16 bits
   };
   for (const Case& c : cases) {
-    const MapPoint m = UnprojectPoint(c.px, c.py);
+    const MapPoint m = UnprojectPoint(View().current, c.px, c.py);
     EXPECT_EQ(m.x, c.x) << c.px << "," << c.py;
     EXPECT_EQ(m.y, c.y) << c.px << "," << c.py;
   }
@@ -131,15 +131,15 @@ TEST(UnprojectPointTest, WorkedExamplesOfE1M1) {
 
 TEST(TransformTest, UnprojectThenProjectGivesThePixelBackOnEveryLevel) {
   for (const LevelTableRow& row : LevelTable) {
-    SelectLevel(row.levelCode);
+    SelectLevel(View().current, row.levelCode);
     EXPECT_EQ(RoundTripMisses(), 0) << row.mapName;
   }
 }
 
 TEST(TransformTest, ProjectThenUnprojectSnapsToTheGrid) {
-  SelectLevel(11);
+  SelectLevel(View().current, 11);
   const ScreenPoint p = Project(1000, -3000);
-  const MapPoint m = UnprojectPoint(static_cast<int16_t>(p.sx), static_cast<int16_t>(p.sy));
+  const MapPoint m = UnprojectPoint(View().current, static_cast<int16_t>(p.sx), static_cast<int16_t>(p.sy));
   EXPECT_EQ(m.x, 996);
   EXPECT_EQ(m.y, -3000);
   const ScreenPoint again = Project(m.x, m.y);
@@ -149,7 +149,7 @@ TEST(TransformTest, ProjectThenUnprojectSnapsToTheGrid) {
 
 TEST(TransformTest, EveryStoredValueProjectsWithin16Bits) {
   for (const LevelTableRow& row : LevelTable) {
-    SelectLevel(row.levelCode);
+    SelectLevel(View().current, row.levelCode);
     int32_t widest = 0;
     for (int32_t v = -32768; v <= 32767; ++v) {
       const ScreenPoint p = Project(v, v);
@@ -173,11 +173,11 @@ LevelView ViewFor(const std::vector<VertexSpec>& vertices, std::optional<LevelVi
   WadBuilder wad;
   AddLevel(wad, "E1M1", {}, {{0, 1, 1}}, vertices);
   wad.WriteTo(folder);
-  OpenWad();
-  LocateLevelLumps("E1M1");
-  FitViewToLevel(tableView);
+  OpenWad(Level());
+  LocateLevelLumps(Level(), "E1M1");
+  FitViewToLevel(Level(), View(), tableView);
   CloseWadIfOpen();
-  return currentView;
+  return View().current;
 }
 
 
@@ -257,8 +257,8 @@ TEST(FitViewTest, EveryTableRowIsKeptOnALevelItFramesAndOnlyThen) {
     SCOPED_TRACE(row.mapName);
     // Vertices at the four corners of the screen under the row's view.
     const auto stored = [&](int16_t px, int16_t py) {
-      currentView = row.view;
-      const MapPoint m = UnprojectPoint(px, py);
+      View().current = row.view;
+      const MapPoint m = UnprojectPoint(View().current, px, py);
       return VertexSpec{static_cast<int16_t>(m.x), static_cast<int16_t>(m.y)};
     };
     std::vector<VertexSpec> corners = {stored(0, 0), stored(639, 0), stored(0, 479), stored(639, 479)};
@@ -321,7 +321,7 @@ TEST(ZoomTest, EveryViewOfZoomAndPanMapsEveryPixelToAStorablePositionAndBack) {
     EXPECT_EQ(c.view.scale, c.expected.scale);
     EXPECT_EQ(c.view.xOffset, c.expected.xOffset);
     EXPECT_EQ(c.view.yOffset, c.expected.yOffset);
-    currentView = c.view;
+    View().current = c.view;
     EXPECT_EQ(RoundTripMisses(), 0);
   }
 }
@@ -331,13 +331,13 @@ TEST(ZoomTest, TheMapPointUnderThePointerStaysUnderIt) {
   for (const auto& [px, py] : {std::pair{0, 0}, {250, 178}, {639, 479}, {17, 401}}) {
     SCOPED_TRACE(std::to_string(px) + "," + std::to_string(py));
     LevelView view = e1m1;
-    currentView = view;
+    View().current = view;
     // The centre of the pointer's cell of 8 x 8 map units.
-    const MapPoint corner = UnprojectPoint(static_cast<int16_t>(px), static_cast<int16_t>(py));
+    const MapPoint corner = UnprojectPoint(View().current, static_cast<int16_t>(px), static_cast<int16_t>(py));
     const MapPoint before{corner.x + 4, corner.y - 4};
     for (int16_t scale : {6, 4, 3, 2, 1, 2, 3, 4, 6, 8, 12, 16, 24, 8}) {
       view = ZoomedAbout(view, static_cast<int16_t>(px), static_cast<int16_t>(py), scale);
-      currentView = view;
+      View().current = view;
       const ScreenPoint p = Project(before.x, before.y);
       EXPECT_EQ(p.sx, px) << "scale " << scale;
       EXPECT_EQ(p.sy, py) << "scale " << scale;
@@ -348,10 +348,10 @@ TEST(ZoomTest, TheMapPointUnderThePointerStaysUnderIt) {
 }
 
 TEST(ZoomTest, AtScale1ADropIsTheExactMapUnit) {
-  currentView = ZoomedAbout(LevelTable[0].view, 250, 178, 1);
+  View().current = ZoomedAbout(LevelTable[0].view, 250, 178, 1);
   for (const auto& [x, y] : {std::pair{1000, -3000}, {1001, -3000}, {1003, -2997}}) {
     const ScreenPoint p = Project(x, y);
-    const MapPoint m = UnprojectPoint(static_cast<int16_t>(p.sx), static_cast<int16_t>(p.sy));
+    const MapPoint m = UnprojectPoint(View().current, static_cast<int16_t>(p.sx), static_cast<int16_t>(p.sy));
     EXPECT_EQ(m.x, x);
     EXPECT_EQ(m.y, y);
   }

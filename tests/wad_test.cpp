@@ -21,12 +21,12 @@ class WadTest : public ::testing::Test {
 
 int32_t Position() {
   int32_t position = -1;
-  EXPECT_EQ(FilePosition(WadFile, position), 0);
+  EXPECT_EQ(FilePosition(Level().file, position), 0);
   return position;
 }
 
 int32_t WindowValue(int from) {
-  const uint8_t* w = DirectoryWindow.bytes + from;
+  const uint8_t* w = Level().window.bytes + from;
   return FourByteValue(w[0], w[1], w[2], w[3]);
 }
 
@@ -84,8 +84,8 @@ TEST_F(WadTest, FindLumpTakesTheFirstEntryWhoseStoredNameEqualsTheArgument) {
     if (c.trailer) wad.Trailer(Le32(777));
     wad.WriteTo(folder);
     ConsoleCapture console;
-    OpenWad();
-    const int code = ExitCodeOf([&] { FindLump(c.searched); });
+    OpenWad(Level());
+    const int code = ExitCodeOf([&] { FindLump(Level(), c.searched); });
     if (c.found < 0) {
       EXPECT_EQ(code, 100);
       EXPECT_TRUE(console.Output().starts_with("Runtime error 100 at wad/wad_file.cpp:")) << console.Output();
@@ -107,13 +107,13 @@ TEST_F(WadTest, LocateLevelLumpsFindsTheChosenLevelsSpans) {
   std::string bytes = wad.Build();
   bytes.replace(0, 4, "JUNK");  // the identification is never read
   folder.Write("doom.wad", bytes);
-  OpenWad();
-  LocateLevelLumps("E1M2");
+  OpenWad(Level());
+  LocateLevelLumps(Level(), "E1M2");
   // E1M2: marker 7, THINGS 8, LINEDEFS 9, SIDEDEFS 10, VERTEXES 11, SEGS 12.
-  ExpectSpan(LevelLumps.things, wad.LumpStart(8), wad.LumpStart(9), "things");
-  ExpectSpan(LevelLumps.linedefs, wad.LumpStart(9), wad.LumpStart(10), "linedefs");
-  ExpectSpan(LevelLumps.vertexes, wad.LumpStart(11), wad.LumpStart(12), "vertexes");
-  EXPECT_EQ(LevelLumps.things.end - LevelLumps.things.start, 60);
+  ExpectSpan(Level().lumps.things, wad.LumpStart(8), wad.LumpStart(9), "things");
+  ExpectSpan(Level().lumps.linedefs, wad.LumpStart(9), wad.LumpStart(10), "linedefs");
+  ExpectSpan(Level().lumps.vertexes, wad.LumpStart(11), wad.LumpStart(12), "vertexes");
+  EXPECT_EQ(Level().lumps.things.end - Level().lumps.things.start, 60);
   EXPECT_EQ(Position(), wad.DirectoryOffset() + 16 * 12);
 }
 
@@ -154,8 +154,8 @@ TEST_F(WadTest, ALumpMissingBeforeTheNextLevelMarkerEndsWith100) {
     AddLevel(wad, c.nextMarker, {{}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
     wad.WriteTo(folder);
     ConsoleCapture console;
-    OpenWad();
-    EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps("E1M1"); }), 100);
+    OpenWad(Level());
+    EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps(Level(), "E1M1"); }), 100);
     EXPECT_TRUE(console.Output().starts_with("Runtime error 100 at wad/wad_file.cpp:")) << console.Output();
   }
 }
@@ -166,11 +166,11 @@ TEST_F(WadTest, EntriesBetweenTheLumpsThatAreNoMarkerArePassedOver) {
   wad.Lump("e1m2", "").Lump("LINEDEFS", std::string(14, 'l')).Lump("EXMY", "");
   wad.Lump("VERTEXES", std::string(8, 'v')).Lump("E1M2", "");
   wad.WriteTo(folder);
-  OpenWad();
-  LocateLevelLumps("E1M1");
-  ExpectSpan(LevelLumps.things, wad.LumpStart(2), wad.LumpStart(3), "things");
-  ExpectSpan(LevelLumps.linedefs, wad.LumpStart(5), wad.LumpStart(6), "linedefs");
-  ExpectSpan(LevelLumps.vertexes, wad.LumpStart(7), wad.LumpStart(8), "vertexes");
+  OpenWad(Level());
+  LocateLevelLumps(Level(), "E1M1");
+  ExpectSpan(Level().lumps.things, wad.LumpStart(2), wad.LumpStart(3), "things");
+  ExpectSpan(Level().lumps.linedefs, wad.LumpStart(5), wad.LumpStart(6), "linedefs");
+  ExpectSpan(Level().lumps.vertexes, wad.LumpStart(7), wad.LumpStart(8), "vertexes");
 }
 
 TEST_F(WadTest, TheWalkTakesAtMostTheHeadersEntryCountOfSteps) {
@@ -198,10 +198,10 @@ TEST_F(WadTest, TheWalkTakesAtMostTheHeadersEntryCountOfSteps) {
     bytes.replace(4, 4, Le32(c.entryCount));
     folder.Write("doom.wad", bytes);
     ConsoleCapture console;
-    OpenWad();
-    EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps("E1M1"); }), c.code) << console.Output();
+    OpenWad(Level());
+    EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps(Level(), "E1M1"); }), c.code) << console.Output();
     if (c.code < 0) {
-      ExpectSpan(LevelLumps.vertexes, wad.LumpStart(4), wad.LumpStart(5), "vertexes");
+      ExpectSpan(Level().lumps.vertexes, wad.LumpStart(4), wad.LumpStart(5), "vertexes");
     } else {
       EXPECT_TRUE(console.Output().starts_with("Runtime error 100 at wad/wad_file.cpp:")) << console.Output();
       // No entry past the count was read.
@@ -216,9 +216,9 @@ TEST_F(WadTest, AWalkPastTheCountEndsWith100EvenWhenTheNameFollows) {
   std::string bytes = wad.Build();
   bytes.replace(4, 4, Le32(2));
   folder.Write("doom.wad", bytes);
-  OpenWad();
-  FindLump("B");
-  EXPECT_EQ(ExitCodeOf([] { FindLump("C"); }), 100);
+  OpenWad(Level());
+  FindLump(Level(), "B");
+  EXPECT_EQ(ExitCodeOf([] { FindLump(Level(), "C"); }), 100);
 }
 
 TEST_F(WadTest, DirectoryHoldsLooksAtTheCountedEntriesAndLeavesTheFileAtTheFirst) {
@@ -247,9 +247,9 @@ TEST_F(WadTest, DirectoryHoldsLooksAtTheCountedEntriesAndLeavesTheFileAtTheFirst
     std::string bytes = wad.Build();
     if (c.entryCount != 0) bytes.replace(4, 4, Le32(c.entryCount));
     folder.Write("doom.wad", bytes);
-    OpenWad();
+    OpenWad(Level());
     bool held = !c.held;
-    ASSERT_EQ(ExitCodeOf([&] { held = DirectoryHolds(c.name); }), -1);
+    ASSERT_EQ(ExitCodeOf([&] { held = DirectoryHolds(Level(), c.name); }), -1);
     EXPECT_EQ(held, c.held);
     EXPECT_EQ(Position(), wad.DirectoryOffset());
   }
@@ -260,14 +260,14 @@ TEST_F(WadTest, TheLevelIsLocatedAfterDirectoryHoldsAsWithoutIt) {
   AddLevel(wad, "E1M1", {{}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
   AddLevel(wad, "E1M2", {{}, {}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
   wad.WriteTo(folder);
-  OpenWad();
-  EXPECT_TRUE(DirectoryHolds("E1M2"));
-  LocateLevelLumps("E1M2");
+  OpenWad(Level());
+  EXPECT_TRUE(DirectoryHolds(Level(), "E1M2"));
+  LocateLevelLumps(Level(), "E1M2");
   // The walk starts again from the first entry, with the whole count before it.
-  EXPECT_FALSE(DirectoryHolds("E4M1"));
-  LocateLevelLumps("E1M2");
-  ExpectSpan(LevelLumps.things, wad.LumpStart(7), wad.LumpStart(8), "things");
-  ExpectSpan(LevelLumps.vertexes, wad.LumpStart(10), wad.LumpStart(11), "vertexes");
+  EXPECT_FALSE(DirectoryHolds(Level(), "E4M1"));
+  LocateLevelLumps(Level(), "E1M2");
+  ExpectSpan(Level().lumps.things, wad.LumpStart(7), wad.LumpStart(8), "things");
+  ExpectSpan(Level().lumps.vertexes, wad.LumpStart(10), wad.LumpStart(11), "vertexes");
 }
 
 TEST_F(WadTest, ASpanEndsAtTheNextEntrysLumpWhateverTheSizeSays) {
@@ -276,10 +276,10 @@ TEST_F(WadTest, ASpanEndsAtTheNextEntrysLumpWhateverTheSizeSays) {
   wad.RawEntry(5000, 1, "ELSEWHRE");
   wad.Lump("LINEDEFS", std::string(14, 'l')).Lump("VERTEXES", std::string(8, 'v')).Lump("SEGS", "");
   wad.WriteTo(folder);
-  OpenWad();
-  LocateLevelLumps("E1M1");
-  ExpectSpan(LevelLumps.things, wad.LumpStart(1), 5000, "things");
-  ExpectSpan(LevelLumps.vertexes, wad.LumpStart(3), wad.LumpStart(4), "vertexes");
+  OpenWad(Level());
+  LocateLevelLumps(Level(), "E1M1");
+  ExpectSpan(Level().lumps.things, wad.LumpStart(1), 5000, "things");
+  ExpectSpan(Level().lumps.vertexes, wad.LumpStart(3), wad.LumpStart(4), "vertexes");
 }
 
 TEST_F(WadTest, PositionsAbove16MiBAreReadWhole) {
@@ -289,13 +289,13 @@ TEST_F(WadTest, PositionsAbove16MiBAreReadWhole) {
   AddLevel(wad, "E1M1", {{}, {}, {}, {}, {}}, {{0, 1, 1}}, {{0, 0}, {8, 8}});
   wad.WriteTo(folder);
   ASSERT_GT(wad.DirectoryOffset(), kSixteenMiB);
-  OpenWad();
+  OpenWad(Level());
   EXPECT_EQ(Position(), wad.DirectoryOffset());
-  LocateLevelLumps("E1M1");
-  ExpectSpan(LevelLumps.things, wad.LumpStart(1), wad.LumpStart(2), "things");
-  ExpectSpan(LevelLumps.linedefs, wad.LumpStart(2), wad.LumpStart(3), "linedefs");
-  ExpectSpan(LevelLumps.vertexes, wad.LumpStart(4), wad.LumpStart(5), "vertexes");
-  EXPECT_GT(LevelLumps.things.start, kSixteenMiB);
+  LocateLevelLumps(Level(), "E1M1");
+  ExpectSpan(Level().lumps.things, wad.LumpStart(1), wad.LumpStart(2), "things");
+  ExpectSpan(Level().lumps.linedefs, wad.LumpStart(2), wad.LumpStart(3), "linedefs");
+  ExpectSpan(Level().lumps.vertexes, wad.LumpStart(4), wad.LumpStart(5), "vertexes");
+  EXPECT_GT(Level().lumps.things.start, kSixteenMiB);
 }
 
 TEST_F(WadTest, ABadDirectoryOffsetEndsWithTheReport) {
@@ -316,9 +316,9 @@ TEST_F(WadTest, ABadDirectoryOffsetEndsWithTheReport) {
     AddLevel(wad, "E1M1", {}, {}, {});
     wad.HeaderDirectoryOffset(c.offset).WriteTo(folder);
     ConsoleCapture console;
-    EXPECT_EQ(ExitCodeOf(OpenWad), c.inOpen);
+    EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), c.inOpen);
     if (c.inOpen < 0) {
-      EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps("E1M1"); }), c.inFind);
+      EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps(Level(), "E1M1"); }), c.inFind);
     }
     EXPECT_TRUE(console.Output().starts_with("Runtime error ")) << console.Output();
     EXPECT_NE(console.Output().find(" at wad/wad_file.cpp:"), std::string::npos) << console.Output();
@@ -329,13 +329,13 @@ TEST_F(WadTest, OpenWadAcceptsTheNameInAnyCase) {
   WadBuilder wad;
   AddLevel(wad, "E1M1", {}, {}, {});
   wad.WriteTo(folder, "DOOM.WAD");
-  EXPECT_EQ(ExitCodeOf(OpenWad), -1);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), -1);
   EXPECT_EQ(Position(), wad.DirectoryOffset());
 }
 
 TEST_F(WadTest, AMissingGameFileGivesTheMessage) {
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf(OpenWad), 0);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), 0);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
 }
 
@@ -345,7 +345,7 @@ TEST_F(WadTest, AGameFileWeMayNotWriteGivesTheMessage) {
   if (!std::filesystem::exists(unwritable)) GTEST_SKIP() << unwritable << " is missing, no file to stand for a protected one";
   std::filesystem::create_symlink(unwritable, folder.File("doom.wad"));
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf(OpenWad), 0);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), 0);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
 }
 
@@ -362,7 +362,7 @@ TEST_F(WadTest, AWriteProtectedGameFileGivesTheMessage) {
                     "that root cannot write either";
   }
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf(OpenWad), 0);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), 0);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
 }
 
@@ -393,8 +393,8 @@ TEST_F(WadTest, AThingsSpanOverTheHeaderOrTheDirectoryEndsWithReport100) {
     const std::string bytes = crafted.WriteTo(folder);
     ASSERT_EQ(crafted.DirectoryOffset(), start + 50);
     ConsoleCapture console;
-    OpenWad();
-    EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps("E1M1"); }), 100);
+    OpenWad(Level());
+    EXPECT_EQ(ExitCodeOf([] { LocateLevelLumps(Level(), "E1M1"); }), 100);
     EXPECT_TRUE(console.Output().starts_with("Runtime error 100 at wad/wad_file.cpp:")) << console.Output();
     EXPECT_EQ(folder.Read("doom.wad"), bytes);
   }

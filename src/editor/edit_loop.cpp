@@ -37,8 +37,15 @@ std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow)
 }
 
 namespace {
+constexpr int32_t kWarningRow = 20;
+const std::string kNoPlayerStart = "no player 1 start";
+
+// The loop's procedures, over the run they edit.
+struct Editing {
+  EditorRun& run;
+
 void ShowLabel(int32_t y, const std::string& label) {
-  SetColor(maxColor);
+  SetColor(run.view.maxColor);
   OutTextXY(0, y, label);
 }
 
@@ -62,7 +69,7 @@ void DrawCrossAtPointer(int16_t color) {
 }
 
 void TakePointerAsPending() {
-  MapPoint point = UnprojectPoint(EditState.pointerX, EditState.pointerY);
+  MapPoint point = UnprojectPoint(run.view.current, EditState.pointerX, EditState.pointerY);
   EditState.pendingX = point.x;
   EditState.pendingY = point.y;
 }
@@ -98,15 +105,16 @@ bool SteppingStack() {
          EditState.pointerY == EditState.stackY;
 }
 
-// The thing at the pointer that the hover label names: the one Tab stepped to,
-// else the lowest-numbered. ThingBuffer holds its record after a hit.
+// The thing at the pointer that the hover label names, with its record: the
+// one Tab stepped to, else the lowest-numbered.
 StackHit ThingAtPointer() {
   if (SteppingStack()) {
-    const StackHit hit = FindStackAt(EditState.pointerX, EditState.pointerY, EditState.stackPosition);
+    const StackHit hit = FindStackAt(run.level, run.view, EditState.pointerX, EditState.pointerY, EditState.stackPosition);
     if (hit.thing != -1) return hit;
   }
   EditState.stackPosition = 0;
-  return StackHit{FindThingAt(EditState.pointerX, EditState.pointerY), 1, 1};
+  const ThingHit hit = FindThingAt(run.level, run.view, EditState.pointerX, EditState.pointerY);
+  return StackHit{hit.thing, 1, 1, hit.record};
 }
 
 void UpdateHover() {
@@ -117,14 +125,14 @@ void UpdateHover() {
   const StackHit hit = ThingAtPointer();
   EditState.hoverThing = hit.thing;
   if (hit.thing != -1) {
-    EditState.hoverRecord = ThingBuffer;
-    std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+    EditState.hoverRecord = hit.record;
+    std::string name = CatalogueNameOf(hit.record.typeLow, hit.record.typeHigh);
     // While Tab steps through a stack, the name carries the place in it.
     if (SteppingStack()) {
       EditState.stackPosition = hit.position;
       name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
     }
-    ChangeHoverLabel(name, LabelOfRecord(name, ThingBuffer));
+    ChangeHoverLabel(name, LabelOfRecord(name, hit.record));
   } else {
     ChangeHoverLabel("nothing", "nothing");
   }
@@ -135,16 +143,18 @@ void ShowCarryLabel(const std::string& name) {
 }
 
 void PickUp() {
-  EditState.selectedThing = ThingAtPointer().thing;
+  const StackHit hit = ThingAtPointer();
+  EditState.selectedThing = hit.thing;
   if (EditState.selectedThing == -1) return;
-  EditState.chosenIndex = CatalogueIndexOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  const ThingRecord& thing = hit.record;
+  EditState.chosenIndex = CatalogueIndexOf(thing.typeLow, thing.typeHigh);
   EditState.angleChosen = false;
-  EditState.carriedTypeLow = ThingBuffer.typeLow;
-  EditState.carriedTypeHigh = ThingBuffer.typeHigh;
-  EditState.carriedAngle = AngleOf(ThingBuffer);
-  EditState.carriedFlagsLow = ThingBuffer.flagsLow;
+  EditState.carriedTypeLow = thing.typeLow;
+  EditState.carriedTypeHigh = thing.typeHigh;
+  EditState.carriedAngle = AngleOf(thing);
+  EditState.carriedFlagsLow = thing.flagsLow;
   EditState.carriedFlagsFlip = 0;
-  ShowCarryLabel(CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh));
+  ShowCarryLabel(CatalogueNameOf(thing.typeLow, thing.typeHigh));
   EditState.carrying = true;
   DrawCrossAtPointer(Black);
   WaitForLeftRelease();
@@ -159,23 +169,24 @@ void Drop() {
   WaitForLeftRelease();
 }
 
-void TakeChosenType() {
+// The chosen type into the record shown.
+void TakeChosenType(ThingRecord& shown) {
   const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
-  ThingBuffer.typeLow = static_cast<uint8_t>(entry.typeLowValue);
-  ThingBuffer.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
+  shown.typeLow = static_cast<uint8_t>(entry.typeLowValue);
+  shown.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
   EditState.typeChosen = true;
 }
 
 // The wheel turned while the list was open zooms nothing afterwards.
 int16_t ChooseType() {
-  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, maxColor);
+  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, run.view.maxColor);
   MouseWheelSteps();
   return chosen;
 }
 
 void RetypeCarried() {
   EditState.chosenIndex = ChooseType();
-  TakeChosenType();
+  EditState.typeChosen = true;
   // The retype sets every skill and clears the other bits; keys after it switch from there.
   EditState.carriedFlagsLow = kAllSkills;
   EditState.carriedFlagsFlip = 0;
@@ -183,27 +194,26 @@ void RetypeCarried() {
 }
 
 void RetypeInPlace() {
-  EditState.selectedThing = ThingAtPointer().thing;
+  const StackHit hit = ThingAtPointer();
+  EditState.selectedThing = hit.thing;
   if (EditState.selectedThing == -1) return;
+  ThingRecord shown = hit.record;
   EditState.chosenIndex = ChooseType();
-  TakeChosenType();
+  TakeChosenType(shown);
   TakePointerAsPending();
-  ThingBuffer.flagsLow = kAllSkills;
-  std::string name = CatalogueNameOf(ThingBuffer.typeLow, ThingBuffer.typeHigh);
+  shown.flagsLow = kAllSkills;
+  std::string name = CatalogueNameOf(shown.typeLow, shown.typeHigh);
   HoverName = name;
-  ReplaceLabel(10, HoverLabel, LabelOfRecord(name, ThingBuffer));
+  ReplaceLabel(10, HoverLabel, LabelOfRecord(name, shown));
   EditState.commitPending = true;
 }
 
-constexpr int32_t kWarningRow = 20;
-const std::string kNoPlayerStart = "no player 1 start";
-
 // Every write-back of the loop: the level may have lost or regained its player 1 start.
 ThingWrite Commit(int16_t n, const ThingChange& change) {
-  ThingWrite write = WriteBackThing(n, change);
+  ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
   // The thing may have left or joined the skill view shown.
-  if (currentSkillView != SkillView::Every) EditState.redrawPending = true;
-  const bool missing = !LevelHasPlayerOneStart();
+  if (run.view.skill != SkillView::Every) EditState.redrawPending = true;
+  const bool missing = !LevelHasPlayerOneStart(run.level);
   if (missing != EditState.playerStartMissing) {
     EditState.playerStartMissing = missing;
     if (missing) {
@@ -286,11 +296,11 @@ void CancelCarry() {
 // shows where the record now puts it, in any view.
 void TakeStep(bool undo) {
   JournalStep step{};
-  if (!(undo ? NextUndo(UndoJournal.history, step) : NextRedo(UndoJournal.history, step))) {
+  if (!(undo ? NextUndo(run.journal.history, step) : NextRedo(run.journal.history, step))) {
     ShowNotice(undo ? "nothing to undo" : "nothing to redo");
     return;
   }
-  const int16_t n = ThingAtOffset(step.offset);
+  const int16_t n = ThingAtOffset(run.level, step.offset);
   if (n == -1) {
     ShowNotice(undo ? "undo is on another level" : "redo is on another level");
     return;
@@ -307,30 +317,31 @@ void TakeStep(bool undo) {
 }
 
 void ShowView(const LevelView& view) {
-  if (view.scale == currentView.scale && view.xOffset == currentView.xOffset && view.yOffset == currentView.yOffset) {
+  const LevelView& current = run.view.current;
+  if (view.scale == current.scale && view.xOffset == current.xOffset && view.yOffset == current.yOffset) {
     return;
   }
-  currentView = view;
+  run.view.current = view;
   EditState.redrawPending = true;
 }
 
 // Steps of the zoom, in (negative) or out, about the pointer.
 void Zoom(int32_t steps) {
-  LevelView view = currentView;
+  LevelView view = run.view.current;
   for (; steps != 0; steps += steps < 0 ? 1 : -1) {
-    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, openingView.scale));
+    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, run.view.opening.scale));
   }
   ShowView(view);
 }
 
 // A quarter of the window.
 void Pan(int32_t quartersRight, int32_t quartersDown) {
-  ShowView(PannedBy(currentView, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
+  ShowView(PannedBy(run.view.current, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
 }
 
 void NextSkill() {
-  currentSkillView = NextSkillView(currentSkillView);
-  SetGraphTitle(WindowTitle());
+  run.view.skill = NextSkillView(run.view.skill);
+  SetGraphTitle(WindowTitle(run));
   EditState.redrawPending = true;
 }
 
@@ -359,7 +370,7 @@ void ReadOneKey() {
     case EditAction::Quit:
       // A completed edit is written before leaving.
       if (EditState.commitPending) CommitEdit();
-      QuitEditor();
+      QuitEditor(run);
     case EditAction::Undo:
       if (EditState.carrying) {
         CancelCarry();
@@ -381,7 +392,7 @@ void ReadOneKey() {
     case EditAction::ZoomOut: Zoom(1); break;
     case EditAction::NextSkillView: NextSkill(); break;
     case EditAction::NextInStack: StepStack(); break;
-    case EditAction::OpeningView: ShowView(openingView); break;
+    case EditAction::OpeningView: ShowView(run.view.opening); break;
     case EditAction::PanUp: Pan(0, -1); break;
     case EditAction::PanDown: Pan(0, 1); break;
     case EditAction::PanLeft: Pan(-1, 0); break;
@@ -398,7 +409,7 @@ void Redraw() {
   EditState.redrawPending = false;
   EditState.stackPosition = 0;
   MouseHide();
-  RedrawLevel(EditState.carrying ? EditState.selectedThing : -1);
+  RedrawLevel(run.level, run.view, EditState.carrying ? EditState.selectedThing : -1);
   ShowLabel(0, CarryLabel);
   ShowLabel(10, HoverLabel);
   if (EditState.playerStartMissing) ShowLabel(kWarningRow, kNoPlayerStart);
@@ -430,26 +441,28 @@ void InnerPass() {
     RetypeInPlace();
   }
 }
+};
 }  // namespace
 
-void EditLoop() {
+void EditLoop(EditorRun& run) {
+  Editing editing{run};
   for (;;) {
-    StartNextEdit();
+    editing.StartNextEdit();
     do {
-      InnerPass();
+      editing.InnerPass();
       ReleaseTimeSlice();  // the loop's one wait
     } while (!EditState.commitPending);
-    CommitEdit();
+    editing.CommitEdit();
   }
 }
 
-void QuitEditor() {
-  CloseWad();
-  CloseJournal();
+void QuitEditor(EditorRun& run) {
+  CloseWad(run.level);
+  CloseJournal(run.journal);
   CloseGraph();
   MouseHide();
-  if (!UndoJournal.problem.empty()) {
-    ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + UndoJournal.problem + ") !!!");
+  if (!run.journal.problem.empty()) {
+    ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + run.journal.problem + ") !!!");
   }
   ConsoleWriteLine();
   if (EditState.playerStartMissing) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/editor_run.h"
 #include "wad/records.h"
 
 struct EditStateRecord {
@@ -45,5 +46,5 @@ extern std::string HoverName;
 // (angle, the skill keys whose bits are on or "-", ambush, multiplayer-only).
 std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow);
 
-[[noreturn]] void EditLoop();
-[[noreturn]] void QuitEditor();
+[[noreturn]] void EditLoop(EditorRun& run);
+[[noreturn]] void QuitEditor(EditorRun& run);

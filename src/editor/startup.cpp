@@ -1,6 +1,7 @@
 #include "editor/startup.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "catalogue/catalogue.h"
@@ -17,11 +18,7 @@
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
-int16_t levelCode;
-
 namespace {
-std::string mapName;
-
 void WriteBanner() {
   ConsoleWriteLine();
   ConsoleWriteLine("Quillmap V1.3");
@@ -31,14 +28,14 @@ void WriteBanner() {
   ConsoleWriteLine();
 }
 
-void ShowUsage() {
+void ShowUsage(LevelFile& level) {
   ConsoleWriteLine("Use a mouse to control the pointer");
   ConsoleWriteLine("To get or drop items,press the LEFT button !");
   ConsoleWriteLine("To change an item press the RIGHT one !");
   ConsoleWriteLine("To QUIT press ESC");
   ConsoleWriteLine("Have fun....");
   ConsoleWriteLine();
-  CloseWad();
+  CloseWad(level);
   EndProgram(kExitDone);
 }
 
@@ -60,11 +57,6 @@ int32_t ReadAnswer(int32_t lowest, int32_t highest) {
   return answer;
 }
 }  // namespace
-
-void ResetLevelChoice() {
-  levelCode = 0;
-  mapName.clear();
-}
 
 int16_t AskLevel(bool offerFourthEpisode) {
   ConsoleWriteLine("1 - Knee deep in the Dead");
@@ -118,69 +110,75 @@ int16_t AskMap(const std::vector<int>& maps) {
   return MapLevelCode(map);
 }
 
-std::string OpenLevel(int16_t code) {
-  std::string name = SelectLevel(code);
-  LocateLevelLumps(name);
+std::string OpenLevel(LevelFile& level, MapView& view, int16_t code) {
+  std::string name = SelectLevel(view.current, code);
+  LocateLevelLumps(level, name);
   const bool fitted = IsFourthEpisodeLevel(code) || IsMapLevel(code);
-  FitViewToLevel(fitted ? std::nullopt : std::optional(currentView));
+  FitViewToLevel(level, view, fitted ? std::nullopt : std::optional(view.current));
   return name;
 }
 
-void StartGraphics() {
+void StartGraphics(const EditorRun& run) {
   if (RegisterBGIdriver(EgaVgaDriverProc()) < 0) {
     ConsoleWriteLine("ERROR 2 !!!");
     EndProgram(kExitDone);
   }
   int16_t graphDriver = VGA;
   int16_t graphMode = VGAHi;
-  SetGraphTitle(WindowTitle());
+  SetGraphTitle(WindowTitle(run));
   InitGraph(graphDriver, graphMode, "");
   MouseReset();
   MouseSetCursor(7, 7);
   MouseReportWheel();
 }
 
-std::string WindowTitle() {
-  const std::string title = "Quillmap - " + mapName;
-  const std::string skill = SkillViewName(currentSkillView);
+std::string WindowTitle(const EditorRun& run) {
+  const std::string title = "Quillmap - " + run.mapName;
+  const std::string skill = SkillViewName(run.view.skill);
   return skill.empty() ? title : title + " - " + skill;
 }
 
-void PlacePointer() {
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start));
-  ReadThing();
-  ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
+void PlacePointer(LevelFile& level, const LevelView& view) {
+  CheckIo(FileSeek(level.file, level.lumps.things.start));
+  const ThingRecord first = ReadThing(level);
+  ScreenPoint point = ProjectPoint(view, first.xLow, first.xHigh, first.yLow, first.yHigh);
   MouseMoveTo(static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
   // Read on through the reserved records: a lump too short for them ends here with report 100.
   for (int record = 2; record <= kReservedThings; ++record) {
-    ReadThing();
+    ReadThing(level);
   }
 }
 
 void StartUp() {
+  // Held apart from the stack: the view's vertex tables are large.
+  auto run = std::make_unique<EditorRun>();
+  StartUp(*run);
+}
+
+void StartUp(EditorRun& run) {
   MouseReset();
   LoadCatalogue();
-  OpenWad();
+  OpenWad(run.level);
   WriteBanner();
   if (ArgumentCount() > 0) {
-    ShowUsage();
+    ShowUsage(run.level);
   }
   CheckDisplay();
-  const std::vector<int> maps = DoomTwoMaps(DirectoryLevelMarkers());
+  const std::vector<int> maps = DoomTwoMaps(DirectoryLevelMarkers(run.level));
   if (maps.empty()) {
-    levelCode = AskLevel(DirectoryHolds("E4M1"));
+    run.levelCode = AskLevel(DirectoryHolds(run.level, "E4M1"));
   } else {
     LoadCatalogue(kDoomTwoCatalogue);
-    levelCode = AskMap(maps);
+    run.levelCode = AskMap(maps);
   }
-  mapName = OpenLevel(levelCode);
-  OpenJournal(WadFile);
+  run.mapName = OpenLevel(run.level, run.view, run.levelCode);
+  OpenJournal(run.journal, run.level.file);
   FillCursorMasks();
-  StartGraphics();
-  DrawLevel();
-  CountThings();
-  DrawThings();
+  StartGraphics(run);
+  DrawLevel(run.level, run.view);
+  CountThings(run.level);
+  DrawThings(run.level, run.view);
   MouseShow();
-  PlacePointer();
-  EditLoop();
+  PlacePointer(run.level, run.view.current);
+  EditLoop(run);
 }

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-extern int16_t levelCode;
-// No level chosen, as at the process's start: levelCode 0 and no map name.
-void ResetLevelChoice();
+#include "editor/editor_run.h"
 
+// With a run of its own; a test hands in the run it looks at afterwards.
 [[noreturn]] void StartUp();
+[[noreturn]] void StartUp(EditorRun& run);
 // The episode list and the two prompts; the fourth episode is offered, and
 // accepted at the Zone prompt, only when the game file holds it.
 int16_t AskLevel(bool offerFourthEpisode = false);
@@ -21,10 +21,10 @@ std::string MapListText(const std::vector<int>& maps);
 // The map line and the map prompt; an answer outside 1 to 32 or of a map not
 // held is refused in silence, as at the other prompts. Returns MapLevelCode.
 int16_t AskMap(const std::vector<int>& maps);
-// The level's lumps located in the open game file and currentView chosen for
+// The level's lumps located in the open game file and the view chosen for
 // it (the level table's row when it frames the level, else a fit); returns its map name.
-std::string OpenLevel(int16_t levelCode);
-void StartGraphics();
+std::string OpenLevel(LevelFile& level, MapView& view, int16_t levelCode);
+void StartGraphics(const EditorRun& run);
 // "Quillmap - " and the map name, then " - " and the skill view's name unless every thing is shown.
-std::string WindowTitle();
-void PlacePointer();
+std::string WindowTitle(const EditorRun& run);
+void PlacePointer(LevelFile& level, const LevelView& view);

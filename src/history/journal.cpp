@@ -7,8 +7,6 @@
 
 #include "format/byte_order.h"
 
-UndoJournalRecord UndoJournal;
-
 namespace {
 constexpr char kMagic[kJournalMagicBytes] = {'Q', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
 constexpr size_t kMaxPathBytes = 4096;
@@ -49,10 +47,10 @@ std::string JournalPathFor(const std::string& gamePath, std::string& problem) {
   return folder + "/" + JournalFileName(gamePath);
 }
 
-void GiveUpFile(const std::string& reason) {
-  AppendFileClose(UndoJournal.file);
-  if (UndoJournal.problem.empty()) UndoJournal.problem = reason;
-  UndoJournal.path.clear();
+void GiveUpFile(UndoJournalRecord& journal, const std::string& reason) {
+  AppendFileClose(journal.file);
+  if (journal.problem.empty()) journal.problem = reason;
+  journal.path.clear();
 }
 
 // Whether the game file's record holds these bytes now; a record it cannot read does not.
@@ -173,60 +171,60 @@ std::string JournalFileName(const std::string& gamePath) {
   return name + ".journal";
 }
 
-void OpenJournal(BinaryFile& gameFile) {
-  UndoJournal.gamePath = ResolvedPathOf(gameFile);
-  if (UndoJournal.gamePath.empty()) {
-    UndoJournal.problem = "the game file's path cannot be resolved";
+void OpenJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
+  journal.gamePath = ResolvedPathOf(gameFile);
+  if (journal.gamePath.empty()) {
+    journal.problem = "the game file's path cannot be resolved";
     return;
   }
-  UndoJournal.header = JournalHeader(UndoJournal.gamePath);
-  UndoJournal.path = JournalPathFor(UndoJournal.gamePath, UndoJournal.problem);
-  if (UndoJournal.path.empty()) return;
+  journal.header = JournalHeader(journal.gamePath);
+  journal.path = JournalPathFor(journal.gamePath, journal.problem);
+  if (journal.path.empty()) return;
   std::string bytes;
-  const int readResult = ReadStateFile(UndoJournal.path, kMaxJournalBytes + 1, bytes);
+  const int readResult = ReadStateFile(journal.path, kMaxJournalBytes + 1, bytes);
   if (readResult != 0 && readResult != ENOENT) {
-    GiveUpFile(UndoJournal.path + ": " + std::strerror(readResult));
+    GiveUpFile(journal, journal.path + ": " + std::strerror(readResult));
     return;
   }
-  JournalReading reading = ReadJournal(bytes, UndoJournal.gamePath);
+  JournalReading reading = ReadJournal(bytes, journal.gamePath);
   bool rewrite = !reading.forThisFile || reading.soundBytes != bytes.size() || reading.steps > 2 * kJournalEdits;
   // A step written to the journal whose record never followed (the run ended between the two).
   if (reading.steps > 0 && !RecordHolds(gameFile, reading.last.offset, reading.last.to) &&
       RecordHolds(gameFile, reading.last.offset, reading.last.from)) {
-    reading = ReadJournal(bytes.substr(0, reading.soundBytes - kJournalStepBytes), UndoJournal.gamePath);
+    reading = ReadJournal(bytes.substr(0, reading.soundBytes - kJournalStepBytes), journal.gamePath);
     rewrite = true;
   }
-  UndoJournal.history = reading.history;
-  UndoJournal.stepsInFile = reading.steps;
+  journal.history = reading.history;
+  journal.stepsInFile = reading.steps;
   if (rewrite) {
-    const std::string compact = CompactJournal(UndoJournal.gamePath, UndoJournal.history);
-    if (int result = ReplaceStateFile(UndoJournal.path, compact); result != 0) {
-      GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+    const std::string compact = CompactJournal(journal.gamePath, journal.history);
+    if (int result = ReplaceStateFile(journal.path, compact); result != 0) {
+      GiveUpFile(journal, journal.path + ": " + std::strerror(result));
       return;
     }
-    UndoJournal.stepsInFile = (compact.size() - UndoJournal.header.size()) / kJournalStepBytes;
+    journal.stepsInFile = (compact.size() - journal.header.size()) / kJournalStepBytes;
   }
-  if (int result = AppendFileOpen(UndoJournal.file, UndoJournal.path); result != 0) {
-    GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+  if (int result = AppendFileOpen(journal.file, journal.path); result != 0) {
+    GiveUpFile(journal, journal.path + ": " + std::strerror(result));
   }
 }
 
-void JournalStepTaken(const JournalStep& step) {
-  if (!ApplyStep(UndoJournal.history, step)) return;
-  if (UndoJournal.path.empty()) return;
+void JournalStepTaken(UndoJournalRecord& journal, const JournalStep& step) {
+  if (!ApplyStep(journal.history, step)) return;
+  if (journal.path.empty()) return;
   int result = 0;
-  if (UndoJournal.stepsInFile >= 2 * kJournalEdits) {
+  if (journal.stepsInFile >= 2 * kJournalEdits) {
     // Rewritten whole now and then, so the file keeps to the last edits.
-    const std::string compact = CompactJournal(UndoJournal.gamePath, UndoJournal.history);
-    AppendFileClose(UndoJournal.file);
-    result = ReplaceStateFile(UndoJournal.path, compact);
-    if (result == 0) result = AppendFileOpen(UndoJournal.file, UndoJournal.path);
-    UndoJournal.stepsInFile = (compact.size() - UndoJournal.header.size()) / kJournalStepBytes;
+    const std::string compact = CompactJournal(journal.gamePath, journal.history);
+    AppendFileClose(journal.file);
+    result = ReplaceStateFile(journal.path, compact);
+    if (result == 0) result = AppendFileOpen(journal.file, journal.path);
+    journal.stepsInFile = (compact.size() - journal.header.size()) / kJournalStepBytes;
   } else {
-    result = AppendFileWrite(UndoJournal.file, EncodeStep(UndoJournal.header, step));
-    ++UndoJournal.stepsInFile;
+    result = AppendFileWrite(journal.file, EncodeStep(journal.header, step));
+    ++journal.stepsInFile;
   }
-  if (result != 0) GiveUpFile(UndoJournal.path + ": " + std::strerror(result));
+  if (result != 0) GiveUpFile(journal, journal.path + ": " + std::strerror(result));
 }
 
-void CloseJournal() { AppendFileClose(UndoJournal.file); }
+void CloseJournal(UndoJournalRecord& journal) { AppendFileClose(journal.file); }

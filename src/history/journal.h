@@ -80,13 +80,12 @@ struct UndoJournalRecord {
   size_t stepsInFile = 0;
   std::string problem;  // why the journal could not be kept, told once at exit
 };
-extern UndoJournalRecord UndoJournal;
 
 // Finds, reads and checks the journal of the open game file against the file:
 // a last step whose record still holds its old bytes never reached the file
 // and is dropped. Never ends the program; a journal that cannot be kept leaves
 // undo to this run's memory and a problem to tell.
-void OpenJournal(BinaryFile& gameFile);
+void OpenJournal(UndoJournalRecord& journal, BinaryFile& gameFile);
 // Records a step in the history and, when there is a journal, on disk.
-void JournalStepTaken(const JournalStep& step);
-void CloseJournal();
+void JournalStepTaken(UndoJournalRecord& journal, const JournalStep& step);
+void CloseJournal(UndoJournalRecord& journal);

@@ -8,45 +8,42 @@
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
-VertexTables ProjectedVertices;
-int16_t maxColor;
-
 namespace {
-void LoadVertices() {
-  ForEachLevelVertex([](int32_t n) {
-    const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
-    ProjectedVertices.screenX[n] = point.sx;
-    ProjectedVertices.screenY[n] = point.sy;
-    ProjectedVertices.count = n + 1;
+void LoadVertices(LevelFile& level, MapView& view) {
+  VertexTables& projected = view.projected;
+  ForEachLevelVertex(level, [&](int32_t n, const VertexRecord& v) {
+    const ScreenPoint point = ProjectPoint(view.current, v.xLow, v.xHigh, v.yLow, v.yHigh);
+    projected.screenX[n] = point.sx;
+    projected.screenY[n] = point.sy;
+    projected.count = n + 1;
   });
 }
 
-void DrawLinedefs() {
-  CheckIo(FileSeek(WadFile, LevelLumps.linedefs.start, SpanBytes(LevelLumps.linedefs)));
+void DrawLinedefs(LevelFile& level, const VertexTables& projected) {
+  CheckIo(FileSeek(level.file, level.lumps.linedefs.start, SpanBytes(level.lumps.linedefs)));
   // Widened so that an end near the lowest 32-bit value cannot overflow.
-  const int64_t lastRecordStart = int64_t{LevelLumps.linedefs.end} - kLinedefBytes;
+  const int64_t lastRecordStart = int64_t{level.lumps.linedefs.end} - kLinedefBytes;
   for (;;) {
-    ReadLinedef();
-    const uint8_t* bytes = LinedefBuffer.bytes;
+    const LinedefRecord linedef = ReadLinedef(level);
+    const uint8_t* bytes = linedef.bytes;
     SetColor(bytes[4]);
     const uint16_t s = UnsignedWordOf(bytes[0], bytes[1]);
     const uint16_t e = UnsignedWordOf(bytes[2], bytes[3]);
     // A line to a vertex the lump does not hold would run to a made-up point.
-    if (s < ProjectedVertices.count && e < ProjectedVertices.count) {
-      Line(ProjectedVertices.screenX[s], ProjectedVertices.screenY[s], ProjectedVertices.screenX[e],
-           ProjectedVertices.screenY[e]);
+    if (s < projected.count && e < projected.count) {
+      Line(projected.screenX[s], projected.screenY[s], projected.screenX[e], projected.screenY[e]);
     }
     int32_t position = 0;
-    CheckIo(FilePosition(WadFile, position));
+    CheckIo(FilePosition(level.file, position));
     if (position > lastRecordStart) break;
   }
 }
 }  // namespace
 
-void DrawLevel() {
-  maxColor = GetMaxColor();
-  LoadVertices();
-  DrawLinedefs();
+void DrawLevel(LevelFile& level, MapView& view) {
+  view.maxColor = GetMaxColor();
+  LoadVertices(level, view);
+  DrawLinedefs(level, view.projected);
 }
 
 // Whole 32-bit points: in a zoomed-in view a far thing's low 16 bits could name a pixel on the screen.
@@ -57,18 +54,18 @@ void DrawCross(int32_t x, int32_t y, int16_t color) {
   PutPixel(x, y - 1, color);
 }
 
-void DrawThings(int16_t leftOut) {
-  ReadThingsBefore(1);
-  for (int32_t i = 1; i <= thingCount; ++i) {
-    ReadThing();
-    if (i == leftOut || !ShownInSkillView(ThingBuffer, currentSkillView)) continue;
-    const ScreenPoint point = ProjectPoint(ThingBuffer.xLow, ThingBuffer.xHigh, ThingBuffer.yLow, ThingBuffer.yHigh);
-    DrawCross(point.sx, point.sy, maxColor);
+void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut) {
+  ReadThingsBefore(level, 1);
+  for (int32_t i = 1; i <= level.thingCount; ++i) {
+    const ThingRecord thing = ReadThing(level);
+    if (i == leftOut || !ShownInSkillView(thing, view.skill)) continue;
+    const ScreenPoint point = ProjectPoint(view.current, thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
+    DrawCross(point.sx, point.sy, view.maxColor);
   }
 }
 
-void RedrawLevel(int16_t leftOut) {
+void RedrawLevel(LevelFile& level, MapView& view, int16_t leftOut) {
   ClearDevice();
-  DrawLevel();
-  DrawThings(leftOut);
+  DrawLevel(level, view);
+  DrawThings(level, view, leftOut);
 }

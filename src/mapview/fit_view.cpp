@@ -34,17 +34,16 @@ LevelView FittedView(const Bounds& bounds) {
 }
 }  // namespace
 
-void FitViewToLevel(std::optional<LevelView> tableView) {
-  if (tableView) currentView = *tableView;
+void FitViewToLevel(LevelFile& level, MapView& view, std::optional<LevelView> tableView) {
+  if (tableView) view.current = *tableView;
   bool framed = tableView.has_value();
   Bounds bounds;
-  ForEachLevelVertex([&](int32_t) {
-    const ThingRecord& v = ThingBuffer;
-    if (framed) framed = OnScreen(ProjectPoint(v.xLow, v.xHigh, v.yLow, v.yHigh));
+  ForEachLevelVertex(level, [&](int32_t, const VertexRecord& v) {
+    if (framed) framed = OnScreen(ProjectPoint(view.current, v.xLow, v.xHigh, v.yLow, v.yHigh));
     const int32_t x = BiasedCoordinate(v.xLow, v.xHigh);
     const int32_t y = BiasedCoordinate(v.yLow, v.yHigh);
     bounds = {std::min(bounds.minX, x), std::max(bounds.maxX, x), std::min(bounds.minY, y), std::max(bounds.maxY, y)};
   });
-  if (!framed) currentView = FittedView(bounds);
-  openingView = currentView;
+  if (!framed) view.current = FittedView(bounds);
+  view.opening = view.current;
 }

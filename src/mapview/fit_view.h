@@ -3,9 +3,10 @@
 
 #include <optional>
 
-#include "mapview/view.h"
+#include "mapview/map_view.h"
+#include "wad/wad_file.h"
 
-// Sets currentView: tableView when every vertex projects into 0..639 x 0..479
+// Sets the current and the opening view: tableView when every vertex projects into 0..639 x 0..479
 // under it, else a view fitted to the vertices (std::nullopt: always fitted).
 // Reads the vertices DrawLevel reads, by the same walk.
-void FitViewToLevel(std::optional<LevelView> tableView);
+void FitViewToLevel(LevelFile& level, MapView& view, std::optional<LevelView> tableView);

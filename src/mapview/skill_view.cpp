@@ -1,6 +1,5 @@
 #include "mapview/skill_view.h"
 
-SkillView currentSkillView = SkillView::Every;
 
 SkillView NextSkillView(SkillView view) {
   switch (view) {

@@ -7,8 +7,6 @@
 #include "wad/records.h"
 
 enum class SkillView : uint8_t { Every, Skill12, Skill3, Skill45, MultiplayerOnly };
-// The view drawing and the hit test use; Every at the start.
-extern SkillView currentSkillView;
 
 // Every, then each of the others in turn, then Every again.
 SkillView NextSkillView(SkillView view);

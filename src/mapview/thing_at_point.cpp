@@ -5,52 +5,44 @@
 #include "wad/records.h"
 
 namespace {
-bool StandsAt(const ThingRecord& thing, int16_t px, int16_t py) {
-  if (!ShownInSkillView(thing, currentSkillView)) return false;
-  const ScreenPoint point = ProjectPoint(thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
+bool StandsAt(const MapView& view, const ThingRecord& thing, int16_t px, int16_t py) {
+  if (!ShownInSkillView(thing, view.skill)) return false;
+  const ScreenPoint point = ProjectPoint(view.current, thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
   return int32_t{px} == point.sx && int32_t{py} == point.sy;
 }
 }  // namespace
 
-int16_t FindThingAt(int16_t px, int16_t py) {
-  ReadThingsBefore(1);
-  for (int32_t i = 1; i <= thingCount; ++i) {
-    ReadThing();
-    if (StandsAt(ThingBuffer, px, py)) return static_cast<int16_t>(i);
+ThingHit FindThingAt(LevelFile& level, const MapView& view, int16_t px, int16_t py) {
+  ReadThingsBefore(level, 1);
+  for (int32_t i = 1; i <= level.thingCount; ++i) {
+    const ThingRecord thing = ReadThing(level);
+    if (StandsAt(view, thing, px, py)) return ThingHit{static_cast<int16_t>(i), thing};
   }
-  return -1;
+  return ThingHit{-1, {}};
 }
 
-StackHit FindStackAt(int16_t px, int16_t py, int32_t position) {
-  StackHit hit{-1, 0, 0};
-  StackHit first{-1, 1, 0};
-  ThingRecord wanted{}, firstRecord{};
-  ReadThingsBefore(1);
-  for (int32_t i = 1; i <= thingCount; ++i) {
-    ReadThing();
-    if (!StandsAt(ThingBuffer, px, py)) continue;
+StackHit FindStackAt(LevelFile& level, const MapView& view, int16_t px, int16_t py, int32_t position) {
+  StackHit hit{-1, 0, 0, {}};
+  StackHit first{-1, 1, 0, {}};
+  ReadThingsBefore(level, 1);
+  for (int32_t i = 1; i <= level.thingCount; ++i) {
+    const ThingRecord thing = ReadThing(level);
+    if (!StandsAt(view, thing, px, py)) continue;
     ++hit.count;
     if (hit.count == 1) {
       first.thing = static_cast<int16_t>(i);
-      firstRecord = ThingBuffer;
+      first.record = thing;
     }
     if (hit.count == position) {
       hit.thing = static_cast<int16_t>(i);
       hit.position = position;
-      wanted = ThingBuffer;
+      hit.record = thing;
     }
   }
-  if (hit.count == 0) return hit;
-  if (hit.thing != -1) {
-    ThingBuffer = wanted;
-    return hit;
-  }
+  if (hit.count == 0 || hit.thing != -1) return hit;
   // Past the end of the stack (or before it): counted round, which is the first
   // again after one step past the last.
   const int32_t wrapped = ((position - 1) % hit.count + hit.count) % hit.count + 1;
-  if (wrapped == 1) {
-    ThingBuffer = firstRecord;
-    return StackHit{first.thing, 1, hit.count};
-  }
-  return FindStackAt(px, py, wrapped);
+  if (wrapped == 1) return StackHit{first.thing, 1, hit.count, first.record};
+  return FindStackAt(level, view, px, py, wrapped);
 }

@@ -2,18 +2,25 @@
 
 #include <cstdint>
 
-// The lowest-numbered editable thing shown in currentSkillView whose projected
-// point is exactly (px, py), or -1. Reads the THINGS lump from its start up to
-// that thing; ThingBuffer holds the last record read.
-int16_t FindThingAt(int16_t px, int16_t py);
+#include "mapview/map_view.h"
+#include "wad/records.h"
 
-// The things shown in currentSkillView whose projected point is exactly (px, py), in record order.
+struct ThingHit {
+  int16_t thing;  // -1 when there is none
+  ThingRecord record;
+};
+// The lowest-numbered editable thing shown in the view's skill view whose projected
+// point is exactly (px, py), with its record. Reads the THINGS lump from its
+// start up to that thing.
+ThingHit FindThingAt(LevelFile& level, const MapView& view, int16_t px, int16_t py);
+
+// The things shown in the skill view whose projected point is exactly (px, py), in record order.
 struct StackHit {
   int16_t thing;     // -1 when there is none
   int32_t position;  // of thing in the stack, from 1
   int32_t count;
+  ThingRecord record;  // the found thing's
 };
 // The position-th thing of the stack at (px, py), the position counted round
-// the stack (count + 1 is the first again). Reads the whole THINGS lump; after
-// a hit ThingBuffer holds the found thing's record.
-StackHit FindStackAt(int16_t px, int16_t py, int32_t position);
+// the stack (count + 1 is the first again). Reads the whole THINGS lump.
+StackHit FindStackAt(LevelFile& level, const MapView& view, int16_t px, int16_t py, int32_t position);

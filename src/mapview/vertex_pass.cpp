@@ -5,15 +5,14 @@
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
-void ForEachLevelVertex(const std::function<void(int32_t)>& visit) {
-  CheckIo(FileSeek(WadFile, LevelLumps.vertexes.start, SpanBytes(LevelLumps.vertexes)));
+void ForEachLevelVertex(LevelFile& level, const std::function<void(int32_t, const VertexRecord&)>& visit) {
+  CheckIo(FileSeek(level.file, level.lumps.vertexes.start, SpanBytes(level.lumps.vertexes)));
   for (int32_t n = 0;;) {
-    ReadVertex();
-    visit(n);
+    visit(n, ReadVertex(level));
     ++n;
     if (n == kMostVertices) break;
     int32_t position = 0;
-    CheckIo(FilePosition(WadFile, position));
-    if (position >= LevelLumps.vertexes.end) break;
+    CheckIo(FilePosition(level.file, position));
+    if (position >= level.lumps.vertexes.end) break;
   }
 }

@@ -9,9 +9,6 @@
 #include "format/byte_order.h"
 #include "wad/records.h"
 
-LevelView currentView;
-LevelView openingView;
-
 namespace {
 // Stored positions are biased by 2,560 through their high byte, wrapping at 16 bits.
 constexpr int kHighByteBias = 10;
@@ -21,8 +18,8 @@ constexpr int32_t kLastColumn = kScreenWidth - 1;
 constexpr int32_t kLastRow = kScreenHeight - 1;
 constexpr int16_t kZoomSteps[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, kLargestScale};
 
-int32_t ScaledPixel(int16_t pixel) {
-  return static_cast<int16_t>(static_cast<uint16_t>(pixel * currentView.scale));
+int32_t ScaledPixel(const LevelView& view, int16_t pixel) {
+  return static_cast<int16_t>(static_cast<uint16_t>(pixel * view.scale));
 }
 }  // namespace
 
@@ -40,10 +37,10 @@ int16_t MapLevelCode(int map) { return static_cast<int16_t>(kMapCodeBase + map);
 
 bool IsMapLevel(int16_t levelCode) { return levelCode > kMapCodeBase && levelCode <= kMapCodeBase + kLastMap; }
 
-std::string SelectLevel(int16_t levelCode) {
+std::string SelectLevel(LevelView& view, int16_t levelCode) {
   for (const LevelTableRow& row : LevelTable) {
     if (row.levelCode == levelCode) {
-      currentView = row.view;
+      view = row.view;
       return row.mapName;
     }
   }
@@ -57,15 +54,15 @@ std::string SelectLevel(int16_t levelCode) {
   EndProgram(kExitDone);
 }
 
-ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh) {
-  const int32_t x = BiasedCoordinate(xLow, xHigh) + currentView.xOffset;
-  const int32_t y = currentView.yOffset - BiasedCoordinate(yLow, yHigh);
-  return ScreenPoint{x / currentView.scale, y / currentView.scale};
+ScreenPoint ProjectPoint(const LevelView& view, uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh) {
+  const int32_t x = BiasedCoordinate(xLow, xHigh) + view.xOffset;
+  const int32_t y = view.yOffset - BiasedCoordinate(yLow, yHigh);
+  return ScreenPoint{x / view.scale, y / view.scale};
 }
 
-MapPoint UnprojectPoint(int16_t px, int16_t py) {
-  return MapPoint{ScaledPixel(px) - currentView.xOffset - kPositionBias,
-                  currentView.yOffset - ScaledPixel(py) - kPositionBias};
+MapPoint UnprojectPoint(const LevelView& view, int16_t px, int16_t py) {
+  return MapPoint{ScaledPixel(view, px) - view.xOffset - kPositionBias,
+                  view.yOffset - ScaledPixel(view, py) - kPositionBias};
 }
 
 LevelView StorableView(const LevelView& view) {

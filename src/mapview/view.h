@@ -12,9 +12,6 @@ struct LevelView {
   int32_t xOffset;
   int32_t yOffset;
 };
-extern LevelView currentView;
-// The view the level opened in; Home goes back to it.
-extern LevelView openingView;
 
 struct LevelTableRow {
   int16_t levelCode;
@@ -34,11 +31,11 @@ inline constexpr LevelTableRow LevelTable[] = {
     {37, "E3M7", {9, 32, 5008}},    {38, "E3M8", {9, 224, 5112}},    {39, "E3M9", {13, 584, 6432}},
 };
 
-// Makes the row of levelCode current and gives its map name; a level of the
+// Makes the row of levelCode the view and gives its map name; a level of the
 // fourth episode (41 to 49) or a map (101 to 132) has no row and leaves
-// currentView to the fit.
+// the view to the fit.
 // "ERROR 1 !!! Please report !!!" and the end for any other code without a row.
-std::string SelectLevel(int16_t levelCode);
+std::string SelectLevel(LevelView& view, int16_t levelCode);
 // E4M1 to E4M9, offered only when the game file holds them; always fitted to the window.
 bool IsFourthEpisodeLevel(int16_t levelCode);
 // MAP01 to MAP32 of a Doom II file: codes 101 to 132, clear of the episodes'
@@ -55,8 +52,8 @@ struct MapPoint {
 };
 // A stored coordinate plus 2,560, wrapped to 16 bits: where ProjectPoint starts from.
 int16_t BiasedCoordinate(uint8_t low, uint8_t high);
-ScreenPoint ProjectPoint(uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh);
-MapPoint UnprojectPoint(int16_t px, int16_t py);
+ScreenPoint ProjectPoint(const LevelView& view, uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh);
+MapPoint UnprojectPoint(const LevelView& view, int16_t px, int16_t py);
 
 // UnprojectPoint forms pixel x scale in 16 bits, so the last column times the
 // largest scale must fit: 639 x 51 = 32,589.

@@ -4,44 +4,38 @@
 #include "format/byte_order.h"
 #include "wad/wad_file.h"
 
-ThingRecord ThingBuffer;
-LinedefRecord LinedefBuffer;
-int16_t thingCount;
-
 // Every byte is attempted; the first failure is the one reported.
-void ReadThing() {
+ThingRecord ReadThing(LevelFile& level) {
   uint8_t b[kThingBytes]{};
-  const int result = FileReadBytes(WadFile, b, kThingBytes);
-  ThingBuffer = ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]};
+  const int result = FileReadBytes(level.file, b, kThingBytes);
   CheckIo(result);
+  return ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]};
 }
 
-void WriteThing() {
-  const ThingRecord& t = ThingBuffer;
+void WriteThing(LevelFile& level, const ThingRecord& t) {
   const uint8_t bytes[] = {t.xLow,     t.xHigh,  t.yLow,    t.yHigh,    t.angleLow,
                            t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
   int result = 0;
   for (uint8_t byte : bytes) {
-    int byteResult = FileWriteByte(WadFile, byte);
+    int byteResult = FileWriteByte(level.file, byte);
     if (result == 0) result = byteResult;
   }
   CheckIo(result);
 }
 
-void ReadVertex() {
+VertexRecord ReadVertex(LevelFile& level) {
   uint8_t b[kVertexBytes]{};
-  const int result = FileReadBytes(WadFile, b, kVertexBytes);
-  ThingBuffer.xLow = b[0];
-  ThingBuffer.xHigh = b[1];
-  ThingBuffer.yLow = b[2];
-  ThingBuffer.yHigh = b[3];
+  const int result = FileReadBytes(level.file, b, kVertexBytes);
   CheckIo(result);
+  return VertexRecord{b[0], b[1], b[2], b[3]};
 }
 
-void ReadLinedef() {
-  for (uint8_t& byte : LinedefBuffer.bytes) {
-    CheckIo(FileReadByte(WadFile, byte));
+LinedefRecord ReadLinedef(LevelFile& level) {
+  LinedefRecord linedef{};
+  for (uint8_t& byte : linedef.bytes) {
+    CheckIo(FileReadByte(level.file, byte));
   }
+  return linedef;
 }
 
 int16_t ThingCountOf(const LumpSpan& span) {
@@ -51,13 +45,13 @@ int16_t ThingCountOf(const LumpSpan& span) {
   return static_cast<int16_t>(static_cast<int16_t>(records) - kReservedThings);
 }
 
-void CountThings() { thingCount = ThingCountOf(LevelLumps.things); }
+void CountThings(LevelFile& level) { level.thingCount = ThingCountOf(level.lumps.things); }
 
-void ReadThingsBefore(int32_t n, CodePlace where) {
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start, SpanBytes(LevelLumps.things)), where);
+void ReadThingsBefore(LevelFile& level, int32_t n, CodePlace where) {
+  CheckIo(FileSeek(level.file, level.lumps.things.start, SpanBytes(level.lumps.things)), where);
   // Read, not skipped: a lump too short for the reserved records ends with report 100.
   for (int32_t record = 1; record < n + kReservedThings; ++record) {
-    ReadThing();
+    ReadThing(level);
   }
 }
 
@@ -92,29 +86,28 @@ int16_t TurnedAngle(int16_t angle, int turns) {
   return static_cast<int16_t>(degrees);
 }
 
-ThingWrite WriteBackThing(int16_t n, const ThingChange& change) {
-  CheckWadStillOpenFile();
-  ReadThingsBefore(n);
-  ReadThing();
+ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change) {
+  CheckWadStillOpenFile(level);
+  ReadThingsBefore(level, n);
+  const ThingRecord held = ReadThing(level);
   int32_t position = 0;
-  CheckIo(FilePosition(WadFile, position));
+  CheckIo(FilePosition(level.file, position));
   const int32_t offset = position - kThingBytes;
-  ThingWrite write{n, ThingBuffer, ThingBuffer};
+  ThingWrite write{n, held, held};
   // The seek made the read take the record from the file as it stands.
   if (change.expected && BytesOf(write.before) != BytesOf(*change.expected)) {
     write.written = false;
     return write;
   }
   write.after = ApplyChange(write.before, change);
-  CheckIo(FileSeek(WadFile, offset));
+  CheckIo(FileSeek(level.file, offset));
   const RecordBytes before = BytesOf(write.before);
   const RecordBytes after = BytesOf(write.after);
   // A change of no byte is written as ever, but it is nothing to undo.
-  if (after != before) JournalStepTaken(JournalStep{change.journalAs, offset, before, after});
-  ThingBuffer = write.after;
-  WriteThing();
+  if (after != before) JournalStepTaken(journal, JournalStep{change.journalAs, offset, before, after});
+  WriteThing(level, write.after);
   // Handed to the system now, so a completed edit survives whatever ends the process.
-  CheckIo(FileFlush(WadFile));
+  CheckIo(FileFlush(level.file));
   return write;
 }
 
@@ -124,19 +117,19 @@ RecordBytes BytesOf(const ThingRecord& t) {
 
 ThingRecord RecordOf(const RecordBytes& b) { return ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]}; }
 
-int16_t ThingAtOffset(int32_t offset) {
-  const int64_t from = int64_t{offset} - LevelLumps.things.start;
+int16_t ThingAtOffset(const LevelFile& level, int32_t offset) {
+  const int64_t from = int64_t{offset} - level.lumps.things.start;
   if (from < 0 || from % kThingBytes != 0) return -1;
   const int64_t n = from / kThingBytes - (kReservedThings - 1);
-  return n >= 1 && n <= thingCount ? static_cast<int16_t>(n) : -1;
+  return n >= 1 && n <= level.thingCount ? static_cast<int16_t>(n) : -1;
 }
 
-bool LevelHasPlayerOneStart() {
-  const int64_t spanBytes = int64_t{LevelLumps.things.end} - LevelLumps.things.start;
-  CheckIo(FileSeek(WadFile, LevelLumps.things.start, SpanBytes(LevelLumps.things)));
+bool LevelHasPlayerOneStart(LevelFile& level) {
+  const int64_t spanBytes = int64_t{level.lumps.things.end} - level.lumps.things.start;
+  CheckIo(FileSeek(level.file, level.lumps.things.start, SpanBytes(level.lumps.things)));
   for (int64_t record = 0; record < spanBytes / kThingBytes; ++record) {
-    ReadThing();
-    if (WordOf(ThingBuffer.typeLow, ThingBuffer.typeHigh) == kPlayerOneStart) return true;
+    const ThingRecord thing = ReadThing(level);
+    if (WordOf(thing.typeLow, thing.typeHigh) == kPlayerOneStart) return true;
   }
   return false;
 }

@@ -21,26 +21,25 @@ struct LinedefRecord {
   uint8_t bytes[kLinedefBytes];
 };
 
+struct VertexRecord {
+  uint8_t xLow, xHigh, yLow, yHigh;
+};
+
 // The first records of the THINGS lump are never drawn, hit or rewritten:
 // editable thing n (from 1) is record n + kReservedThings.
 constexpr int kReservedThings = 4;
 
-extern ThingRecord ThingBuffer;
-extern LinedefRecord LinedefBuffer;
-// Editable things: every record of the THINGS lump after the reserved ones.
-extern int16_t thingCount;
-
-// The readers work at the current position of WadFile; none of them seeks.
-void ReadThing();
-void WriteThing();
-void ReadVertex();  // fills xLow to yHigh of ThingBuffer only
-void ReadLinedef();
-void CountThings();
+// The readers and the writer work at the current position of the level's file; none of them seeks.
+ThingRecord ReadThing(LevelFile& level);
+void WriteThing(LevelFile& level, const ThingRecord& record);
+VertexRecord ReadVertex(LevelFile& level);
+LinedefRecord ReadLinedef(LevelFile& level);
+void CountThings(LevelFile& level);
 // The count rule of CountThings for any span.
 int16_t ThingCountOf(const LumpSpan& span);
 // Seeks to the THINGS lump (a failed seek is reported at where) and reads every
 // record before editable thing n, so that the next ReadThing reads thing n.
-void ReadThingsBefore(int32_t n, CodePlace where = CodePlace::Here());
+void ReadThingsBefore(LevelFile& level, int32_t n, CodePlace where = CodePlace::Here());
 
 // Bits of flagsLow: the three skill bits, then ambush and multiplayer-only.
 constexpr uint8_t kSkillsEasy = 1, kSkillMedium = 2, kSkillsHard = 4, kAllSkills = 7;
@@ -80,13 +79,13 @@ int16_t TurnedAngle(int16_t angle, int turns);
 
 // The one place a record of the file changes: reads editable thing n as the
 // file holds it, writes it with the change and hands it to the system. Leaves
-// the file just after the record and ThingBuffer holding the record written.
-// A change of any byte is in the journal, on disk, before the record is written.
-ThingWrite WriteBackThing(int16_t n, const ThingChange& change);
+// the file just after the record. A change of any byte is in the journal, on
+// disk, before the record is written.
+ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change);
 
 RecordBytes BytesOf(const ThingRecord& record);
 ThingRecord RecordOf(const RecordBytes& bytes);
 // The editable thing of the level stored at offset, or -1 when none is.
-int16_t ThingAtOffset(int32_t offset);
+int16_t ThingAtOffset(const LevelFile& level, int32_t offset);
 // Whether any record of the THINGS lump, the reserved ones included, is a player 1 start.
-bool LevelHasPlayerOneStart();
+bool LevelHasPlayerOneStart(LevelFile& level);

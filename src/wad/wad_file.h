@@ -8,21 +8,16 @@
 #include "format/layout.h"
 #include "platform/binfile.h"
 
-// The open "doom.wad", shared by every pass over a lump; each pass seeks first.
-extern BinaryFile WadFile;
-
 // The bytes of one directory step: one entry and the next entry's lump position.
 struct DirectoryWindowBytes {
   uint8_t bytes[kDirectoryStepBytes];
 };
-extern DirectoryWindowBytes DirectoryWindow;
 
 // The directory as the header gives it.
 struct DirectoryWalkRecord {
   int32_t start;
   int32_t entryCount;
 };
-extern DirectoryWalkRecord DirectoryWalk;
 
 struct LumpSpan {
   int32_t start;
@@ -34,7 +29,6 @@ struct LevelLumpsRecord {
   LumpSpan linedefs;
   LumpSpan vertexes;
 };
-extern LevelLumpsRecord LevelLumps;
 
 // The level's marker, THINGS, LINEDEFS and VERTEXES steps as LocateLevelLumps
 // found them: each entry's place in the directory and its 20 window bytes.
@@ -43,7 +37,17 @@ struct LevelDirectoryRecord {
   int32_t entryOffset[kLevelEntries];  // from the directory's start
   uint8_t window[kLevelEntries][kDirectoryStepBytes];
 };
-extern LevelDirectoryRecord LevelDirectory;
+
+// The level's file: made by its run, handed to every procedure that reads or writes it.
+struct LevelFile {
+  BinaryFile file;  // the open "doom.wad", shared by every pass over a lump; each pass seeks first
+  DirectoryWindowBytes window{};  // the last step of the directory search
+  DirectoryWalkRecord walk{};
+  LevelLumpsRecord lumps{};
+  LevelDirectoryRecord entries{};  // checked before each write-back
+  // Editable things: every record of the THINGS lump after the reserved ones.
+  int16_t thingCount = 0;
+};
 
 // The bytes from start to end, 0 when the end does not lie after the start.
 int32_t SpanBytes(const LumpSpan& span);
@@ -55,25 +59,25 @@ bool IsLevelMarker(const std::string& entryName);
 // Opens doom.wad for reading and writing, takes the entry count and the directory
 // offset from the header and leaves the file at the first directory entry;
 // "DOOM.WAD NOT FOUND !!!" and the end when it cannot be opened.
-void OpenWad();
+void OpenWad(LevelFile& level);
 // Walks forward from the current position to the first entry of this name; past
 // the header's entry count it ends with report 100, as at the end of the file.
-void FindLump(const std::string& name);
+void FindLump(LevelFile& level, const std::string& name);
 // The marker, THINGS, LINEDEFS and VERTEXES searches, in this order; a lump
 // searched for beyond the next level marker, or a THINGS span (with every
 // record its count names) over the header or the directory, ends with report 100.
-void LocateLevelLumps(const std::string& markerName);
+void LocateLevelLumps(LevelFile& level, const std::string& markerName);
 // Whether one of the header's count of entries is named so; a directory cut
 // short by the end of the file holds only what precedes the end. Leaves the file
 // at the first directory entry, as OpenWad does.
-bool DirectoryHolds(const std::string& name);
+bool DirectoryHolds(LevelFile& level, const std::string& name);
 // Before a write-back: the name still opens this file and the header's directory
 // still holds the level's entries as LocateLevelLumps found them; otherwise a
 // message and the end with kExitWadChanged, nothing written. A file cut
 // short ends with report 100. Leaves the file position anywhere.
-void CheckWadStillOpenFile();
-void CloseWad();
+void CheckWadStillOpenFile(LevelFile& level);
+void CloseWad(LevelFile& level);
 // The level markers ("ExMy", "MAPxx") among the header's count of entries, in
 // directory order; a directory cut short by the end of the file holds only what
 // precedes the end. Leaves the file at the first directory entry, as OpenWad does.
-std::vector<std::string> DirectoryLevelMarkers();
+std::vector<std::string> DirectoryLevelMarkers(LevelFile& level);

@@ -102,9 +102,9 @@ namespace fuzz_inputs {
 // clear of the header and of the directory.
 inline std::string WriteBackFault(const std::string& before, const std::string& after, int16_t n) {
   if (after.size() != before.size()) return "the write-back changed the file's length";
-  const int64_t at = int64_t{LevelLumps.things.start} + int64_t{kThingBytes} * (n + kReservedThings - 1);
-  const int64_t directoryEnd = int64_t{DirectoryWalk.start} + int64_t{DirectoryWalk.entryCount} * 16;
-  if (at < 12 || (at < directoryEnd && DirectoryWalk.start < at + kThingBytes)) {
+  const int64_t at = int64_t{Level().lumps.things.start} + int64_t{kThingBytes} * (n + kReservedThings - 1);
+  const int64_t directoryEnd = int64_t{Level().walk.start} + int64_t{Level().walk.entryCount} * 16;
+  if (at < 12 || (at < directoryEnd && Level().walk.start < at + kThingBytes)) {
     return "thing " + std::to_string(n) + " written over the header or the directory";
   }
   for (size_t i = 0; i < before.size(); ++i) {
@@ -135,19 +135,19 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   {
     fuzz_inputs::QuietConsole console;
     try {
-      OpenWad();
-      const std::string mapName = SelectLevel(levelCode);
-      LocateLevelLumps(mapName);
-      FitViewToLevel(fourthEpisode ? std::nullopt : std::optional(currentView));
-      DrawLevel();
-      CountThings();
-      DrawThings();
-      const int16_t found = FindThingAt(px, py);
-      if (found != -1 && (found < 1 || found > thingCount)) {
-        outcome.fault = "FindThingAt gave " + std::to_string(found) + " of " + std::to_string(thingCount);
-      } else if (thingCount >= 1) {
-        written = found != -1 ? found : static_cast<int16_t>(1 + px % thingCount);
-        const MapPoint point = UnprojectPoint(px, py);
+      OpenWad(Level());
+      const std::string mapName = SelectLevel(View().current, levelCode);
+      LocateLevelLumps(Level(), mapName);
+      FitViewToLevel(Level(), View(), fourthEpisode ? std::nullopt : std::optional(View().current));
+      DrawLevel(Level(), View());
+      CountThings(Level());
+      DrawThings(Level(), View());
+      const int16_t found = FindThingAt(Level(), View(), px, py).thing;
+      if (found != -1 && (found < 1 || found > Level().thingCount)) {
+        outcome.fault = "FindThingAt gave " + std::to_string(found) + " of " + std::to_string(Level().thingCount);
+      } else if (Level().thingCount >= 1) {
+        written = found != -1 ? found : static_cast<int16_t>(1 + px % Level().thingCount);
+        const MapPoint point = UnprojectPoint(View().current, px, py);
         ThingChange change{.position = MapPosition{point.x, point.y}};
         // An odd x retypes as well, an odd y turns the thing and switches its ambush bit.
         if (px % 2 != 0) change.type = ThingType{static_cast<int16_t>(px & 0xFF), static_cast<int16_t>(py & 0xFF)};
@@ -155,14 +155,14 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
           change.angle = static_cast<int16_t>(py);
           change.flagsFlip = 8;
         }
-        WriteBackThing(written, change);
+        WriteBackThing(Level(), TestRun().journal, written, change);
       }
     } catch (const ProgramEnd& end) {
       outcome.exitCode = end.exitCode;
     }
   }
-  if (WadFile.handle >= 0 && FileClose(WadFile) != 0) outcome.fault = "doom.wad did not close";
-  WadFile = BinaryFile{};
+  if (Level().file.handle >= 0 && FileClose(Level().file) != 0) outcome.fault = "doom.wad did not close";
+  Level().file = BinaryFile{};
   const std::string after = fuzz_inputs::ReadFile("doom.wad");
   if (written == 0) {
     // Nothing but the write-back writes: the game file must be as it was.

@@ -23,7 +23,7 @@ ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEven
   ConsoleCapture console(consoleInput);
   ProgramResult result;
   try {
-    StartUp();
+    StartUp(TestRun());
   } catch (const ProgramEnd& end) {
     result.exitCode = end.exitCode;
   } catch (const ScriptExhausted&) {

@@ -11,6 +11,6 @@ struct ThingReach {
   int32_t zoomed = 0;
 };
 
-// Adds the counts of the level that LevelLumps and thingCount name, from currentView
-// as it opened; leaves currentView changed.
+// Adds the counts of the level that LevelLumps and thingCount name, from View().current
+// as it opened; leaves View().current changed.
 void CountReachableThings(ThingReach& reach);

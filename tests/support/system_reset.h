@@ -4,12 +4,14 @@
 // Header-only, so the fuzz targets, which build without the test framework, share it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "editor/edit_loop.h"
+#include "editor/editor_run.h"
 #include "editor/startup.h"
 #include "mapview/draw.h"
 #include "mapview/skill_view.h"
@@ -31,27 +33,27 @@
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
+// The run the tests hand the program and look at afterwards, made fresh by the reset.
+inline std::unique_ptr<EditorRun>& TestRunSlot() {
+  static std::unique_ptr<EditorRun> run = std::make_unique<EditorRun>();
+  return run;
+}
+inline EditorRun& TestRun() { return *TestRunSlot(); }
+inline LevelFile& Level() { return TestRun().level; }
+inline MapView& View() { return TestRun().view; }
+
 // Closes the game file if a run left it open, so the next run opens afresh.
 inline void CloseWadIfOpen() {
-  if (WadFile.handle >= 0) FileClose(WadFile);
-  WadFile = BinaryFile{};
+  LevelFile& level = Level();
+  if (level.file.handle >= 0) FileClose(level.file);
+  level.file = BinaryFile{};
 }
 
-// The game file closed and every global of the level, its view and its drawing zeroed.
+// The game file and the journal closed, and a fresh run with no level.
 inline void ResetLevelState() {
   CloseWadIfOpen();
-  DirectoryWindow = {};
-  DirectoryWalk = {};
-  LevelLumps = {};
-  LevelDirectory = {};
-  ThingBuffer = {};
-  LinedefBuffer = {};
-  thingCount = 0;
-  currentView = {};
-  openingView = {};
-  currentSkillView = SkillView::Every;
-  ProjectedVertices = {};
-  maxColor = 0;
+  CloseJournal(TestRun().journal);
+  TestRunSlot() = std::make_unique<EditorRun>();
   SetRunErrorHook(nullptr);
   ResetGraphics();
 }
@@ -71,10 +73,7 @@ inline void ResetSystem(std::vector<ScriptEvent> script = {}, ScriptOptions opti
   MouseRegisters = {};
   MouseDriver = FreshMouseDriver();
   CursorMasks = {};
-  CloseJournal();
-  UndoJournal = {};
   ResetWheelCount();
-  ResetLevelChoice();
   SetArguments({});
   ConsoleAttachStandard();
   SetInstalledDataFolder(std::nullopt);

@@ -1,0 +1,24 @@
+// The map view of a run: what the window shows of the level and how.
+#pragma once
+
+#include <cstdint>
+
+#include "mapview/skill_view.h"
+#include "mapview/vertex_pass.h"
+#include "mapview/view.h"
+
+// Screen points of every vertex the VERTEXES lump holds, in lump order, without
+// allocation; 32 bits, since a zoomed-in view puts far vertices past 16 bits.
+struct VertexTables {
+  int32_t screenX[kMostVertices];
+  int32_t screenY[kMostVertices];
+  int32_t count;
+};
+
+struct MapView {
+  LevelView current{};
+  LevelView opening{};  // the view the level opened in; Home goes back to it
+  SkillView skill = SkillView::Every;  // which things drawing and the hit test take
+  VertexTables projected{};  // in current, as last drawn
+  int16_t maxColor = 0;      // the graphics mode's, taken as the level is drawn
+};
