@@ -23,7 +23,7 @@ the last one is on the screen (the four ends of its arms lit), with no pause;
 with each scale, the editor's and the X server's CPU per move in microseconds
 (schedstat over the moves), and the system calls per move over 100 more moves
 made with the editor under `strace -f -c` (the reads of the display, recvmsg,
-and all calls; their latency is not counted).
+those of them that found nothing, and all calls; their latency is not counted).
 
 Wheel step, at scale 4 on E1M5 (freedoom1.wad) and MAP12 (freedoom2.wad): the
 pointer rests in the middle of the picture and the wheel is turned one step
@@ -197,7 +197,8 @@ def cpu_ns(pid):
 
 
 def syscalls_during(pid, run):
-    """System calls of the process's threads while run() ran, by strace -f -c: (recvmsg, all), or None."""
+    """System calls of the process's threads while run() ran, by strace -f -c: (recvmsg, those of them that
+    found nothing (EAGAIN), all), or None."""
     if shutil.which("strace") is None:
         return None
     out = tempfile.NamedTemporaryFile(prefix="quillmap-strace-", delete=False)
@@ -213,7 +214,7 @@ def syscalls_during(pid, run):
     with open(out.name) as f:
         lines = f.read().splitlines()
     os.unlink(out.name)
-    recvmsg = total = 0
+    recvmsg = empty = total = 0
     for line in lines:
         fields = line.split()
         # % time, seconds, usecs/call, calls, [errors,] syscall
@@ -222,7 +223,8 @@ def syscalls_during(pid, run):
             total += calls
             if fields[-1] == "recvmsg":
                 recvmsg += calls
-    return (recvmsg, total) if total > 0 else None
+                empty += int(fields[4]) if len(fields) == 6 else 0
+    return (recvmsg, empty, total) if total > 0 else None
 
 
 def cpu_use(pid):
@@ -518,7 +520,7 @@ def main(program):
     print()
     print("continuous motion, %d moves of %d picture pixels with no pause (E1M6, the largest empty square):"
           % (CONTINUOUS_MOVES, CONTINUOUS_STEP))
-    print("| scale | window | median | 90th | max | read | target | µs/move editor + X | recvmsg / calls per move |")
+    print("| scale | window | median | 90th | max | read | target | µs/move editor + X | recvmsg (empty) / calls per move |")
     print("|---|---|---|---|---|---|---|---|---|")
     continuous_met = True
     for scale in LATENCY_SCALES:
@@ -531,7 +533,7 @@ def main(program):
             verdict = "median <= %g, max <= %g ms: %s" % (CONTINUOUS_MEDIAN_TARGET_MS, CONTINUOUS_MAX_TARGET_MS,
                                                        "met" if met else "NOT MET")
         cost = " + ".join("%.0f" % us for us in per_move)
-        counted = "-" if calls is None else "%.1f / %.1f" % (calls[0] / TRACED_MOVES, calls[1] / TRACED_MOVES)
+        counted = "-" if calls is None else "%.1f (%.1f empty) / %.1f" % tuple(c / TRACED_MOVES for c in calls)
         print("| %d | %dx%d | %.1f ms | %.1f ms | %.1f ms | %.2f ms | %s | %s | %s |" % (
             scale, 640 * scale, 480 * scale, median, percentile(moving, 0.9), worst,
             1000 * statistics.median(reads), verdict, cost, counted))

@@ -23,8 +23,8 @@ rounds), and prints tables with both columns and the ratio:
   editor's CPU and the X server's over the same time, and their sum; the same
   per pointer move in microseconds;
 - system calls per move: the same path once more, the editor under
-  `strace -f -c` (its CPU not counted), the reads of the display (recvmsg) and
-  all calls divided by the moves.
+  `strace -f -c` (its CPU not counted), the reads of the display (recvmsg),
+  those of them that found nothing (EAGAIN) and all calls, divided by the moves.
 
 Eureka runs as `eureka --home <temp dir> --iwad <copy> --warp E1M6`. The copy
 is one file with two names (doom.wad for Quillmap, freedoom1.wad or
@@ -289,13 +289,13 @@ def median_result(rounds):
         figures = {key: statistics.median(run[key] for run in runs) for key in ("editor", "server", "editor_us",
                                                                                  "server_us")}
         traced = [run["calls"] for run in runs if run["calls"] is not None]
-        figures["calls"] = (tuple(statistics.median(c[i] for c in traced) for i in range(2)) if traced else None)
+        figures["calls"] = (tuple(statistics.median(c[i] for c in traced) for i in range(3)) if traced else None)
         result["moving"][path] = figures
     return result
 
 
 def per_move(calls):
-    return "-" if calls is None else "%.1f / %.1f" % (calls[0] / MOVES, calls[1] / MOVES)
+    return "-" if calls is None else "%.1f (%.1f empty) / %.1f" % tuple(c / MOVES for c in calls)
 
 
 def main(program, levels, scales, rounds):
@@ -399,7 +399,7 @@ def main(program, levels, scales, rounds):
           % (MOVES, 1000 * MOVE_GAP_S))
     print()
     print("| level | scale | path | Quillmap + X server | Eureka + X server | ratio | target <= %.2f "
-          "| µs/move Q + X | µs/move E + X | recvmsg / calls per move Q | E |" % TARGET_SHARE)
+          "| µs/move Q + X | µs/move E + X | recvmsg (empty) / calls per move Q | E |" % TARGET_SHARE)
     print("|---|---|---|---|---|---|---|---|---|---|---|")
     met = True
     for level in levels:

@@ -16,7 +16,7 @@ struct Backend {
   // loop repeats). Never counted: a backend's rules stand on time and on the
   // program's waits, not on how many queries a pass makes.
   void (*poll)(bool mayWait);
-  // The program's one wait (interrupt 2Fh function 1680h): held releases
+  // A polling loop's wait, once a pass (interrupt 2Fh function 1680h): held releases
   // that the program has now seen go (NoteProgramWaited), the picture is
   // presented when due, and when no input came since the last wait began, the
   // backend sleeps until some does, so that polling loops cost nothing while idle.
