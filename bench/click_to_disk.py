@@ -76,7 +76,7 @@ def run(session, clicker, folder, journal, edits):
     proc.stdin.flush()
     window = harness.wait_until(lambda: session.find_window("Quillmap - E1M1"), 30, "the window")
     session.take_window(window)
-    session.wait_for_pointer_at(250, torn.ROW)
+    session.wait_for_pointer_at(*torn.first_point())
     at = torn.record_at(1)
     handle = os.open(game + "/doom.wad", os.O_RDONLY)
     released = []

@@ -55,7 +55,6 @@ LATENCY_TARGET_MS = 16.0
 LATENCY_MEDIAN_TARGET_MS = 2.0
 MOVES = 100
 BOX_HALF = 10  # the crosshair's arms reach 7 pixels from its centre
-VIEW = harness.VIEWS["E1M6"]
 LATENCY_SCALES = (1, 2, 4)
 CONTINUOUS_MOVES = 400
 CONTINUOUS_STEP = 3  # diagonal: the last crosshair never lights an arm end of the next
@@ -254,9 +253,10 @@ def empty_spots(shot, count):
 def thing_to_click(data):
     """An editable thing drawn well inside the screen, the first found at its point."""
     things = harness.things_of(data, harness.lumps_of(data, "E1M6")["THINGS"])
+    view = harness.level_view(data, "E1M6")
     first_at = {}
     for number, thing in enumerate(things[4:], start=1):
-        first_at.setdefault(harness.project(VIEW, thing["x"], thing["y"]), number)
+        first_at.setdefault(harness.project(view, thing["x"], thing["y"]), number)
     for (sx, sy), _ in sorted(first_at.items(), key=lambda item: item[1]):
         if 20 < sx < 620 and 30 < sy < 460:
             return sx, sy

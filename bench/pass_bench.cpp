@@ -138,7 +138,7 @@ void MeasurePasses(benchmark::State& state, const std::string& consoleInput) {
     const Clock::time_point t1 = Clock::now();
     const ProgramResult many = RunProgram(consoleInput, std::move(script));
     const Clock::time_point t2 = Clock::now();
-    if (once.exitCode != 0 || many.exitCode != 0 || HoverLabel != "nothing") {
+    if (once.exitCode != 0 || many.exitCode != 0 || Session().hoverLabel != "nothing") {
       state.SkipWithError(("the runs did not end by ESC in Idle: " + many.console).c_str());
       return;
     }
@@ -198,7 +198,7 @@ void BM_EditLoopPassFreedoom(benchmark::State& state) {
   LargestLevel largest;
   if (!FreedoomCopy(state, folder, largest)) return;
   std::filesystem::copy_file(QUILLMAP_DATA_DIR "/EDITOR.DAT", folder.File("editor.dat"));
-  const std::string input = std::to_string(largest.levelCode / 10) + "\n" + std::to_string(largest.levelCode % 10) + "\n";
+  const std::string input = std::to_string(EpisodeOf(largest.levelCode)) + "\n" + std::to_string(LevelOf(largest.levelCode)) + "\n";
   MeasurePasses(state, input);
   ResetSystem();
 }
@@ -295,7 +295,7 @@ void BM_WriteBackLastThing(benchmark::State& state) {
   for (auto _ : state) {
     const MapPoint& place = places[turn];
     turn ^= 1;
-    WriteBackThing(Level().thingCount, {.position = MapPosition{place.x, place.y}});
+    WriteBackThing(Level(), TestRun().journal, Level().thingCount, {.position = MapPosition{place.x, place.y}});
   }
 }
 BENCHMARK(BM_WriteBackLastThing)->Unit(benchmark::kMicrosecond);

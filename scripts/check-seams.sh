@@ -75,7 +75,6 @@ done
 # function that resets it (resetBy, keyed by file and name), or it is exempt
 # with a reason (notRunState).
 declare -A resetBy=(
-  [catalogue/catalogue.cpp:Catalogue]=ResetCatalogue
   [platform/backend.cpp:current]=UseScriptBackend
   [platform/present_pacing.cpp:programWaits]=ResetPresentPacing [platform/present_pacing.cpp:presentedOnce]=ResetPresentPacing
   [platform/present_pacing.cpp:lastPresentUs]=ResetPresentPacing
@@ -95,7 +94,6 @@ declare -A resetBy=(
   [platform/testing/faults.cpp:writeFaultShortBytes]=ClearFaults [platform/testing/faults.cpp:memoryFaultCountdown]=ClearFaults
   [platform/testing/faults.cpp:stateFaultCountdown]=ClearFaults [platform/testing/faults.cpp:stateFaultError]=ClearFaults
   [platform/testing/script_backend.cpp:script]=UseScriptBackend
-  [pointer/mouse.cpp:wheelReported]=ResetWheelCount [pointer/mouse.cpp:wheelSteps]=ResetWheelCount
 )
 declare -A notRunState=(
   [platform/signals.cpp:savedMask]="held only while a FatalSignalsHeld lives"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Quillmap in demo/ on a copy of freedoom1.wad.
+# Installs what building and running need, when missing, builds, and starts Quillmap
+# in demo/ on a copy of freedoom1.wad.
 # --fresh (taken here, not passed on) starts again from a new copy; other arguments go to the program.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when missing.
+# Installs the Debian packages that building and running Quillmap need, when
+# missing; with --tests, also those that the tests, the sanitizer and fuzz runs
+# and the package checks need.
 set -euo pipefail
 
+# Building and running: the compiler and libraries, a game file for the demo,
+# and the engine F9 plays the level in.
 packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
-  libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  freedoom
-  xvfb xdotool x11-apps imagemagick strace python3
-  dpkg-dev file man-db groff-base lintian
-  chocolate-doom deutex
+  freedoom chocolate-doom
 )
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(
+    libgtest-dev libbenchmark-dev python3
+    clang libclang-rt-14-dev
+    xvfb xdotool libxtst6 x11-apps strace
+    dpkg-dev file man-db groff-base lintian
+    deutex
+  )
+elif (($# > 0)); then
+  echo "usage: $0 [--tests]" >&2
+  exit 2
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --tests
 jobs="$(nproc)"
 
 echo "== build and test"
@@ -18,7 +18,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$root/scripts/build.sh" "$root/build-sanitize" -DQUILLMAP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -j "$jobs" -LE '^(window|seams)$'
 # The window's system libraries keep memory to the process's end; leaks are looked for in our code above.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -L '^window$'
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -j "$jobs" -L '^window$'
 
 if [[ -f "$root/tests/fuzz/CMakeLists.txt" ]]; then
   echo "== fuzzing"

@@ -131,8 +131,9 @@ TEST(BinaryFileTest, OpenRefusesAFileWeMayNotWrite) {
       GTEST_SKIP() << "running as root where chattr +i is not available: cannot make a file unwritable";
     }
     int result = FileOpenReadWrite(file, "ro.wad");
-    std::system(("chattr -i '" + path + "'").c_str());
+    const int cleared = std::system(("chattr -i '" + path + "'").c_str());
     EXPECT_NE(result, 0);
+    EXPECT_EQ(cleared, 0) << "chattr -i left " << path << " immutable";
     return;
   }
   SUCCEED();

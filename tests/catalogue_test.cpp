@@ -15,6 +15,7 @@
 #include "support/capture.h"
 #include "support/catalogue_file.h"
 #include "support/file_bytes.h"
+#include "support/system_reset.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -47,8 +48,8 @@ std::string Sealed(const std::vector<CatalogueEntry>& following, const std::stri
 void ExpectEntry(int index, const CatalogueEntry& expected) {
   SCOPED_TRACE("entry " + std::to_string(index));
   const CatalogueEntry none{};
-  const bool stored = index < static_cast<int>(Catalogue.entries.size());
-  const CatalogueEntry& entry = stored ? Catalogue.entries[static_cast<size_t>(index)] : none;
+  const bool stored = index < static_cast<int>(Catalogue().entries.size());
+  const CatalogueEntry& entry = stored ? Catalogue().entries[static_cast<size_t>(index)] : none;
   EXPECT_EQ(entry.typeLowValue, expected.typeLowValue);
   EXPECT_EQ(entry.typeHighValue, expected.typeHighValue);
   EXPECT_EQ(entry.name, expected.name);
@@ -56,8 +57,8 @@ void ExpectEntry(int index, const CatalogueEntry& expected) {
 
 class CatalogueTest : public testing::Test {
  protected:
-  void SetUp() override { ResetCatalogue(); }
-  void TearDown() override { ResetCatalogue(); }
+  void SetUp() override { Catalogue() = CatalogueTable{}; }
+  void TearDown() override { Catalogue() = CatalogueTable{}; }
 
   Outcome Load(const std::string& bytes, const std::string& name = "editor.dat") {
     folder_.Write(name, bytes);
@@ -66,7 +67,7 @@ class CatalogueTest : public testing::Test {
   Outcome LoadPresent() {
     ConsoleCapture console;
     Outcome outcome;
-    outcome.exitCode = ExitCodeOf([] { LoadCatalogue(); });
+    outcome.exitCode = ExitCodeOf([] { LoadCatalogue(Catalogue()); });
     outcome.ended = outcome.exitCode != -1;
     outcome.output = console.Output();
     return outcome;
@@ -105,7 +106,7 @@ TEST_F(CatalogueTest, EntriesAreReadByTheTextRules) {
     Outcome outcome = Load(Sealed(c.entries, c.body));
     EXPECT_FALSE(outcome.ended);
     EXPECT_EQ(outcome.output, "");
-    ASSERT_EQ(Catalogue.lastIndex, static_cast<int16_t>(c.entries.size()));
+    ASSERT_EQ(Catalogue().lastIndex, static_cast<int16_t>(c.entries.size()));
     ExpectEntry(0, Seal(c.entries));
     for (size_t i = 0; i < c.entries.size(); ++i) ExpectEntry(static_cast<int>(i + 1), c.entries[i]);
     ExpectEntry(static_cast<int>(c.entries.size() + 1), {0, 0, ""});
@@ -132,7 +133,7 @@ TEST_F(CatalogueTest, FaultsEndWithTheirMessageAlone) {
     SCOPED_TRACE(c.what);
     Outcome outcome = Load(c.bytes);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, kExitFailed);
     EXPECT_EQ(outcome.output, c.output);
   }
 }
@@ -141,7 +142,7 @@ TEST_F(CatalogueTest, OnlyTheVersionLineYieldsOneEmptyEntry) {
   ASSERT_NE(static_cast<uint16_t>(-kIntegrityInitial), kIntegrityExpected);
   Outcome outcome = Load("V1.2\r\n");
   EXPECT_EQ(outcome.output, kFaked);
-  EXPECT_EQ(Catalogue.lastIndex, 0);
+  EXPECT_EQ(Catalogue().lastIndex, 0);
   ExpectEntry(0, {0, 0, ""});
 }
 
@@ -168,7 +169,7 @@ TEST_F(CatalogueTest, MalformedNumberIsTheRunTimeErrorReport106) {
 TEST_F(CatalogueTest, MissingFileIsNotFound) {
   Outcome outcome = LoadPresent();
   EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.exitCode, kExitFailed);
   EXPECT_EQ(outcome.output, kNotFound);
 
   std::filesystem::create_directory(folder_.File("editor.dat"));
@@ -257,10 +258,10 @@ TEST_F(CatalogueTest, TheFirstFolderHoldingTheFileIsUsed) {
     Outcome outcome = LoadPresent();
     if (c.expected.ends_with("!!!\n")) {
       EXPECT_EQ(outcome.output, c.expected);
-      EXPECT_EQ(outcome.exitCode, 0);
+      EXPECT_EQ(outcome.exitCode, kExitFailed);
     } else {
       EXPECT_FALSE(outcome.ended) << outcome.output;
-      EXPECT_EQ(Catalogue.entries[0].name, c.expected);
+      EXPECT_EQ(Catalogue().entries[0].name, c.expected);
     }
   }
   SetInstalledDataFolder(previousInstall);
@@ -270,7 +271,7 @@ TEST_F(CatalogueTest, FileNameIsFoundWithoutRegardToCase) {
   Outcome outcome = Load(Sealed({{1, 0, "A"}}, "1 0\r\nA\r\n"), "EDITOR.DAT");
   EXPECT_FALSE(outcome.ended);
   EXPECT_EQ(outcome.output, "");
-  EXPECT_EQ(Catalogue.lastIndex, 1);
+  EXPECT_EQ(Catalogue().lastIndex, 1);
 }
 
 TEST_F(CatalogueTest, TheTableGrowsToTheFileUpToTheLimitOfASixteenBitIndex) {
@@ -294,11 +295,11 @@ TEST_F(CatalogueTest, TheTableGrowsToTheFileUpToTheLimitOfASixteenBitIndex) {
     Outcome outcome = Load(Sealed(entries, body));
     EXPECT_FALSE(outcome.ended);
     EXPECT_EQ(outcome.output, "");
-    EXPECT_EQ(Catalogue.lastIndex, c.lastIndex);
-    EXPECT_EQ(Catalogue.entries.size(), static_cast<size_t>(c.lastIndex) + 1);
+    EXPECT_EQ(Catalogue().lastIndex, c.lastIndex);
+    EXPECT_EQ(Catalogue().entries.size(), static_cast<size_t>(c.lastIndex) + 1);
     ExpectEntry(150, {150, 0, "E150"});
-    EXPECT_EQ(CatalogueIndexOf(199, 0), 199);
-    EXPECT_EQ(CatalogueNameOf(199, 0), "E199");
+    EXPECT_EQ(CatalogueIndexOf(Catalogue(), 199, 0), 199);
+    EXPECT_EQ(CatalogueNameOf(Catalogue(), 199, 0), "E199");
 
     // The last entry, beyond the table or not, counts in the sum.
     const std::string last = std::to_string(c.entries % 30000) + " 0\r\nE" + std::to_string(c.entries) + "\r\n";
@@ -312,12 +313,12 @@ TEST_F(CatalogueTest, TheTableGrowsToTheFileUpToTheLimitOfASixteenBitIndex) {
 
 class CatalogueLookupTest : public testing::Test {
  protected:
-  void SetUp() override { ResetCatalogue(); }
-  void TearDown() override { ResetCatalogue(); }
+  void SetUp() override { Catalogue() = CatalogueTable{}; }
+  void TearDown() override { Catalogue() = CatalogueTable{}; }
   static void Fill(const std::vector<CatalogueEntry>& entries) {
-    ResetCatalogue();
-    Catalogue.entries = entries;
-    Catalogue.lastIndex = static_cast<int16_t>(entries.size() - 1);
+    Catalogue() = CatalogueTable{};
+    Catalogue().entries = entries;
+    Catalogue().lastIndex = static_cast<int16_t>(entries.size() - 1);
   }
 };
 
@@ -340,34 +341,34 @@ TEST_F(CatalogueLookupTest, RangesAndFirstMatch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(CatalogueIndexOf(c.low, c.high), c.index);
-    EXPECT_EQ(CatalogueNameOf(c.low, c.high), c.name);
+    EXPECT_EQ(CatalogueIndexOf(Catalogue(), c.low, c.high), c.index);
+    EXPECT_EQ(CatalogueNameOf(Catalogue(), c.low, c.high), c.name);
   }
 }
 
 TEST_F(CatalogueLookupTest, SmallCataloguesExamineNoNames) {
   Fill({{1, 0, "A"}, {2, 0, "B"}});  // lastIndex 1
-  EXPECT_EQ(CatalogueIndexOf(1, 0), 0);
-  EXPECT_EQ(CatalogueIndexOf(2, 0), 0);
-  EXPECT_EQ(CatalogueNameOf(1, 0), "Trash");
-  EXPECT_EQ(CatalogueNameOf(2, 0), "Trash");
+  EXPECT_EQ(CatalogueIndexOf(Catalogue(), 1, 0), 0);
+  EXPECT_EQ(CatalogueIndexOf(Catalogue(), 2, 0), 0);
+  EXPECT_EQ(CatalogueNameOf(Catalogue(), 1, 0), "Trash");
+  EXPECT_EQ(CatalogueNameOf(Catalogue(), 2, 0), "Trash");
   Fill({{1, 0, "A"}});  // lastIndex 0
-  EXPECT_EQ(CatalogueIndexOf(1, 0), 0);
-  EXPECT_EQ(CatalogueNameOf(1, 0), "Trash");
-  ResetCatalogue();
-  EXPECT_EQ(CatalogueIndexOf(0, 0), 0);
-  EXPECT_EQ(CatalogueNameOf(0, 0), "Trash");
+  EXPECT_EQ(CatalogueIndexOf(Catalogue(), 1, 0), 0);
+  EXPECT_EQ(CatalogueNameOf(Catalogue(), 1, 0), "Trash");
+  Catalogue() = CatalogueTable{};
+  EXPECT_EQ(CatalogueIndexOf(Catalogue(), 0, 0), 0);
+  EXPECT_EQ(CatalogueNameOf(Catalogue(), 0, 0), "Trash");
 }
 
 TEST_F(CatalogueLookupTest, LookupsStayInsideTheTable) {
   Fill({{0, 0, "Trash"}});
-  Catalogue.entries.resize(101);
-  Catalogue.entries[100] = {5, 0, "Hundred"};
-  Catalogue.lastIndex = 32767;
-  EXPECT_EQ(CatalogueIndexOf(5, 0), 100);
-  EXPECT_EQ(CatalogueNameOf(5, 0), "Hundred");
-  EXPECT_EQ(CatalogueIndexOf(6, 0), 0);
-  EXPECT_EQ(CatalogueNameOf(6, 0), "Trash");
+  Catalogue().entries.resize(101);
+  Catalogue().entries[100] = {5, 0, "Hundred"};
+  Catalogue().lastIndex = 32767;
+  EXPECT_EQ(CatalogueIndexOf(Catalogue(), 5, 0), 100);
+  EXPECT_EQ(CatalogueNameOf(Catalogue(), 5, 0), "Hundred");
+  EXPECT_EQ(CatalogueIndexOf(Catalogue(), 6, 0), 0);
+  EXPECT_EQ(CatalogueNameOf(Catalogue(), 6, 0), "Trash");
 }
 
 // The delivered files.
@@ -419,17 +420,17 @@ TEST_F(CatalogueTest, DeliveredFilesPassAndNameEveryStandardTypeOnce) {
     const std::string lower = c.file == std::string("EDITOR.DAT") ? kFirstGameCatalogue : kDoomTwoCatalogue;
     folder_.Write(c.file, DeliveredBytes(c.file));
     ConsoleCapture console;
-    ASSERT_EQ(ExitCodeOf([&] { LoadCatalogue(lower); }), -1) << console.Output();
+    ASSERT_EQ(ExitCodeOf([&] { LoadCatalogue(Catalogue(), lower); }), -1) << console.Output();
     EXPECT_EQ(console.Output(), "");
     // Entry 0 "Trash" carries the seal in values no thing's type bytes hold; the last entry is empty.
     const int last = static_cast<int>(c.types.size()) + 1;
-    ASSERT_EQ(Catalogue.lastIndex, last);
-    EXPECT_EQ(Catalogue.entries[0].name, "Trash");
-    EXPECT_TRUE(Catalogue.entries[0].typeLowValue > 255 || Catalogue.entries[0].typeHighValue > 255);
+    ASSERT_EQ(Catalogue().lastIndex, last);
+    EXPECT_EQ(Catalogue().entries[0].name, "Trash");
+    EXPECT_TRUE(Catalogue().entries[0].typeLowValue > 255 || Catalogue().entries[0].typeHighValue > 255);
     ExpectEntry(last, {0, 0, ""});
     std::vector<int> named;
     for (int i = 1; i < last; ++i) {
-      const CatalogueEntry& entry = Catalogue.entries[static_cast<size_t>(i)];
+      const CatalogueEntry& entry = Catalogue().entries[static_cast<size_t>(i)];
       SCOPED_TRACE(entry.name);
       EXPECT_GE(entry.typeLowValue, 0);
       EXPECT_LE(entry.typeLowValue, 255);
@@ -438,15 +439,15 @@ TEST_F(CatalogueTest, DeliveredFilesPassAndNameEveryStandardTypeOnce) {
       EXPECT_FALSE(entry.name.empty());
       // The third column ends at the panel's border after 16 characters.
       EXPECT_LE(entry.name.size(), 16u);
-      EXPECT_EQ(CatalogueIndexOf(entry.typeLowValue, entry.typeHighValue), i);
-      EXPECT_EQ(CatalogueNameOf(entry.typeLowValue, entry.typeHighValue), entry.name);
+      EXPECT_EQ(CatalogueIndexOf(Catalogue(), entry.typeLowValue, entry.typeHighValue), i);
+      EXPECT_EQ(CatalogueNameOf(Catalogue(), entry.typeLowValue, entry.typeHighValue), entry.name);
       named.push_back(entry.typeLowValue + 256 * entry.typeHighValue);
     }
     std::vector<int> expected = c.types;
     std::ranges::sort(named);
     std::ranges::sort(expected);
     EXPECT_EQ(named, expected);
-    EXPECT_EQ(CatalogueNameOf(0, 0), "Trash");
+    EXPECT_EQ(CatalogueNameOf(Catalogue(), 0, 0), "Trash");
   }
 }
 
@@ -454,11 +455,11 @@ TEST_F(CatalogueTest, TheFirstGameCatalogueKeepsItsFirst81EntriesInPlace) {
   Outcome outcome = Load(DeliveredBytes("EDITOR.DAT"), "EDITOR.DAT");
   ASSERT_FALSE(outcome.ended) << outcome.output;
   for (int i = 1; i <= 81; ++i) {
-    const CatalogueEntry& entry = Catalogue.entries[static_cast<size_t>(i)];
+    const CatalogueEntry& entry = Catalogue().entries[static_cast<size_t>(i)];
     EXPECT_EQ(entry.typeLowValue + 256 * entry.typeHighValue, kFirstListedTypes[i - 1]) << entry.name;
   }
-  EXPECT_EQ(Catalogue.entries[9].name, "Imp");
-  EXPECT_EQ(Catalogue.entries[29].name, "Shotgun");
+  EXPECT_EQ(Catalogue().entries[9].name, "Imp");
+  EXPECT_EQ(Catalogue().entries[29].name, "Shotgun");
 }
 
 TEST_F(CatalogueTest, DeliveredFilesHaveCrLfLineEndsAndNothingAfterTheLast) {
@@ -506,7 +507,7 @@ TEST_F(CatalogueTest, ChangingAnyNumberOfADeliveredFileByOneIsFaked) {
           SCOPED_TRACE(edited[line] + " for " + lines[line + 1]);
           folder_.Write(c.file, file);
           ConsoleCapture console;
-          EXPECT_EQ(ExitCodeOf([&] { LoadCatalogue(lower); }), 0);
+          EXPECT_EQ(ExitCodeOf([&] { LoadCatalogue(Catalogue(), lower); }), kExitFailed);
           EXPECT_EQ(console.Output(), c.faked);
           ++changes;
         }
@@ -519,26 +520,32 @@ TEST_F(CatalogueTest, ChangingAnyNumberOfADeliveredFileByOneIsFaked) {
 TEST_F(CatalogueTest, OneMoreLineEndAfterTheDeliveredFileNegatesTheSum) {
   Outcome outcome = Load(DeliveredBytes("EDITOR.DAT") + "\r\n", "EDITOR.DAT");
   EXPECT_EQ(outcome.output, kFaked);
-  EXPECT_EQ(Catalogue.lastIndex, 99);
+  EXPECT_EQ(Catalogue().lastIndex, 99);
   ExpectEntry(99, {0, 0, ""});
 }
 
 TEST_F(CatalogueTest, TheDoomTwoCatalogueHasMessagesOfItsOwn) {
   struct Case {
     const char* what;
+    const char* file;
     std::string bytes;  // empty: no file
     std::string output;
   } cases[] = {
-      {"missing", "", "EDITOR2.DAT NOT FOUND !!!\n"},
-      {"wrong version", "V1.3\r\n", "WRONG EDITOR2.DAT VERSION !!!\n"},
-      {"faked", "V1.2\r\n0 0\r\nTrash\r\n", "SOMEONE FAKED EDITOR2.DAT !!!\n"},
+      {"missing", kDoomTwoCatalogue, "", "EDITOR2.DAT NOT FOUND !!!\n"},
+      {"wrong version", kDoomTwoCatalogue, "V1.3\r\n", "WRONG EDITOR2.DAT VERSION !!!\n"},
+      {"faked", kDoomTwoCatalogue, "V1.2\r\n0 0\r\nTrash\r\n", "SOMEONE FAKED EDITOR2.DAT !!!\n"},
+      // Each catalogue is sealed for its own name, so one copied over the other is told apart from a fake.
+      {"the first game's catalogue as editor2.dat", kDoomTwoCatalogue, DeliveredBytes("EDITOR.DAT"),
+       "EDITOR2.DAT IS THE FIRST GAME'S CATALOGUE (EDITOR.DAT) !!!\n"},
+      {"the Doom II catalogue as editor.dat", kFirstGameCatalogue, DeliveredBytes("EDITOR2.DAT"),
+       "EDITOR.DAT IS THE DOOM II CATALOGUE (EDITOR2.DAT) !!!\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(folder_.File("editor2.dat"));
-    if (!c.bytes.empty()) folder_.Write("editor2.dat", c.bytes);
+    std::filesystem::remove(folder_.File(c.file));
+    if (!c.bytes.empty()) folder_.Write(c.file, c.bytes);
     ConsoleCapture console;
-    EXPECT_EQ(ExitCodeOf([] { LoadCatalogue(kDoomTwoCatalogue); }), 0);
+    EXPECT_EQ(ExitCodeOf([&] { LoadCatalogue(Catalogue(), c.file); }), kExitFailed);
     EXPECT_EQ(console.Output(), c.output);
   }
 }

@@ -52,9 +52,9 @@ TEST_F(EditLoopTest, WhileCarryingTheHoverNamesWhatTheFileHolds) {
     script.push_back(KeyAt(4000, 27));
     ProgramResult result = RunProgram("1\n1\n", script);
     ASSERT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(HoverLabel, c.hover);
-    EXPECT_EQ(CarryLabel, "Imp 90 3");
-    EXPECT_EQ(EditState.selectedThing, 1) << "the hover never changes the carried thing";
+    EXPECT_EQ(Session().hoverLabel, c.hover);
+    EXPECT_EQ(Session().carryLabel, "Imp 90 3");
+    EXPECT_EQ(Session().state.selectedThing, 1) << "the hover never changes the carried thing";
     EXPECT_TRUE(CrossAt(260, kRow, 0)) << "the carried thing's cross stays erased";
     EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the crosses passed over stay";
     EXPECT_TRUE(folder.Read("doom.wad") == original) << "ESC while carrying writes nothing";
@@ -87,8 +87,8 @@ TEST_F(EditLoopTest, ADropAnywhereWritesTheCarriedThing) {
     ASSERT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(Record(c.thing), c.record);
     ExpectOnlyRecordsChanged({c.thing});
-    EXPECT_EQ(HoverLabel, c.hover);
-    EXPECT_EQ(CarryLabel, "");
+    EXPECT_EQ(Session().hoverLabel, c.hover);
+    EXPECT_EQ(Session().carryLabel, "");
   }
 }
 
@@ -108,7 +108,7 @@ TEST_F(EditLoopTest, TheLastCatalogueEntryIsListedButNeverNamedByTheLookups) {
     const char* carry;
     std::string record1;  // empty: the file stays as it was
   } cases[] = {
-      {"retyped in place: HoverLabel asks CatalogueNameOf",
+      {"retyped in place: the hover label asks CatalogueNameOf",
        [&] {
          std::vector<ScriptEvent> script;
          ClickOn(script, 500, 260, kRow, 1);
@@ -116,7 +116,7 @@ TEST_F(EditLoopTest, TheLastCatalogueEntryIsListedButNeverNamedByTheLookups) {
          return script;
        }(),
        "Trash 90 123", "", Thing1At(260, kRow, 2012)},
-      {"retyped while carried: CarryLabel takes the entry's own name",
+      {"retyped while carried: the carry label takes the entry's own name",
        [&] {
          std::vector<ScriptEvent> script = CarriedThrough(260, {});
          ClickAt(script, 1500, 1);
@@ -140,8 +140,8 @@ TEST_F(EditLoopTest, TheLastCatalogueEntryIsListedButNeverNamedByTheLookups) {
     c.script.push_back(KeyAt(5000, 27));
     ProgramResult result = RunProgram("1\n1\n", c.script);
     ASSERT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(HoverLabel, c.hover);
-    EXPECT_EQ(CarryLabel, c.carry);
+    EXPECT_EQ(Session().hoverLabel, c.hover);
+    EXPECT_EQ(Session().carryLabel, c.carry);
     if (c.record1.empty()) {
       EXPECT_TRUE(folder.Read("doom.wad") == original);
     } else {
@@ -181,7 +181,7 @@ TEST_F(EditLoopTest, KeysPressedWhileThePickerIsOpenWaitForTheLoop) {
     EXPECT_GE(VirtualNowMs(), 2500u) << "the keys wait until the picker has closed";
     EXPECT_LT(VirtualNowMs(), 3000u) << "ended by the queued ESC";
     EXPECT_TRUE(result.console.ends_with("Quillmap was written by the Quillmap developers.\n\n")) << result.console;
-    EXPECT_EQ(CarryLabel, c.carrying ? "Barrel 90 123" : "");
+    EXPECT_EQ(Session().carryLabel, c.carrying ? "Barrel 90 123" : "");
     if (c.record1.empty()) {
       EXPECT_TRUE(folder.Read("doom.wad") == original);
     } else {
@@ -234,7 +234,7 @@ TEST_F(EditLoopTest, AKeyInIdleRewritesTheFacingOrAFlagOfTheThingTheHoverLabelNa
     ASSERT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(Record(1), ThingBytes({MapX(10), -3000, c.newAngle, 3001, c.newFlags}));
     ExpectOnlyRecordsChanged({1});
-    EXPECT_EQ(HoverLabel, ThingLabel("Imp", c.newAngle, static_cast<uint8_t>(c.newFlags)));
+    EXPECT_EQ(Session().hoverLabel, ThingLabel("Imp", c.newAngle, static_cast<uint8_t>(c.newFlags)));
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(EditLoopTest, AKeyWithNoThingUnderThePointerWritesNothing) {
   ProgramResult result = RunProgram("1\n1\n", KeysAt({MoveAt(500, 400, 400)}, 1000, ",.123am"));
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_TRUE(folder.Read("doom.wad") == original);
-  EXPECT_EQ(HoverLabel, "nothing");
+  EXPECT_EQ(Session().hoverLabel, "nothing");
 }
 
 TEST_F(EditLoopTest, KeysOnACarriedThingShowInItsLabelAndAreWrittenWithItsDrop) {
@@ -268,7 +268,7 @@ TEST_F(EditLoopTest, KeysOnACarriedThingShowInItsLabelAndAreWrittenWithItsDrop) 
     // Look at the label while the thing is still carried.
     std::vector<ScriptEvent> carried(script.begin(), script.end() - 1);
     RunProgram("1\n1\n", carried);
-    EXPECT_EQ(CarryLabel, c.carry);
+    EXPECT_EQ(Session().carryLabel, c.carry);
     EXPECT_TRUE(folder.Read("doom.wad") == original) << "nothing is written before the drop";
 
     script.pop_back();
@@ -279,5 +279,44 @@ TEST_F(EditLoopTest, KeysOnACarriedThingShowInItsLabelAndAreWrittenWithItsDrop) 
     EXPECT_EQ(Record(1), c.record);
     ExpectOnlyRecordsChanged({1});
   }
+}
+}  // namespace
+
+namespace {
+TEST_F(EditLoopTest, ALumpStoredOutOfDirectoryOrderEndsAtItsOwnSize) {
+  // Stored: THINGS, then SIDEDEFS holding what looks like an imp at column 40,
+  // then LINEDEFS and VERTEXES. The directory names LINEDEFS right after THINGS.
+  const std::string things = ThingsLump(kSceneThings);
+  const std::string sidedefs = ThingBytes({MapX(40), -3000, 0, 3001, 7}) + std::string(20, 's');
+  const std::string linedefs = LinedefsLump(kSceneLinedefs);
+  const std::string vertexes = VertexesLump(kSceneVertices);
+  WadBuilder stored;
+  stored.Lump("DATA", things + sidedefs + linedefs + vertexes);
+  stored.Build();
+  const int32_t at = stored.LumpStart(0);
+  const auto size = [](const std::string& lump) { return static_cast<int32_t>(lump.size()); };
+  const int32_t sidedefsAt = at + size(things), linedefsAt = sidedefsAt + size(sidedefs);
+  const int32_t vertexesAt = linedefsAt + size(linedefs);
+  WadBuilder wad;
+  wad.Lump("DATA", things + sidedefs + linedefs + vertexes);
+  wad.RawEntry(at, 0, "E1M1").RawEntry(at, size(things), "THINGS").RawEntry(linedefsAt, size(linedefs), "LINEDEFS");
+  wad.RawEntry(sidedefsAt, size(sidedefs), "SIDEDEFS").RawEntry(vertexesAt, size(vertexes), "VERTEXES");
+  wad.RawEntry(vertexesAt + size(vertexes), 0, "SEGS");
+  original = wad.WriteTo(folder);
+  thingsStart = at;
+
+  std::vector<ScriptEvent> script;
+  ClickOn(script, 500, 290, kRow, 0);  // where the bytes of SIDEDEFS would be drawn
+  ClickOn(script, 1500, 300, 200, 0);
+  ClickOn(script, 2500, 260, kRow, 0);  // thing 1
+  ClickOn(script, 3500, 300, 220, 0);
+  script.push_back(KeyAt(4500, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(Level().thingCount, 3);
+  EXPECT_FALSE(CrossAt(290, kRow, 15)) << "SIDEDEFS is not drawn as a thing";
+  EXPECT_TRUE(CrossAt(270, kRow, 15));
+  EXPECT_EQ(Record(1), Thing1At(300, 220));
+  ExpectOnlyRecordsChanged({1});
 }
 }  // namespace

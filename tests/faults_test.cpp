@@ -115,15 +115,17 @@ CutLevel DirectoryFirstLevel() {
   level.linedefs = level.vertexes + static_cast<int32_t>(vertexes.size());
   level.things = level.linedefs + static_cast<int32_t>(linedefs.size());
   const int32_t end = level.things + static_cast<int32_t>(things.size());
-  auto entry = [](int32_t position, const std::string& name) {
+  auto entry = [](int32_t position, const std::string& name, size_t size = 0) {
     std::string field = name;
     field.resize(8, '\0');
-    return Le32(position) + Le32(0) + field;
+    return Le32(position) + Le32(static_cast<int32_t>(size)) + field;
   };
   // Each lump's entry is followed by one naming where the lump ends.
-  level.bytes = "PWAD" + Le32(kEntries) + Le32(level.directory) + entry(0, "E1M1") + entry(level.things, "THINGS") +
-                entry(end, "T_END") + entry(level.linedefs, "LINEDEFS") + entry(level.things, "L_END") +
-                entry(level.vertexes, "VERTEXES") + entry(level.linedefs, "V_END") + vertexes + linedefs + things;
+  level.bytes = "PWAD" + Le32(kEntries) + Le32(level.directory) + entry(0, "E1M1") +
+                entry(level.things, "THINGS", things.size()) + entry(end, "T_END") +
+                entry(level.linedefs, "LINEDEFS", linedefs.size()) + entry(level.things, "L_END") +
+                entry(level.vertexes, "VERTEXES", vertexes.size()) + entry(level.linedefs, "V_END") + vertexes +
+                linedefs + things;
   return level;
 }
 
@@ -189,8 +191,8 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
     int exitCode;
     const char* console;  // the end of the console
   } cases[] = {
-      {"a directory", 0, "DOOM.WAD NOT FOUND !!!\n"},
-      {"an endless device", 0, "DOOM.WAD NOT FOUND !!!\n"},
+      {"a directory", kExitFailed, "DOOM.WAD NOT FOUND !!!\n"},
+      {"an endless device", kExitFailed, "DOOM.WAD NOT FOUND !!!\n"},
       {"an empty file", 100, ""},
       {"a directory offset beyond the end", 100, ""},
       {"a directory offset at the 32-bit limit", 100, ""},
@@ -233,7 +235,7 @@ TEST_F(FaultsTest, AGameFileThatCannotBeReadEndsInOrder) {
     ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.console;
     EXPECT_FALSE(result.scriptExhausted);
-    if (c.exitCode != 0) {
+    if (*c.console == '\0') {
       EXPECT_TRUE(EndsWithReport(result.console, c.exitCode)) << result.console;
       EXPECT_TRUE(other.Read("doom.wad") == bytes);
     } else {
@@ -310,14 +312,14 @@ TEST_F(FaultsTest, HostileCataloguesEndInOrderOrLoad) {
       case kLoaded:
         EXPECT_EQ(result.exitCode, 0) << result.console;
         EXPECT_NE(result.console.find("Thank you for using Quillmap."), std::string::npos) << result.console;
-        EXPECT_GE(Catalogue.lastIndex, 1);
-        EXPECT_LT(Catalogue.lastIndex, kMostCatalogueEntries);
-        for (int i = 0; i <= Catalogue.lastIndex; ++i) EXPECT_LE(Catalogue.entries[i].name.size(), 255u);
+        EXPECT_GE(Catalogue().lastIndex, 1);
+        EXPECT_LT(Catalogue().lastIndex, kMostCatalogueEntries);
+        for (int i = 0; i <= Catalogue().lastIndex; ++i) EXPECT_LE(Catalogue().entries[i].name.size(), 255u);
         // The retype wrote entry 1's type into thing 1 and nothing else changed.
         ExpectOnlyRecordsChanged({1});
         break;
       case kMessage:
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.exitCode, kExitFailed);
         EXPECT_EQ(result.console, c.message);
         EXPECT_TRUE(folder.Read("doom.wad") == original);
         break;

@@ -85,14 +85,14 @@ TEST_F(Freedoom2Test, AllMapsAreOfferedAndEveryEditableThingHasItsCrossOnScreen)
 }
 
 TEST_F(Freedoom2Test, OnlyNonStandardTypesAreNamedTrash) {
-  LoadCatalogue(kDoomTwoCatalogue);
+  LoadCatalogue(Catalogue(), kDoomTwoCatalogue);
   std::vector<int> trash;
   for (int map = 1; map <= 32; ++map) {
     CloseWadIfOpen();
     OpenWad(Level());
     LocateLevelLumps(Level(), SelectLevel(View().current, MapLevelCode(map)));
     for (int32_t at = Level().lumps.things.start + 40; at + 10 <= Level().lumps.things.end; at += 10) {
-      if (CatalogueNameOf(Byte(at + 6), Byte(at + 7)) == "Trash") trash.push_back(WordOf(Byte(at + 6), Byte(at + 7)));
+      if (CatalogueNameOf(Catalogue(), Byte(at + 6), Byte(at + 7)) == "Trash") trash.push_back(WordOf(Byte(at + 6), Byte(at + 7)));
     }
   }
   // Neither type is one of the game's: the engine passes over such things.

@@ -20,6 +20,7 @@
 namespace {
 struct DirectoryEntry {
   int32_t position;
+  int32_t size;
   std::string name;
 };
 
@@ -38,7 +39,7 @@ std::vector<DirectoryEntry> ParseDirectory(const std::string& file) {
     const size_t at = offset + 16 * static_cast<size_t>(i);
     std::string name = file.substr(at + 8, 8);
     name = name.substr(0, name.find('\0'));
-    entries.push_back({Le32At(file, at), name});
+    entries.push_back({Le32At(file, at), Le32At(file, at + 4), name});
   }
   return entries;
 }
@@ -68,12 +69,17 @@ class FreedoomTest : public ::testing::Test {
   }
   void TearDown() override { CloseWadIfOpen(); }
 
-  // The span of the first entry of this name from entry `from` on; `from` moves past it.
+  // The span of the first entry of this name from entry `from` on, as its
+  // size gives it (the lumps are stored in order); `from` moves past it.
   static LumpSpan SpanAfter(size_t& from, const std::string& name) {
     for (size_t i = from; i + 1 < directory->size(); ++i) {
-      if ((*directory)[i].name == name) {
+      const DirectoryEntry& entry = (*directory)[i];
+      if (entry.name == name) {
         from = i + 1;
-        return {(*directory)[i].position, (*directory)[i + 1].position};
+        // Lumps are stored 4-byte aligned: the next one begins up to 3 bytes later, never before.
+        EXPECT_GE((*directory)[i + 1].position, entry.position + entry.size);
+        EXPECT_LE((*directory)[i + 1].position, entry.position + entry.size + 3);
+        return {entry.position, entry.position + entry.size};
       }
     }
     ADD_FAILURE() << name << " not found";
@@ -217,7 +223,7 @@ TEST_F(FreedoomTest, AtScale1WithTabEveryEditableThingCanBeNamedByTheHover) {
 
 TEST_F(FreedoomTest, OnlyNonStandardTypesAreNamedTrash) {
   folder->Write("editor.dat", ReadFileBytes(std::string(QUILLMAP_DATA_DIR) + "/EDITOR.DAT"));
-  LoadCatalogue();
+  LoadCatalogue(Catalogue());
   std::vector<int16_t> codes;
   for (const LevelTableRow& row : LevelTable) codes.push_back(row.levelCode);
   for (int16_t code = 41; code <= 49; ++code) codes.push_back(code);
@@ -228,10 +234,10 @@ TEST_F(FreedoomTest, OnlyNonStandardTypesAreNamedTrash) {
     LocateLevelLumps(Level(), SelectLevel(View().current, code));
     for (int32_t at = Level().lumps.things.start + 40; at + 10 <= Level().lumps.things.end; at += 10) {
       const auto byte = [&](int32_t i) { return static_cast<uint8_t>((*file)[static_cast<size_t>(at + i)]); };
-      if (CatalogueNameOf(byte(6), byte(7)) == "Trash") trash.push_back(WordOf(byte(6), byte(7)));
+      if (CatalogueNameOf(Catalogue(), byte(6), byte(7)) == "Trash") trash.push_back(WordOf(byte(6), byte(7)));
     }
   }
-  ResetCatalogue();
+  Catalogue() = CatalogueTable{};
   for (int type : trash) EXPECT_TRUE(type < 1 || (type > 63 && type < 2001) || type > 3006) << type;
   EXPECT_EQ(trash.size(), 3u);
 }

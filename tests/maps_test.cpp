@@ -48,7 +48,7 @@ TEST_F(MapsTest, TheDialogueFollowsTheLevelsTheFileHolds) {
        "Maps: 32\n\nEnter which Map (1-32) ? ", "Quillmap - MAP32"},
       {"both kinds keep the episode dialogue", {"E1M1", "MAP01"}, false, "1\n1\n", 0,
        episodes + "\nand which Level (1-9) ? ", "Quillmap - E1M1"},
-      {"a Doom II file without editor2.dat", {"MAP01"}, false, "1\n", 0, "EDITOR2.DAT NOT FOUND !!!\n", ""},
+      {"a Doom II file without editor2.dat", {"MAP01"}, false, "1\n", kExitFailed, "EDITOR2.DAT NOT FOUND !!!\n", ""},
       {"the input ends at the map prompt", {"MAP01"}, true, "3\n", 100,
        "Maps: 01\n\nEnter which Map (1-32) ? \nRuntime error 100 at ", ""},
       {"a word at the map prompt", {"MAP01"}, true, "one\n", 106,
@@ -60,7 +60,7 @@ TEST_F(MapsTest, TheDialogueFollowsTheLevelsTheFileHolds) {
     const std::string bytes = WadOf(c.markers);
     other.Write("doom.wad", bytes);
     other.Write("editor.dat", SealedCatalogue(kSceneEntries));
-    if (c.mapCatalogue) other.Write("editor2.dat", SealedCatalogue(kMapEntries));
+    if (c.mapCatalogue) other.Write("editor2.dat", SealedCatalogue(kMapEntries, kDoomTwoIntegrityExpected));
     ProgramResult result = RunProgram(c.answers, {KeyAt(1000, 27)});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.console;
     ASSERT_TRUE(result.console.starts_with(kBanner)) << result.console;
@@ -68,7 +68,7 @@ TEST_F(MapsTest, TheDialogueFollowsTheLevelsTheFileHolds) {
     if (c.exitCode == 0 && *c.title != '\0') {
       EXPECT_TRUE(dialogue.starts_with(c.console)) << dialogue;
       EXPECT_EQ(ScriptWindowTitle(), c.title);
-    } else if (c.exitCode == 0) {
+    } else if (c.exitCode == 0 || c.exitCode == kExitFailed) {
       EXPECT_EQ(dialogue, c.console);
     } else {
       // The report's line start depends on the console; its text follows the prompt.
@@ -86,7 +86,7 @@ TEST_F(MapsTest, AMapOpensFittedAndItsEditsUseTheSecondCatalogue) {
   AddLevel(wad, "MAP07", kSceneThings, kSceneLinedefs, kSceneVertices);
   original = wad.WriteTo(folder);
   thingsStart = wad.LumpStart(1);
-  folder.Write("editor2.dat", SealedCatalogue(kMapEntries));
+  folder.Write("editor2.dat", SealedCatalogue(kMapEntries, kDoomTwoIntegrityExpected));
 
   ProgramResult look = RunProgram("7\n", {KeyAt(1000, 27)});
   ASSERT_EQ(look.exitCode, 0) << look.console;

@@ -19,17 +19,17 @@ class MouseDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSystem({});
-    MouseRegisters = {};
-    FillCursorMasks();
+    Pointer().registers = {};
+    FillCursorMasks(Pointer());
   }
   void TearDown() override { ResetGraphics(); }
 
   // As the start-up does once graphics are on.
   static void CrosshairAt(int16_t x, int16_t y) {
-    MouseReset();
-    MouseSetCursor(7, 7);
-    MouseShow();
-    MouseMoveTo(x, y);
+    MouseReset(Pointer());
+    MouseSetCursor(Pointer(), 7, 7);
+    MouseShow(Pointer());
+    MouseMoveTo(Pointer(), x, y);
   }
 };
 
@@ -66,7 +66,7 @@ TEST_F(MouseDriverTest, ButtonMasksNeedEveryButtonTheyName) {
     SCOPED_TRACE(testing::Message() << "left " << c.left << " right " << c.right << " mask " << int{c.mask});
     SetButton(MouseDriver, 0, c.left);
     SetButton(MouseDriver, 1, c.right);
-    EXPECT_EQ(MouseButtonDown(c.mask), c.expected);
+    EXPECT_EQ(MouseButtonDown(Pointer(), c.mask), c.expected);
   }
 }
 
@@ -76,14 +76,14 @@ TEST_F(MouseDriverTest, ScriptedPressesAndMovesReachTheQueries) {
       {10, ScriptEvent::Kind::Press, 0, 0, 0},
       {20, ScriptEvent::Kind::Release, 0, 0, 0},
   });
-  EXPECT_EQ(MouseX(), 320) << "a driver starts centred";
-  while (VirtualNowMs() < 5) MouseX();
-  EXPECT_EQ(MouseX(), 100);
-  EXPECT_EQ(MouseY(), 50);
-  while (VirtualNowMs() < 9) MouseX();
-  EXPECT_TRUE(MouseButtonDown(1)) << "at 10 ms";
-  while (VirtualNowMs() < 19) EXPECT_TRUE(MouseButtonDown(1));
-  EXPECT_FALSE(MouseButtonDown(1)) << "at 20 ms";
+  EXPECT_EQ(MouseX(Pointer()), 320) << "a driver starts centred";
+  while (VirtualNowMs() < 5) MouseX(Pointer());
+  EXPECT_EQ(MouseX(Pointer()), 100);
+  EXPECT_EQ(MouseY(Pointer()), 50);
+  while (VirtualNowMs() < 9) MouseX(Pointer());
+  EXPECT_TRUE(MouseButtonDown(Pointer(), 1)) << "at 10 ms";
+  while (VirtualNowMs() < 19) EXPECT_TRUE(MouseButtonDown(Pointer(), 1));
+  EXPECT_FALSE(MouseButtonDown(Pointer(), 1)) << "at 20 ms";
 }
 
 TEST_F(MouseDriverTest, TheCrosshairInvertsTwentyNinePixelsOfItsCell) {
@@ -120,11 +120,11 @@ TEST_F(MouseDriverTest, TheCrosshairIsClippedAtTheScreensEdges) {
 }
 
 TEST_F(MouseDriverTest, ConfiningClampsThePosition) {
-  MouseReset();
-  MouseMoveTo(10, 10);
-  MouseConfine(105, 535, 106, 374);
-  EXPECT_EQ(MouseX(), 105) << "the pointer is brought inside at once";
-  EXPECT_EQ(MouseY(), 106);
+  MouseReset(Pointer());
+  MouseMoveTo(Pointer(), 10, 10);
+  MouseConfine(Pointer(), 105, 535, 106, 374);
+  EXPECT_EQ(MouseX(Pointer()), 105) << "the pointer is brought inside at once";
+  EXPECT_EQ(MouseY(Pointer()), 106);
   const struct {
     int16_t x, y, expectedX, expectedY;
   } cases[] = {
@@ -132,21 +132,21 @@ TEST_F(MouseDriverTest, ConfiningClampsThePosition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-    MouseMoveTo(c.x, c.y);
-    EXPECT_EQ(MouseX(), c.expectedX);
-    EXPECT_EQ(MouseY(), c.expectedY);
+    MouseMoveTo(Pointer(), c.x, c.y);
+    EXPECT_EQ(MouseX(Pointer()), c.expectedX);
+    EXPECT_EQ(MouseY(Pointer()), c.expectedY);
     MovePointer(MouseDriver, c.x, c.y);  // as the mouse itself moves
-    EXPECT_EQ(MouseX(), c.expectedX);
-    EXPECT_EQ(MouseY(), c.expectedY);
+    EXPECT_EQ(MouseX(Pointer()), c.expectedX);
+    EXPECT_EQ(MouseY(Pointer()), c.expectedY);
   }
-  MouseConfine(535, 105, 374, 106);  // a reversed pair
-  MouseMoveTo(0, 0);
-  EXPECT_EQ(MouseX(), 105);
-  EXPECT_EQ(MouseY(), 106);
-  MouseConfine(0, 639, 0, 479);
-  MouseMoveTo(639, 479);
-  EXPECT_EQ(MouseX(), 639);
-  EXPECT_EQ(MouseY(), 479);
+  MouseConfine(Pointer(), 535, 105, 374, 106);  // a reversed pair
+  MouseMoveTo(Pointer(), 0, 0);
+  EXPECT_EQ(MouseX(Pointer()), 105);
+  EXPECT_EQ(MouseY(Pointer()), 106);
+  MouseConfine(Pointer(), 0, 639, 0, 479);
+  MouseMoveTo(Pointer(), 639, 479);
+  EXPECT_EQ(MouseX(Pointer()), 639);
+  EXPECT_EQ(MouseY(Pointer()), 479);
 }
 
 TEST_F(MouseDriverTest, ShowsAndHidesPairUp) {
@@ -167,11 +167,11 @@ TEST_F(MouseDriverTest, ShowsAndHidesPairUp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case with " << c.calls.size() << " calls");
-    MouseReset();
+    MouseReset(Pointer());
     for (Call call : c.calls) {
-      if (call == Show) MouseShow();
-      if (call == Hide) MouseHide();
-      if (call == Reset) MouseReset();
+      if (call == Show) MouseShow(Pointer());
+      if (call == Hide) MouseHide(Pointer());
+      if (call == Reset) MouseReset(Pointer());
     }
     EXPECT_EQ(PointerVisible(), c.shown);
   }
@@ -180,17 +180,17 @@ TEST_F(MouseDriverTest, ShowsAndHidesPairUp) {
 TEST_F(MouseDriverTest, AResetRestoresTheDefaultShapeAndTheWholeScreen) {
   const MouseDriverState fresh = FreshMouseDriver();
   CrosshairAt(200, 200);
-  MouseConfine(105, 535, 106, 374);
-  MouseReset();
+  MouseConfine(Pointer(), 105, 535, 106, 374);
+  MouseReset(Pointer());
   EXPECT_FALSE(PointerVisible());
   EXPECT_EQ(std::memcmp(MouseDriver.screenMask, fresh.screenMask, sizeof fresh.screenMask), 0);
   EXPECT_EQ(std::memcmp(MouseDriver.cursorMask, fresh.cursorMask, sizeof fresh.cursorMask), 0);
-  EXPECT_NE(std::memcmp(MouseDriver.cursorMask, CursorMasks.cursorMask, sizeof CursorMasks.cursorMask), 0);
-  MouseMoveTo(0, 479);
-  EXPECT_EQ(MouseX(), 0);
-  EXPECT_EQ(MouseY(), 479);
-  MouseMoveTo(300, 200);
-  MouseShow();
+  EXPECT_NE(std::memcmp(MouseDriver.cursorMask, Pointer().masks.cursorMask, sizeof Pointer().masks.cursorMask), 0);
+  MouseMoveTo(Pointer(), 0, 479);
+  EXPECT_EQ(MouseX(Pointer()), 0);
+  EXPECT_EQ(MouseY(Pointer()), 479);
+  MouseMoveTo(Pointer(), 300, 200);
+  MouseShow(Pointer());
   EXPECT_TRUE(PointerVisible()) << "the default pointer shows white on black";
 }
 
@@ -207,7 +207,7 @@ TEST_F(MouseDriverTest, ThePointerNeverEntersTheFrame) {
   EXPECT_EQ(after, before);
   SetColor(15);
   OutTextXY(316, 96, "X");  // drawn under the pointer
-  MouseHide();
+  MouseHide(Pointer());
   EXPECT_EQ(ChangedPixels(), 0) << "hidden, the screen is the frame";
 }
 
@@ -226,56 +226,56 @@ TEST_F(MouseDriverTest, OtherInterruptsAndUnknownFunctionsChangeNothing) {
 }
 
 TEST_F(MouseDriverTest, FarAddressesResolveToWhatWasHandedOver) {
-  uint16_t segment = Seg(&CursorMasks);
+  uint16_t segment = Seg(&Pointer().masks);
   EXPECT_NE(segment, 0);
-  EXPECT_EQ(Seg(&CursorMasks), segment) << "the same address, the same segment";
-  EXPECT_EQ(FarAddress(segment, Ofs(&CursorMasks)), static_cast<const void*>(&CursorMasks));
+  EXPECT_EQ(Seg(&Pointer().masks), segment) << "the same address, the same segment";
+  EXPECT_EQ(FarAddress(segment, Ofs(&Pointer().masks)), static_cast<const void*>(&Pointer().masks));
   int other = 0;
   EXPECT_NE(Seg(&other), segment);
   EXPECT_EQ(FarAddress(0, 0), nullptr);
   EXPECT_EQ(FarAddress(0xFFFF, 0), nullptr);
   // A shape handed over at no known address leaves the shape as it was.
   CrosshairAt(100, 100);
-  MouseRegisters.ax = 9;
-  MouseRegisters.es = 0;
-  Intr(0x33, MouseRegisters);
+  Pointer().registers.ax = 9;
+  Pointer().registers.es = 0;
+  Intr(0x33, Pointer().registers);
   EXPECT_EQ(ChangedPixels(), 29);
 }
 }  // namespace
 
 TEST_F(MouseDriverTest, TheWheelIsReportedInBHOnceFunction11hAsked) {
-  MouseReset();
+  MouseReset(Pointer());
   TurnWheel(MouseDriver, -3);
-  MouseX();
-  EXPECT_EQ(MouseRegisters.bx >> 8, 0) << "a driver not asked reports no wheel";
-  EXPECT_EQ(MouseWheelSteps(), 0);
+  MouseX(Pointer());
+  EXPECT_EQ(Pointer().registers.bx >> 8, 0) << "a driver not asked reports no wheel";
+  EXPECT_EQ(MouseWheelSteps(Pointer()), 0);
 
-  ASSERT_TRUE(MouseReportWheel());
-  EXPECT_EQ(MouseRegisters.ax, kWheelDriverSignature);
+  ASSERT_TRUE(MouseReportWheel(Pointer()));
+  EXPECT_EQ(Pointer().registers.ax, kWheelDriverSignature);
   SetButton(MouseDriver, 0, true);
   TurnWheel(MouseDriver, -3);
-  EXPECT_TRUE(MouseButtonDown(kLeftButton)) << "the buttons stay in BL";
-  EXPECT_EQ(static_cast<int8_t>(MouseRegisters.bx >> 8), -3);
-  MouseY();
-  EXPECT_EQ(MouseRegisters.bx >> 8, 0) << "each report takes the count";
+  EXPECT_TRUE(MouseButtonDown(Pointer(), kLeftButton)) << "the buttons stay in BL";
+  EXPECT_EQ(static_cast<int8_t>(Pointer().registers.bx >> 8), -3);
+  MouseY(Pointer());
+  EXPECT_EQ(Pointer().registers.bx >> 8, 0) << "each report takes the count";
   TurnWheel(MouseDriver, 2);
-  MouseX();
+  MouseX(Pointer());
   TurnWheel(MouseDriver, 1);
-  MouseY();
-  EXPECT_EQ(MouseWheelSteps(), -3 + 2 + 1) << "whichever query took them, every step is kept";
-  EXPECT_EQ(MouseWheelSteps(), 0);
+  MouseY(Pointer());
+  EXPECT_EQ(MouseWheelSteps(Pointer()), -3 + 2 + 1) << "whichever query took them, every step is kept";
+  EXPECT_EQ(MouseWheelSteps(Pointer()), 0);
 
   TurnWheel(MouseDriver, 300);  // more than BH holds: handed over in three reports
-  MouseX();
-  EXPECT_EQ(static_cast<int8_t>(MouseRegisters.bx >> 8), 127);
-  MouseX();
-  MouseX();
-  EXPECT_EQ(MouseWheelSteps(), 300);
+  MouseX(Pointer());
+  EXPECT_EQ(static_cast<int8_t>(Pointer().registers.bx >> 8), 127);
+  MouseX(Pointer());
+  MouseX(Pointer());
+  EXPECT_EQ(MouseWheelSteps(Pointer()), 300);
 
   TurnWheel(MouseDriver, 5);
-  MouseReset();
+  MouseReset(Pointer());
   TurnWheel(MouseDriver, 5);
-  MouseX();
-  EXPECT_EQ(MouseWheelSteps(), 0) << "a reset stops the reports until function 11h again";
+  MouseX(Pointer());
+  EXPECT_EQ(MouseWheelSteps(Pointer()), 0) << "a reset stops the reports until function 11h again";
   SetButton(MouseDriver, 0, false);
 }

@@ -202,20 +202,60 @@ TEST_F(PickerTest, PagesOf81TurnWithTheRightButtonAndCountTheResultAcrossThem) {
   }
 }
 
-// The panel of a list of pages reaches y 392; its number stands right-aligned at y 382.
-constexpr int kPanelLeft = 100, kPanelTop = 100, kPanelRight = 540, kPagedPanelBottom = 392;
+// The panel of one page ends at y 380; that of a list of pages reaches y 392, its
+// number standing right-aligned at y 382.
+constexpr int kPanelLeft = 100, kPanelTop = 100, kPanelRight = 540, kPanelBottom = 380, kPagedPanelBottom = 392;
 
 std::vector<uint8_t> FrameCopy() { return {&Frame[0][0], &Frame[0][0] + kScreenWidth * kScreenHeight}; }
 
-int ChangedOutsidePagedPanel(const std::vector<uint8_t>& before) {
+int ChangedOutsidePanel(const std::vector<uint8_t>& before, int bottom) {
   int changed = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      const bool inside = x >= kPanelLeft && x <= kPanelRight && y >= kPanelTop && y <= kPagedPanelBottom;
+      const bool inside = x >= kPanelLeft && x <= kPanelRight && y >= kPanelTop && y <= bottom;
       if (!inside) changed += Frame[y][x] != before[static_cast<size_t>(y * kScreenWidth + x)];
     }
   }
   return changed;
+}
+
+TEST_F(PickerTest, UpToOnePageThePanelIsTheRectangleFrom100To540And100To380) {
+  for (int names : {30, 81}) {
+    SCOPED_TRACE(std::to_string(names) + " names");
+    folder.Write("editor.dat", ListedCatalogue(names));
+    folder.Write("doom.wad", original);
+    ASSERT_TRUE(RunProgram("1\n1\n", {MoveAt(500, 260, kRow)}).scriptExhausted);
+    const std::vector<uint8_t> before = FrameCopy();
+    folder.Write("doom.wad", original);
+    ASSERT_TRUE(RunProgram("1\n1\n", InPicker({})).scriptExhausted);
+    EXPECT_EQ(ChangedOutsidePanel(before, kPanelBottom), 0);
+    // The border in the drawing colour the loop left set, the panel blue inside it.
+    for (const auto& [x, y] : {std::pair{300, kPanelTop}, {300, kPanelBottom}, {kPanelLeft, 200}, {kPanelRight, 200}}) {
+      EXPECT_EQ(Frame[y][x], 15) << "the border at " << x << "," << y;
+    }
+    EXPECT_EQ(Frame[kPanelBottom - 1][300], 1);
+  }
+}
+
+TEST_F(PickerTest, UpToOnePageALongNameRunsOnPastTheBorder) {
+  // Entry 55 opens the third column, at (405, 106); 30 glyphs reach past x 540 to the screen's edge.
+  const std::string longName(30, 'W');
+  std::vector<CatalogueEntry> listed;
+  for (int k = 1; k <= 81; ++k) listed.push_back({static_cast<int16_t>(k), kListedTypeHigh, longName});
+  std::vector<CatalogueEntry> entries = {SealEntry({}, listed)};
+  entries.insert(entries.end(), listed.begin(), listed.end());
+  folder.Write("editor.dat", CatalogueText(entries));
+  ASSERT_TRUE(RunProgram("1\n1\n", InPicker({})).scriptExhausted);
+  int pastTheBorder = 0;
+  for (int row = 0; row < 8; ++row) {
+    const uint8_t bits = GlyphRow(static_cast<unsigned char>('W'), row);
+    for (int x = 405; x < kScreenWidth; ++x) {
+      if (!(bits & (0x80 >> ((x - 405) % 8)))) continue;
+      EXPECT_EQ(Frame[106 + row][x], 15) << "glyph pixel " << x << "," << 106 + row;
+      pastTheBorder += x > kPanelRight;
+    }
+  }
+  EXPECT_GT(pastTheBorder, 0);
 }
 
 // The frame with the picker open after some page turns, against the frame of the same run just before it opened.
@@ -246,7 +286,7 @@ TEST_F(PickerTest, PagesAreDrawnInsideTheirPanelWithThePageNumberAtItsBottomRigh
     folder.Write("doom.wad", original);
     ProgramResult result = RunProgram("1\n1\n", InPicker(PageTurnsAt(1500, turns)));
     ASSERT_TRUE(result.scriptExhausted) << result.console;
-    EXPECT_EQ(ChangedOutsidePagedPanel(before), 0);
+    EXPECT_EQ(ChangedOutsidePanel(before, kPagedPanelBottom), 0);
     EXPECT_EQ(Frame[bottom][300], 15) << "the border's bottom line";
     EXPECT_EQ(Frame[bottom - 1][300], 1) << "the panel";
     const std::string text = std::to_string(turns % 3 + 1) + "/3";
@@ -266,7 +306,7 @@ TEST_F(PickerTest, OnPagesALongNameIsCutAtTheBorder) {
     SCOPED_TRACE(std::to_string(turns) + " turns");
     folder.Write("doom.wad", original);
     ASSERT_TRUE(RunProgram("1\n1\n", InPicker(PageTurnsAt(1500, turns))).scriptExhausted);
-    EXPECT_EQ(ChangedOutsidePagedPanel(before), 0);
+    EXPECT_EQ(ChangedOutsidePanel(before, kPagedPanelBottom), 0);
     // The third column's names run on to the last glyph that ends before the border.
     EXPECT_EQ(Frame[106 + 3][405 + 16 * 8 - 2] == 15 || Frame[106 + 4][405 + 16 * 8 - 2] == 15, turns == 0);
   }

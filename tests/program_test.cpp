@@ -70,8 +70,8 @@ TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
   ExpectOnlyRecordsChanged({1});
   EXPECT_TRUE(CrossAt(300, 200, 15));
   EXPECT_FALSE(CrossAt(260, kRow, 15)) << "the old cross is erased";
-  EXPECT_EQ(HoverLabel, "Imp 90 3") << "found at its new point";
-  EXPECT_EQ(CarryLabel, "");
+  EXPECT_EQ(Session().hoverLabel, "Imp 90 3") << "found at its new point";
+  EXPECT_EQ(Session().carryLabel, "");
 }
 
 TEST_F(ProgramTest, CompletedEditsWriteExactlyTheirRecord) {
@@ -124,7 +124,7 @@ TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_EQ(Record(2), RecordBytes(MapX(20) - 4, -3000, 180, 2035, 0x0107));
   ExpectOnlyRecordsChanged({2});
-  EXPECT_EQ(HoverLabel, "Barrel 180 123");
+  EXPECT_EQ(Session().hoverLabel, "Barrel 180 123");
   EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the screen is put back after the picker";
   EXPECT_EQ(Frame[150][320], 0) << "the panel is gone";
 }
@@ -146,7 +146,7 @@ TEST_F(ProgramTest, BothButtonsAtADropDrawThePickerBorderInColourZero) {
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 2035, 0x0C07));
-  EXPECT_EQ(CarryLabel, "Barrel 90 123");
+  EXPECT_EQ(Session().carryLabel, "Barrel 90 123");
 }
 
 TEST_F(ProgramTest, EscapeWhileCarryingLeavesTheFileAsItWas) {
@@ -213,7 +213,7 @@ TEST_F(ProgramTest, ThePresentedWindowIsTheComposedFrameAfterEveryPresent) {
 TEST_F(ProgramTest, HoverLabelShowsNamesAndErasesExactly) {
   ProgramResult result = RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, 27)});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(HoverLabel, "Imp 90 3");
+  EXPECT_EQ(Session().hoverLabel, "Imp 90 3");
   // Rows 10 to 17 hold only the glyphs of the label now; "nothing" was erased exactly.
   EXPECT_TRUE(BandHoldsOnly(10, "Imp 90 3"));
 }
@@ -222,7 +222,7 @@ TEST_F(ProgramTest, AKeyRedrawsTheHoverLabelWithTheNewPropertiesAtOnce) {
   ProgramResult result =
       RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, '.'), KeyAt(1010, 'a'), KeyAt(1020, 27)});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(HoverLabel, "Imp 45 3 A");
+  EXPECT_EQ(Session().hoverLabel, "Imp 45 3 A");
   EXPECT_TRUE(BandHoldsOnly(10, "Imp 45 3 A"));
   EXPECT_LT(VirtualNowMs(), 1100u) << "no pause: the thing under the pointer is the same";
 }
@@ -307,7 +307,7 @@ TEST_F(ProgramTest, AQuickClickIsPickedUpUnderTheWindowsReleaseRule) {
                                        KeyAt(2000, 27)};
     ProgramResult result = RunProgram("1\n1\n", script, {}, ScriptOptions{.windowReleases = c.windowReleases});
     EXPECT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(CarryLabel, c.pickedUp ? "Imp 90 3" : "");
+    EXPECT_EQ(Session().carryLabel, c.pickedUp ? "Imp 90 3" : "");
   }
 }
 
@@ -354,8 +354,8 @@ TEST_F(ProgramTest, StartUpMessagesAndOrder) {
     int exitCode;
     std::string console;
   } cases[] = {
-      {"catalogue first", false, false, {}, "", 0, "EDITOR.DAT NOT FOUND !!!\n"},
-      {"game file missing", true, false, {"-h"}, "", 0, "DOOM.WAD NOT FOUND !!!\n"},
+      {"catalogue first", false, false, {}, "", kExitFailed, "EDITOR.DAT NOT FOUND !!!\n"},
+      {"game file missing", true, false, {"-h"}, "", kExitFailed, "DOOM.WAD NOT FOUND !!!\n"},
       {"usage", true, true, {"-h"}, "", 0, banner + usage},
       {"usage needs no display", true, true, {"-h"}, "no display is set", 0, banner + usage},
       {"no display: one line, no question", true, true, {}, "no display is set", 1,
@@ -379,11 +379,11 @@ TEST_F(ProgramTest, StartUpMessagesAndOrder) {
 }
 
 TEST_F(ProgramTest, AFailureInGraphicsModeLeavesGraphicsThenReports) {
-  // THINGS names the file's last 20 bytes: the drawing pass reads its four records past the end.
+  // THINGS names the file's last 20 bytes, after the directory: the drawing pass reads its four records past the end.
   auto build = [](int32_t thingsAt) {
     WadBuilder wad;
     wad.RawEntry(0, 0, "E1M1").RawEntry(thingsAt, 20, "THINGS").RawEntry(0, 14, "LINEDEFS");
-    wad.RawEntry(12, 8, "VERTEXES").RawEntry(20, 0, "END");
+    wad.RawEntry(12, 8, "VERTEXES").RawEntry(20, 0, "END").Trailer(std::string(20, 't'));
     return wad.Build();
   };
   std::string bytes = build(0);
@@ -413,7 +413,7 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   ProgramResult hover = RunProgram("1\n1\n", {MoveAt(500, 422, 208), KeyAt(1000, 27)});
   ASSERT_EQ(hover.exitCode, 0) << hover.console;
   ASSERT_EQ(Level().lumps.things.start, thingsStart);
-  EXPECT_EQ(HoverLabel, "Box of bullets 315 123 M");
+  EXPECT_EQ(Session().hoverLabel, "Box of bullets 315 123 M");
   EXPECT_TRUE(CrossAt(422, 208, 15));
 
   std::vector<ScriptEvent> script;
@@ -424,11 +424,11 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   script.push_back(KeyAt(4500, 27));
   ProgramResult edit = RunProgram("1\n1\n", script);
   ASSERT_EQ(edit.exitCode, 0) << edit.console;
-  ASSERT_EQ(Catalogue.entries[9].name, "Imp");
+  ASSERT_EQ(Catalogue().entries[9].name, "Imp");
   // (500, 300) unprojects to (4000 + 1424 - 2560, 5280 - 2400 - 2560); Imp is type 3001.
   EXPECT_EQ(Record(4), std::string("\x30\x0B\x40\x01\x3B\x01\xB9\x0B\x07\x00", 10));
   ExpectOnlyRecordsChanged({4});
-  EXPECT_EQ(HoverLabel, "Imp 315 123");
+  EXPECT_EQ(Session().hoverLabel, "Imp 315 123");
   EXPECT_TRUE(CrossAt(500, 300, 15));
   EXPECT_FALSE(CrossAt(422, 208, 15));
 }
@@ -491,5 +491,35 @@ TEST_F(ProgramTest, OnFreedoomE4M1AThingIsMovedWithItsExactRecord) {
   // (300, 200) unprojects to (3600 - 316 - 2560, 6128 - 2400 - 2560).
   EXPECT_EQ(Record(1), std::string("\xD4\x02\x90\x04\x87\x00\xB9\x0B\x07\x00", 10));
   ExpectOnlyRecordsChanged({1});
+}
+}  // namespace
+
+namespace {
+TEST_F(ProgramTest, AHugeDirectoryCountInAHugeSparseFileEndsOrOpens) {
+  // 2 GiB, the largest count of entries, holes after what is written.
+  constexpr uintmax_t kFileBytes = uintmax_t{1} << 31;
+  struct Case {
+    const char* what;
+    bool level;  // the scene's E1M1 first, its directory then running on through the hole
+    int exitCode;
+  } cases[] = {
+      {"nothing but the header", false, 100},
+      {"a real level first", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.level ? original : "IWAD" + Le32(0) + Le32(12);
+    bytes.replace(4, 4, Le32(INT32_MAX));
+    folder.Write("doom.wad", bytes);
+    std::filesystem::resize_file(folder.File("doom.wad"), kFileBytes);
+    ProgramResult result = RunProgram("1\n1\n", {KeyAt(1000, 27)});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.console;
+    if (c.level) {
+      EXPECT_TRUE(CrossAt(260, kRow, 15)) << "thing 1 is drawn";
+    } else {
+      EXPECT_NE(result.console.find("Runtime error 100 at "), std::string::npos) << result.console;
+    }
+    std::filesystem::remove(folder.File("doom.wad"));
+  }
 }
 }  // namespace

@@ -1,4 +1,4 @@
-// The Python scripts keep copies of the level table's rows and of the
+// The fuzz seed script keeps copies of the level table's rows and of the
 // catalogue's integrity constants; every copy must equal the program's own.
 #include <gtest/gtest.h>
 
@@ -61,18 +61,6 @@ void ExpectView(const std::vector<int>& values, size_t first, const LevelView& v
   EXPECT_EQ(values[first], view.scale);
   EXPECT_EQ(values[first + 1], view.xOffset);
   EXPECT_EQ(values[first + 2], view.yOffset);
-}
-
-TEST(PythonTablesTest, TheHarnessViewsAreRowsOfTheLevelTable) {
-  const std::string script = ReadFileBytes((kTestsDir / "e2e" / "harness.py").string());
-  ASSERT_FALSE(script.empty());
-  // VIEWS: map name -> (scale, xOffset, yOffset).
-  for (const PythonRow& row : DictionaryRows(script, "VIEWS")) {
-    SCOPED_TRACE(row.mapName);
-    const int index = TableIndexOf(row.mapName);
-    ASSERT_GE(index, 0) << "no such row in the level table";
-    ExpectView(row.values, 0, LevelTable[index].view);
-  }
 }
 
 TEST(PythonTablesTest, TheSeedRowsAreRowsOfTheLevelTable) {

@@ -32,13 +32,13 @@ ScriptEvent Key(uint32_t atMs, char key) {
 TEST_F(ScriptBackendTest, QueriesAndDelaysAdvanceTheVirtualClock) {
   ResetSystem({Key(50, 'a'), {60, Kind::Close}, {70, Kind::Move, 10, 20}});
   EXPECT_EQ(VirtualNowMs(), 0u);
-  MouseX();
+  MouseX(Pointer());
   EXPECT_EQ(VirtualNowMs(), 1u);
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(VirtualNowMs(), 2u);
   Delay(100);
   EXPECT_EQ(VirtualNowMs(), 102u);
-  EXPECT_EQ(MouseX(), 10) << "events that came due during the delay are in";
+  EXPECT_EQ(MouseX(Pointer()), 10) << "events that came due during the delay are in";
   EXPECT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ReadKey(), 27) << "closing the window reads as ESC";
@@ -62,7 +62,7 @@ TEST_F(ScriptBackendTest, AUsedUpScriptEndsTheRunAfterSixtySeconds) {
   for (const auto& c : cases) {
     ResetSystem(c.script);
     EXPECT_THROW(
-        while (!MouseButtonDown(2)) {
+        while (!MouseButtonDown(Pointer(), 2)) {
         },
         ScriptExhausted);
     EXPECT_EQ(VirtualNowMs(), c.endMs);
@@ -80,13 +80,13 @@ TEST_F(ScriptBackendTest, AClickShorterThanAPassIsSeenByAWholePass) {
       SCOPED_TRACE(testing::Message() << queries << " queries a pass, the click at query " << at);
       const uint32_t clickMs = 10 + static_cast<uint32_t>(at);
       ResetSystem({{clickMs, Kind::Press}, {clickMs, Kind::Release}}, {.windowReleases = true});
-      while (VirtualNowMs() < 9) MouseX();
+      while (VirtualNowMs() < 9) MouseX(Pointer());
       ReleaseTimeSlice();
       int wholePasses = 0;
       int passesSeeing = 0;
       for (int pass = 0; pass < 4; ++pass) {
         int down = 0;
-        for (int q = 0; q < queries; ++q) down += MouseButtonDown(1);
+        for (int q = 0; q < queries; ++q) down += MouseButtonDown(Pointer(), 1);
         wholePasses += down == queries;
         passesSeeing += down > 0;
         ReleaseTimeSlice();
@@ -97,18 +97,18 @@ TEST_F(ScriptBackendTest, AClickShorterThanAPassIsSeenByAWholePass) {
     }
   }
   ResetSystem({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}});
-  while (VirtualNowMs() < 10) EXPECT_FALSE(MouseButtonDown(1)) << "without the rule the click is lost";
-  while (!MouseButtonDown(1)) {
+  while (VirtualNowMs() < 10) EXPECT_FALSE(MouseButtonDown(Pointer(), 1)) << "without the rule the click is lost";
+  while (!MouseButtonDown(Pointer(), 1)) {
   }
   EXPECT_EQ(VirtualNowMs(), 20u) << "a later press counts at once";
 }
 
 void ShowCrosshair() {
   OpenScriptGraphics();
-  FillCursorMasks();
-  MouseReset();
-  MouseSetCursor(7, 7);
-  MouseShow();
+  FillCursorMasks(Pointer());
+  MouseReset(Pointer());
+  MouseSetCursor(Pointer(), 7, 7);
+  MouseShow(Pointer());
 }
 
 TEST_F(ScriptBackendTest, PointerMovesArePresentedAtOnceAndDrawingAtMostSixtyTimesASecond) {
@@ -118,25 +118,25 @@ TEST_F(ScriptBackendTest, PointerMovesArePresentedAtOnceAndDrawingAtMostSixtyTim
   ShowCrosshair();
   SetColor(4);
   Line(0, 10, 639, 10);
-  MouseMoveTo(100, 100);
+  MouseMoveTo(Pointer(), 100, 100);
   EXPECT_EQ(PresentCount(), 0) << "nothing before the program first waits for input";
-  while (VirtualNowMs() < 100) MouseX();
+  while (VirtualNowMs() < 100) MouseX(Pointer());
   EXPECT_EQ(PresentCount(), 1) << "then the finished picture, once";
-  while (VirtualNowMs() < 1200) MouseX();
+  while (VirtualNowMs() < 1200) MouseX(Pointer());
   EXPECT_EQ(PresentCount(), 1001) << "every move of the pointer at once";
   // Drawing while the pointer rests: at most one present a frame.
   int before = PresentCount();
   for (int row = 0; VirtualNowMs() < 2200; row = (row + 1) % 480) {
     Line(0, row, 639, row);
-    MouseX();
+    MouseX(Pointer());
   }
   int drawing = PresentCount() - before;
   EXPECT_GE(drawing, 58);  // one every 17 whole milliseconds
   EXPECT_LE(drawing, 61);
-  while (VirtualNowMs() < 2217) MouseX();
+  while (VirtualNowMs() < 2217) MouseX(Pointer());
   EXPECT_FALSE(ScreenChanged());
   int settled = PresentCount();
-  for (int i = 0; i < 1000; ++i) MouseX();
+  for (int i = 0; i < 1000; ++i) MouseX(Pointer());
   EXPECT_EQ(PresentCount(), settled) << "nothing changes, nothing is presented";
 }
 
@@ -148,8 +148,8 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
     void (*change)();
     uint64_t pixels;  // at scale 1
   } cases[] = {
-      {"a pointer move of 5 to the right", [] { MouseMoveTo(105, 100); }, 21 * 16},
-      {"a pointer move across the screen", [] { MouseMoveTo(500, 400); }, 2 * 16 * 16},
+      {"a pointer move of 5 to the right", [] { MouseMoveTo(Pointer(), 105, 100); }, 21 * 16},
+      {"a pointer move across the screen", [] { MouseMoveTo(Pointer(), 500, 400); }, 2 * 16 * 16},
       {"a label", [] { OutTextXY(0, 10, "Imp"); }, 24 * 8},
       {"a label and a cross far apart", [] { OutTextXY(0, 10, "Imp"); PutPixel(400, 300, 15); }, 24 * 8 + 1},
       {"a panel", [] { SetFillStyle(SolidFill, 1); Bar(100, 100, 540, 380); }, 441 * 281},
@@ -167,12 +167,12 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
       SCOPED_TRACE(testing::Message() << c.what << " at scale " << scale);
       ResetSystem({}, {.scale = scale});
       ShowCrosshair();
-      MouseMoveTo(100, 100);
-      while (VirtualNowMs() < 20) MouseX();
+      MouseMoveTo(Pointer(), 100, 100);
+      while (VirtualNowMs() < 20) MouseX(Pointer());
       ASSERT_FALSE(ScreenChanged());
       uint64_t before = PresentedPixelCount();
       c.change();
-      while (VirtualNowMs() < 40) MouseX();
+      while (VirtualNowMs() < 40) MouseX(Pointer());
       EXPECT_EQ(PresentedPixelCount() - before, c.pixels * scale * scale);
     }
   }
@@ -189,9 +189,9 @@ TEST_F(ScriptBackendTest, RedrawsLeaveTheWindowAsTheComposedScreen) {
     ClearDevice();
     SetColor(static_cast<int16_t>(round + 2));
     for (int i = 0; i < 40; ++i) Line(i * 16 + round * 5, 30, 639 - i * 13, 470 - round * 40);
-    MouseMoveTo(static_cast<int16_t>(100 + round * 90), 240);
+    MouseMoveTo(Pointer(), static_cast<int16_t>(100 + round * 90), 240);
     const uint32_t until = VirtualNowMs() + 20;
-    while (VirtualNowMs() < until) MouseX();
+    while (VirtualNowMs() < until) MouseX(Pointer());
     ASSERT_FALSE(ScreenChanged());
     ComposeScreen(screen);
     const std::vector<uint8_t>& window = PresentedWindow();
@@ -209,11 +209,11 @@ TEST_F(ScriptBackendTest, TheScreenPngHoldsThePaletteColoursAndThePointer) {
   OpenScriptGraphics();
   SetColor(4);
   Line(0, 10, 639, 10);
-  FillCursorMasks();
-  MouseReset();
-  MouseSetCursor(7, 7);
-  MouseShow();
-  MouseMoveTo(320, 240);
+  FillCursorMasks(Pointer());
+  MouseReset(Pointer());
+  MouseSetCursor(Pointer(), 7, 7);
+  MouseShow(Pointer());
+  MouseMoveTo(Pointer(), 320, 240);
   ASSERT_TRUE(SaveScreenPng(folder.File("screen.png")));
   EXPECT_FALSE(SaveScreenPng(folder.File("missing/screen.png")));
 

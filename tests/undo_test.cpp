@@ -3,16 +3,21 @@
 // journals that cannot be kept or are damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "editor/edit_loop.h"
 #include "platform/testing/faults.h"
+#include "platform/testing/owners.h"
+#include "support/file_bytes.h"
 #include "support/e1m1_scene.h"
 #include "support/program_run.h"
 #include "support/wad_builder.h"
@@ -152,7 +157,7 @@ TEST_F(UndoTest, EachStepOfASequenceLeavesExactlyTheseRecords) {
       Run(adds);
       ExpectFile(step.file);
       if (step.hover != nullptr) {
-        EXPECT_EQ(HoverLabel, step.hover);
+        EXPECT_EQ(Session().hoverLabel, step.hover);
       }
     }
   }
@@ -187,8 +192,8 @@ TEST_F(UndoTest, UWhileCarryingCancelsTheCarry) {
     });
     Run(steps);
     ExpectFile(c.file);
-    EXPECT_FALSE(EditState.carrying);
-    EXPECT_EQ(CarryLabel, "");
+    EXPECT_FALSE(Session().state.carrying);
+    EXPECT_EQ(Session().carryLabel, "");
     EXPECT_TRUE(CrossAt(260, kRow, 15)) << "the cross is back at its old place";
     EXPECT_TRUE(CrossAt(300, 200, 0));
     // The cancel was no edit: the next u takes back what came before it.
@@ -222,21 +227,21 @@ TEST_F(UndoTest, ARecordChangedByAnotherWriterIsNotUndoneNorRedone) {
     sameRun.push_back(PointerTo(400, 400));
     sameRun.push_back(c.step);
     Run(sameRun);
-    EXPECT_EQ(HoverLabel, "changed elsewhere");
+    EXPECT_EQ(Session().hoverLabel, "changed elsewhere");
     ExpectFile({{1, kOtherWriters1}});
     // Between two runs.
     StartAfresh();
     Run(c.first);
     otherWriter();
     Run({PointerTo(400, 400), c.step});
-    EXPECT_EQ(HoverLabel, "changed elsewhere");
+    EXPECT_EQ(Session().hoverLabel, "changed elsewhere");
     ExpectFile({{1, kOtherWriters1}});
     // The notice stays until the pointer moves; the step stays refused.
     Run({PointerTo(400, 400), c.step, PointerTo(270, kRow), c.step});
-    EXPECT_EQ(HoverLabel, "changed elsewhere");
+    EXPECT_EQ(Session().hoverLabel, "changed elsewhere");
     ExpectFile({{1, kOtherWriters1}});
     Run({PointerTo(400, 400), c.step, PointerTo(270, kRow)});
-    EXPECT_EQ(HoverLabel, "Former human 180 2");
+    EXPECT_EQ(Session().hoverLabel, "Former human 180 2");
   }
 }
 
@@ -275,7 +280,7 @@ TEST_F(UndoTest, AJournalThatCannotBeKeptLeavesUndoToTheRun) {
     EXPECT_TRUE(result.console.ends_with("Quillmap was written by the Quillmap developers.\n\n"));
     // Nothing of that run is undone by the next.
     Run({Key('u')});
-    EXPECT_EQ(HoverLabel, "nothing to undo");
+    EXPECT_EQ(Session().hoverLabel, "nothing to undo");
     ExpectFile({{1, Thing1At(300, 200)}});
   }
 }
@@ -343,7 +348,7 @@ TEST_F(UndoTest, AnEditOfAnotherLevelIsLeftForThatLevel) {
   ASSERT_NE(edited, twoLevels);
   ProgramResult result = RunProgram("1\n2\n", ScriptOf({Key('u')}));
   EXPECT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_EQ(HoverLabel, "undo is on another level");
+  EXPECT_EQ(Session().hoverLabel, "undo is on another level");
   EXPECT_TRUE(folder.Read("doom.wad") == edited);
   Run({Key('u')});
   EXPECT_TRUE(folder.Read("doom.wad") == twoLevels) << "undone once E1M1 is open";
@@ -382,5 +387,106 @@ TEST_F(UndoTest, TheJournalKeepsToTheLastTenThousandEdits) {
   EXPECT_EQ(std::filesystem::file_size(path), header.size() + kJournalEdits * kJournalStepBytes);
   Run({Key('u'), Key('u'), Key('u')});
   EXPECT_TRUE(folder.Read("doom.wad") == original) << "the two moves and the last edit of thing 3 undone";
+}
+}  // namespace
+
+namespace {
+TEST_F(UndoTest, AnotherInstancesStepsAreKeptAndUndoneInTurn) {
+  // Between two edits of this run, another instance moves thing 2: its step in
+  // the journal, then its record, as that instance writes them.
+  const std::string game = std::filesystem::canonical(folder.File("doom.wad")).string();
+  const int32_t offset = ThingRecordOffset(thingsStart, 2);
+  const std::string moved2 = Thing2At(320, 220);
+  auto otherInstanceMoves2 = [&] {
+    RecordBytes before{}, after{};
+    const std::string record = OriginalRecord(2);
+    std::copy(record.begin(), record.end(), before.begin());
+    std::copy(moved2.begin(), moved2.end(), after.begin());
+    std::ofstream(JournalPath(), std::ios::binary | std::ios::app)
+        << EncodeStep(JournalHeader(game), JournalStep{StepKind::Edit, offset, before, after});
+    std::string bytes = folder.Read("doom.wad");
+    bytes.replace(static_cast<size_t>(offset), 10, moved2);
+    folder.Write("doom.wad", bytes);
+  };
+  Adds other = [&](std::vector<ScriptEvent>& script, uint32_t at) { script.push_back(CallAt(at, otherInstanceMoves2)); };
+  Run({Move(260, 300, 200), other, Move(280, 340, 240), Key('u')});
+  ExpectFile({{1, Thing1At(300, 200)}, {2, moved2}});
+  Run({Key('u')});
+  ExpectFile({{1, Thing1At(300, 200)}});
+  Run({Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "every edit undone, the other instance's included";
+  const JournalReading reading = ReadJournal(ReadFileBytes(JournalPath()), game);
+  EXPECT_EQ(reading.history.edits.size(), 3u);
+  EXPECT_EQ(reading.history.done, 0u);
+}
+
+TEST_F(UndoTest, AStateFolderItCannotTrustIsNotUsed) {
+  const std::string stateHome = std::filesystem::path(folder.JournalFolder()).parent_path().string();
+  const std::string gameFolder = folder.File("quillmap");
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;  // makes the state folder; returns the folder that must stay as it is
+    const char* problem;
+  } cases[] = {
+      {"a symbolic link to the game file's folder",
+       [&] {
+         std::filesystem::create_symlink(gameFolder, folder.JournalFolder());
+         return gameFolder;
+       },
+       "a symbolic link, not used"},
+      {"a folder anybody may write",
+       [&] {
+         std::filesystem::create_directory(folder.JournalFolder());
+         std::filesystem::permissions(folder.JournalFolder(), std::filesystem::perms::all);
+         return folder.JournalFolder();
+       },
+       "other users may write it, not used"},
+      {"the game file's own folder",
+       [&] {
+         setenv("XDG_STATE_HOME", folder.path().c_str(), 1);
+         return gameFolder;
+       },
+       "the game file's own folder, not used"},
+      {"a folder of another user",
+       [&] {
+         std::filesystem::create_directory(folder.JournalFolder());
+         std::filesystem::permissions(folder.JournalFolder(), std::filesystem::perms::owner_all);
+         if (!TestsRunAsRoot() || !GiveToNobody(folder.JournalFolder())) return std::string();
+         return folder.JournalFolder();
+       },
+       "owned by another user, not used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(stateHome);
+    std::filesystem::remove_all(gameFolder);
+    std::filesystem::create_directories(stateHome);
+    std::filesystem::create_directory(gameFolder);
+    std::filesystem::current_path(gameFolder);
+    folder.Write("quillmap/doom.wad", original);
+    folder.Write("quillmap/editor.dat", folder.Read("editor.dat"));
+    const std::string watched = c.make();
+    if (watched.empty()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": only root may give a folder away\n";
+      continue;
+    }
+    auto listing = [&] {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(watched)) names.push_back(entry.path().filename());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> before = listing();
+    ProgramResult result = Run({Move(260, 300, 200), Move(270, 320, 220), Key('u')});
+    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    std::filesystem::current_path(folder.path());
+    EXPECT_NE(result.console.find("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY ("), std::string::npos)
+        << result.console;
+    EXPECT_NE(result.console.find(c.problem), std::string::npos) << result.console;
+    std::string expected = original;
+    expected.replace(static_cast<size_t>(ThingRecordOffset(thingsStart, 1)), 10, Thing1At(300, 200));
+    EXPECT_TRUE(folder.Read("quillmap/doom.wad") == expected) << "edited, and undone within the run";
+    EXPECT_EQ(listing(), before) << "nothing written in " << watched;
+  }
 }
 }  // namespace

@@ -79,7 +79,7 @@ TEST(LevelTableTest, ACodeWithoutARowEndsWithError1) {
   for (int16_t code : {10, 20, 30, 40, 50, 0, 51, -11}) {
     ConsoleCapture console("", true);
     View().current = {8, 1, 2};
-    EXPECT_EQ(ExitCodeOf([&] { SelectLevel(View().current, code); }), 0) << code;
+    EXPECT_EQ(ExitCodeOf([&] { SelectLevel(View().current, code); }), kExitFailed) << code;
     EXPECT_EQ(console.Output(), "\x1b[2J\x1b[HERROR 1 !!! Please report !!!\n") << code;
     EXPECT_EQ(View().current.xOffset, 1);
   }

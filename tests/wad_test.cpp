@@ -270,16 +270,39 @@ TEST_F(WadTest, TheLevelIsLocatedAfterDirectoryHoldsAsWithoutIt) {
   ExpectSpan(Level().lumps.vertexes, wad.LumpStart(10), wad.LumpStart(11), "vertexes");
 }
 
-TEST_F(WadTest, ASpanEndsAtTheNextEntrysLumpWhateverTheSizeSays) {
-  WadBuilder wad;
-  wad.Lump("E1M1", "").Lump("THINGS", std::string(50, 't')).Gap(5000);
-  wad.RawEntry(5000, 1, "ELSEWHRE");
-  wad.Lump("LINEDEFS", std::string(14, 'l')).Lump("VERTEXES", std::string(8, 'v')).Lump("SEGS", "");
-  wad.WriteTo(folder);
-  OpenWad(Level());
-  LocateLevelLumps(Level(), "E1M1");
-  ExpectSpan(Level().lumps.things, wad.LumpStart(1), 5000, "things");
-  ExpectSpan(Level().lumps.vertexes, wad.LumpStart(3), wad.LumpStart(4), "vertexes");
+TEST_F(WadTest, ALumpEndsAtItsOwnSizeOrAtTheNextEntrysLumpWhenThatComesFirst) {
+  // THINGS at 12 holds 50 bytes; 100 bytes of other lumps follow it.
+  struct Case {
+    const char* what;
+    uint32_t size;
+    int32_t next;  // the next entry's lump position, from THINGS's start
+    int32_t end;   // from THINGS's start
+  } cases[] = {
+      {"stored in directory order", 50, 50, 50},
+      {"the next lump stored further on", 50, 96, 50},
+      {"the next lump stored before it", 50, -12, 50},
+      {"the next lump begins inside it", 50, 30, 30},
+      {"a size past the file, the next lump further on", 5000, 96, 96},
+      {"the largest size, the next lump before it: to the largest position", UINT32_MAX, -12, INT32_MAX - 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseWadIfOpen();
+    WadBuilder wad;
+    wad.Lump("DATA", std::string(150, 'd'));
+    wad.RawEntry(0, 0, "E1M1").RawEntry(12, static_cast<int32_t>(c.size), "THINGS");
+    wad.RawEntry(12 + c.next, 14, "LINEDEFS").RawEntry(112, 8, "VERTEXES").RawEntry(120, 0, "SEGS");
+    wad.WriteTo(folder);
+    OpenWad(Level());
+    const int code = ExitCodeOf([] { LocateLevelLumps(Level(), "E1M1"); });
+    if (int64_t{12} + c.end > 162) {
+      EXPECT_EQ(code, 100) << "a span over the directory";
+      continue;
+    }
+    ASSERT_EQ(code, -1);
+    ExpectSpan(Level().lumps.things, 12, 12 + c.end, "things");
+    ExpectSpan(Level().lumps.vertexes, 112, 120, "vertexes");
+  }
 }
 
 TEST_F(WadTest, PositionsAbove16MiBAreReadWhole) {
@@ -335,7 +358,7 @@ TEST_F(WadTest, OpenWadAcceptsTheNameInAnyCase) {
 
 TEST_F(WadTest, AMissingGameFileGivesTheMessage) {
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), 0);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), kExitFailed);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
 }
 
@@ -345,7 +368,7 @@ TEST_F(WadTest, AGameFileWeMayNotWriteGivesTheMessage) {
   if (!std::filesystem::exists(unwritable)) GTEST_SKIP() << unwritable << " is missing, no file to stand for a protected one";
   std::filesystem::create_symlink(unwritable, folder.File("doom.wad"));
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), 0);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), kExitFailed);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
 }
 
@@ -362,7 +385,7 @@ TEST_F(WadTest, AWriteProtectedGameFileGivesTheMessage) {
                     "that root cannot write either";
   }
   ConsoleCapture console;
-  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), 0);
+  EXPECT_EQ(ExitCodeOf([] { OpenWad(Level()); }), kExitFailed);
   EXPECT_EQ(console.Output(), "DOOM.WAD NOT FOUND !!!\n");
 }
 
@@ -371,12 +394,11 @@ TEST_F(WadTest, AThingsSpanOverTheHeaderOrTheDirectoryEndsWithReport100) {
   struct Case {
     const char* what;
     int32_t thingsStart;  // from the THINGS lump's own start
+    int32_t size;
     int32_t nextPosition;  // the lump position of the entry after THINGS, from the same start
   } cases[] = {
-      {"the span runs into the directory", 0, 5000},
-      {"the span begins inside the header", -4, 50},
-      // -65530 records wrap to a count of 2 things, written at +40 and +50.
-      {"the span ends before it starts, its count names records in the directory", 0, -655300},
+      {"the size runs into the directory", 0, 5000, 6000},
+      {"the span begins inside the header", -4, 50, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,7 +409,7 @@ TEST_F(WadTest, AThingsSpanOverTheHeaderOrTheDirectoryEndsWithReport100) {
     const int32_t start = wad.LumpStart(1);
     WadBuilder crafted;
     crafted.Lump("E1M1", "").Lump("PAD", std::string(50, 't'));
-    crafted.RawEntry(start + c.thingsStart, 50, "THINGS");
+    crafted.RawEntry(start + c.thingsStart, c.size, "THINGS");
     crafted.RawEntry(start + c.nextPosition, 14, "LINEDEFS");
     crafted.RawEntry(start, 8, "VERTEXES").RawEntry(start, 0, "SEGS");
     const std::string bytes = crafted.WriteTo(folder);

@@ -3,6 +3,8 @@
 //   catalogue_sum FILE [INITIAL]    INITIAL: decimal, $hex or 0xhex; ours by default
 //   catalogue_sum --seal FILE       rewrites entry 0's numbers line so the file
 //                                   ends at the expected value
+// The expected value is the Doom II catalogue's for a file named EDITOR2.DAT (in
+// any case), else the first game's.
 // Entry 0 carries the seal: it is never named, listed or written into a thing.
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,8 @@ bool ParseInitial(const std::string& text, uint16_t& value) {
   value = static_cast<uint16_t>(parsed);
   return true;
 }
+
+uint16_t ExpectedFor(const std::string& path) { return IntegrityExpectedFor(path.substr(path.rfind('/') + 1)); }
 
 // The value the whole file ends at with entry 0's values replaced.
 uint16_t RunningWith(const std::vector<CatalogueEntry>& entries, int16_t low, int16_t high) {
@@ -71,11 +75,12 @@ int Seal(const char* path) {
   // minus its high value. Neither may lie in 0 to 255 together, or entry 0 would match a thing.
   const uint16_t atZero = RunningWith(entries, 0, 0);
   const auto step = static_cast<uint16_t>(RunningWith(entries, 1, 0) - atZero);
-  const auto difference = static_cast<int16_t>(static_cast<uint16_t>((kIntegrityExpected - atZero) * step));
+  const uint16_t expected = ExpectedFor(path);
+  const auto difference = static_cast<int16_t>(static_cast<uint16_t>((expected - atZero) * step));
   const bool byteRange = difference >= 0 && difference <= 255;
   const auto low = static_cast<int16_t>(byteRange ? difference + 256 : difference);
   const int16_t high = byteRange ? 256 : 0;
-  if (RunningWith(entries, low, high) != kIntegrityExpected) {
+  if (RunningWith(entries, low, high) != expected) {
     std::fprintf(stderr, "catalogue_sum: no seal found\n");
     return 1;
   }
@@ -121,8 +126,9 @@ int Run(int argc, char** argv) {
   std::printf("entries %d, initial %u ($%04X), running value %u ($%04X)\n", count, initial, initial, running,
               running);
   if (initial == kIntegrityInitial) {
-    std::printf("%s the expected value %u ($%04X)\n", running == kIntegrityExpected ? "matches" : "differs from",
-                kIntegrityExpected, kIntegrityExpected);
+    const uint16_t expected = ExpectedFor(argv[1]);
+    std::printf("%s the expected value %u ($%04X)\n", running == expected ? "matches" : "differs from", expected,
+                expected);
   }
   return 0;
 }

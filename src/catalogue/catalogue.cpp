@@ -9,16 +9,19 @@
 #include "platform/data_files.h"
 #include "platform/process.h"
 
-// The delivered data/EDITOR.DAT and data/EDITOR2.DAT are made for this pair;
-// tools/catalogue_sum prints the value a changed file ends at and reseals it.
+// The delivered data/EDITOR.DAT is made for the first pair, data/EDITOR2.DAT for
+// the initial value and the second expected value, so that neither passes for
+// the other; tools/catalogue_sum prints the value a changed file ends at and reseals it.
 const uint16_t kIntegrityInitial = 0x4D51;
 const uint16_t kIntegrityExpected = 0xB412;
+const uint16_t kDoomTwoIntegrityExpected = 0x2E0B;
 
-CatalogueTable Catalogue;
 
 namespace {
 // Guards the lookups should lastIndex ever be set beyond the table.
-int LookupEnd() { return std::min<int>(Catalogue.lastIndex, static_cast<int>(Catalogue.entries.size())); }
+int LookupEnd(const CatalogueTable& catalogue) {
+  return std::min<int>(catalogue.lastIndex, static_cast<int>(catalogue.entries.size()));
+}
 
 std::string MessageName(const std::string& fileName) {
   std::string upper = fileName;
@@ -26,10 +29,16 @@ std::string MessageName(const std::string& fileName) {
   return upper;
 }
 
+bool IsDoomTwoCatalogue(const std::string& fileName) { return MessageName(fileName) == MessageName(kDoomTwoCatalogue); }
+
 bool Matches(const CatalogueEntry& entry, int16_t low, int16_t high) {
   return entry.typeLowValue == low && entry.typeHighValue == high;
 }
 }  // namespace
+
+uint16_t IntegrityExpectedFor(const std::string& fileName) {
+  return IsDoomTwoCatalogue(fileName) ? kDoomTwoIntegrityExpected : kIntegrityExpected;
+}
 
 void ReadCatalogueEntry(TextFile& file, CatalogueEntry& entry) {
   CheckIo(TextReadInteger(file, entry.typeLowValue));
@@ -55,20 +64,20 @@ int ReadCatalogueEntries(TextFile& file, uint16_t& running, const std::function<
   return count;
 }
 
-void LoadCatalogue(const std::string& fileName) {
-  ResetCatalogue();
+void LoadCatalogue(CatalogueTable& catalogue, const std::string& fileName) {
+  catalogue = CatalogueTable{};
   const std::string shownName = MessageName(fileName);
   TextFile file;
   if (TextOpenRead(file, FindDataFile(fileName)) != 0) {
     ConsoleWriteLine(shownName + " NOT FOUND !!!");
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
   std::string version;
   CheckIo(TextReadLine(file, version));
   if (version != "V1.2") {
     ConsoleWriteLine("WRONG " + shownName + " VERSION !!!");
     CheckIo(TextClose(file));
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
   // Entries past the table are read and counted in the sum, but not stored.
   uint16_t running = kIntegrityInitial;
@@ -76,27 +85,31 @@ void LoadCatalogue(const std::string& fileName) {
   ReadCatalogueEntries(file, running, [&entries](int index, CatalogueEntry& entry) {
     if (index < kMostCatalogueEntries) entries.push_back(std::move(entry));
   });
-  Catalogue.lastIndex = static_cast<int16_t>(entries.size() - 1);
-  Catalogue.entries = std::move(entries);
+  catalogue.lastIndex = static_cast<int16_t>(entries.size() - 1);
+  catalogue.entries = std::move(entries);
   CheckIo(TextClose(file));
-  if (running != kIntegrityExpected) {
+  if (running == IntegrityExpectedFor(fileName)) return;
+  const bool doomTwo = IsDoomTwoCatalogue(fileName);
+  if (running == (doomTwo ? kIntegrityExpected : kDoomTwoIntegrityExpected)) {
+    ConsoleWriteLine(shownName + (doomTwo ? " IS THE FIRST GAME'S CATALOGUE (EDITOR.DAT) !!!"
+                                          : " IS THE DOOM II CATALOGUE (EDITOR2.DAT) !!!"));
+  } else {
     ConsoleWriteLine("SOMEONE FAKED " + shownName + " !!!");
-    EndProgram(kExitDone);
   }
+  EndProgram(kExitFailed);
 }
 
-int16_t CatalogueIndexOf(int16_t low, int16_t high) {
-  for (int i = 0; i < LookupEnd(); ++i) {
-    if (Matches(Catalogue.entries[i], low, high)) return static_cast<int16_t>(i);
+int16_t CatalogueIndexOf(const CatalogueTable& catalogue, int16_t low, int16_t high) {
+  for (int i = 0; i < LookupEnd(catalogue); ++i) {
+    if (Matches(catalogue.entries[i], low, high)) return static_cast<int16_t>(i);
   }
   return 0;
 }
 
-std::string CatalogueNameOf(int16_t low, int16_t high) {
-  for (int i = 1; i < LookupEnd(); ++i) {
-    if (Matches(Catalogue.entries[i], low, high)) return Catalogue.entries[i].name;
+std::string CatalogueNameOf(const CatalogueTable& catalogue, int16_t low, int16_t high) {
+  for (int i = 1; i < LookupEnd(catalogue); ++i) {
+    if (Matches(catalogue.entries[i], low, high)) return catalogue.entries[i].name;
   }
   return "Trash";
 }
 
-void ResetCatalogue() { Catalogue = CatalogueTable{}; }

@@ -14,9 +14,8 @@ struct CatalogueEntry {
 // entries holds lastIndex + 1 entries once loaded, and one zero entry before.
 struct CatalogueTable {
   std::vector<CatalogueEntry> entries = std::vector<CatalogueEntry>(1);
-  int16_t lastIndex;
+  int16_t lastIndex = 0;
 };
-extern CatalogueTable Catalogue;
 
 inline constexpr const char* kFirstGameCatalogue = "editor.dat";
 inline constexpr const char* kDoomTwoCatalogue = "editor2.dat";
@@ -25,9 +24,8 @@ inline constexpr int kMostCatalogueEntries = 32768;
 
 // Reads and tests the catalogue file; ends the program with its message, which
 // names the file in upper case ("EDITOR.DAT NOT FOUND !!!"), on a fault.
-void LoadCatalogue(const std::string& fileName = kFirstGameCatalogue);
+void LoadCatalogue(CatalogueTable& catalogue, const std::string& fileName = kFirstGameCatalogue);
 // Entries 0 to lastIndex - 1; 0 when none matches.
-int16_t CatalogueIndexOf(int16_t low, int16_t high);
+int16_t CatalogueIndexOf(const CatalogueTable& catalogue, int16_t low, int16_t high);
 // Entries 1 to lastIndex - 1; "Trash" when none matches.
-std::string CatalogueNameOf(int16_t low, int16_t high);
-void ResetCatalogue();
+std::string CatalogueNameOf(const CatalogueTable& catalogue, int16_t low, int16_t high);

@@ -4,12 +4,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "catalogue/catalogue.h"
 #include "platform/textfile.h"
 
 extern const uint16_t kIntegrityInitial;
+// The value the first game's catalogue ends at, and the Doom II catalogue's.
 extern const uint16_t kIntegrityExpected;
+extern const uint16_t kDoomTwoIntegrityExpected;
+// The expected value for a catalogue of this file name (without regard to case).
+uint16_t IntegrityExpectedFor(const std::string& fileName);
 
 // Reads one entry: two whole numbers, the rest of their line, then the name
 // line. A malformed number ends the program with the run time's error report 106.

@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/crt.h"
+#include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/memory.h"
 #include "pointer/mouse.h"
@@ -26,7 +27,6 @@ constexpr int16_t kPanelLeft = 100, kPanelTop = 100, kPanelRight = 540, kPanelBo
 // A list of pages is one text row taller, for the page number under the last row of names.
 constexpr int16_t kPagedPanelBottom = 392;
 constexpr int16_t kPageNumberY = 382;
-constexpr int16_t kGlyphWidth = 8;
 
 struct ScreenStrip {
   int32_t x1, y1, x2, y2;
@@ -46,15 +46,16 @@ struct ScreenSave {
   }
 };
 
-const std::string& ListedName(int index) {
+const std::string& ListedName(const CatalogueTable& catalogue, int index) {
   static const std::string none;
-  if (index < 0 || index >= static_cast<int>(Catalogue.entries.size())) return none;
-  return Catalogue.entries[index].name;
+  if (index < 0 || index >= static_cast<int>(catalogue.entries.size())) return none;
+  return catalogue.entries[index].name;
 }
 
 // The names listed (entries 1 to lastIndex) and the page shown. Up to one page
 // the list is a single page drawn as it always was; more turn with the right button.
 struct NameList {
+  const CatalogueTable& catalogue;
   int16_t names;
   int16_t page;
   bool Paged() const { return names > kPageSize; }
@@ -65,20 +66,23 @@ struct NameList {
   // would give the thing type 0 unseen.
   bool Holds(int16_t p) const {
     if (!Paged()) return p < names;
-    return p >= 0 && p < kPageSize && First() + p < names && !ListedName(First() + p + 1).empty();
+    return p >= 0 && p < kPageSize && First() + p < names && !ListedName(catalogue, First() + p + 1).empty();
   }
 };
+
+ListPlace PlaceOfPosition(int16_t page, int16_t p) {
+  return ListPlace{page, kTextX + kColumnStep * (p / kRowsPerColumn), kTextY + kRowStep * (p % kRowsPerColumn)};
+}
 
 // Position p of the page shows entry First() + p + 1. On a page of a longer list a
 // name is cut at the panel's border; a single page draws names whole, as it always did.
 void DrawPosition(const NameList& list, int16_t p, int16_t color) {
   if (p < 0) return;
-  const int32_t x = kTextX + kColumnStep * (p / kRowsPerColumn);
-  const int32_t y = kTextY + kRowStep * (p % kRowsPerColumn);
-  std::string_view name = ListedName(list.First() + p + 1);
-  if (list.Paged()) name = name.substr(0, static_cast<size_t>((kPanelRight - x) / kGlyphWidth));
+  const ListPlace place = PlaceOfPosition(list.page, p);
+  std::string_view name = ListedName(list.catalogue, list.First() + p + 1);
+  if (list.Paged()) name = name.substr(0, static_cast<size_t>((kPanelRight - place.x) / kFontWidth));
   SetColor(color);
-  OutTextXY(x, y, name);
+  OutTextXY(place.x, place.y, name);
 }
 
 void DrawPage(const NameList& list, int16_t nameColor) {
@@ -92,7 +96,7 @@ void DrawPage(const NameList& list, int16_t nameColor) {
   if (!list.Paged()) return;
   const std::string number = std::to_string(list.page + 1) + "/" + std::to_string(list.PageCount());
   SetColor(nameColor);
-  OutTextXY(kPanelRight - 4 - kGlyphWidth * static_cast<int32_t>(number.size()), kPageNumberY, number);
+  OutTextXY(kPanelRight - 4 - kFontWidth * static_cast<int32_t>(number.size()), kPageNumberY, number);
 }
 
 int16_t PositionAt(int16_t mx, int16_t my) {
@@ -102,8 +106,14 @@ int16_t PositionAt(int16_t mx, int16_t my) {
 }
 }  // namespace
 
-int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor) {
-  MouseHide();
+ListPlace PlaceOfEntry(int16_t index) {
+  const auto position = static_cast<int16_t>(index - 1);
+  return PlaceOfPosition(static_cast<int16_t>(position / kPageSize), static_cast<int16_t>(position % kPageSize));
+}
+
+int16_t PickType(const CatalogueTable& catalogue, PointerState& pointer, int16_t returnX, int16_t returnY,
+                 int16_t nameColor) {
+  MouseHide(pointer);
   ScreenSave save{{
       {0, 0, GetMaxX(), 200, 0, nullptr},
       {0, 200, GetMaxX(), 400, 0, nullptr},
@@ -115,52 +125,52 @@ int16_t PickType(int16_t returnX, int16_t returnY, int16_t nameColor) {
     GetImage(strip.x1, strip.y1, strip.x2, strip.y2, strip.block);
   }
 
-  NameList list{Catalogue.lastIndex, 0};
+  NameList list{catalogue, catalogue.lastIndex, 0};
   const int16_t borderColor = GetColor();
   DrawPage(list, nameColor);
 
-  MouseShow();
-  MouseMoveTo(320, 240);
-  MouseConfine(kRangeLeft, kRangeRight, kRangeTop, kRangeBottom);
+  MouseShow(pointer);
+  MouseMoveTo(pointer, 320, 240);
+  MouseConfine(pointer, kRangeLeft, kRangeRight, kRangeTop, kRangeBottom);
 
   int16_t highlight = 0;
   // The right press that opened the picker turns no page: a turn needs the button up first.
   bool rightHeld = true;
   int16_t p;
   for (;; ReleaseTimeSlice()) {
-    int16_t mx = MouseX();
-    int16_t my = MouseY();
+    int16_t mx = MouseX(pointer);
+    int16_t my = MouseY(pointer);
     p = PositionAt(mx, my);
     if (p != highlight) {
-      MouseHide();
+      MouseHide(pointer);
       DrawPosition(list, highlight, nameColor);
       DrawPosition(list, p, Cyan);
       highlight = p;
-      MouseShow();
+      MouseShow(pointer);
     }
-    if (MouseButtonDown(kLeftButton) && list.Holds(p)) break;
+    if (MouseButtonDown(pointer, kLeftButton) && list.Holds(p)) break;
     if (!list.Paged()) continue;
-    const bool rightDown = MouseButtonDown(kRightButton);
+    const bool rightDown = MouseButtonDown(pointer, kRightButton);
     if (rightDown && !rightHeld) {
       list.page = static_cast<int16_t>((list.page + 1) % list.PageCount());
-      MouseHide();
+      MouseHide(pointer);
       SetColor(borderColor);
       DrawPage(list, nameColor);
       highlight = -1;  // nothing highlighted on the new page yet
-      MouseShow();
+      MouseShow(pointer);
     }
     rightHeld = rightDown;
   }
-  while (MouseButtonDown(kLeftButton)) ReleaseTimeSlice();
+  while (MouseButtonDown(pointer, kLeftButton)) ReleaseTimeSlice();
 
-  MouseHide();
+  MouseHide(pointer);
   for (ScreenStrip& strip : save.strips) {
     PutImage(strip.x1, strip.y1, strip.block, CopyPut);
     ScreenSave::Release(strip);
   }
-  MouseShow();
-  MouseConfine(0, kScreenWidth - 1, 0, kScreenHeight - 1);
-  MouseMoveTo(returnX, returnY);
+  MouseShow(pointer);
+  MouseConfine(pointer, 0, kScreenWidth - 1, 0, kScreenHeight - 1);
+  MouseMoveTo(pointer, returnX, returnY);
   SetColor(nameColor);
   return static_cast<int16_t>(list.First() + p + 1);
 }

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
 #include "editor/keys.h"
+#include "editor/play_level.h"
 #include "editor/startup.h"
 #include "mapview/draw.h"
 #include "mapview/thing_at_point.h"
@@ -18,11 +19,6 @@
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
-EditStateRecord EditState;
-std::string HoverLabel;
-std::string CarryLabel;
-std::string HoverName;
-
 std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow) {
   std::string label = name + " " + std::to_string(angle) + " ";
   const std::pair<uint8_t, char> skills[] = {{kSkillsEasy, '1'}, {kSkillMedium, '2'}, {kSkillsHard, '3'}};
@@ -37,14 +33,9 @@ std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow)
 }
 
 namespace {
-constexpr int32_t kWarningRow = 20;
 const std::string kNoPlayerStart = "no player 1 start";
 
-// The loop's procedures, over the run they edit.
-struct Editing {
-  EditorRun& run;
-
-void ShowLabel(int32_t y, const std::string& label) {
+void ShowLabel(EditorRun& run, int32_t y, const std::string& label) {
   SetColor(run.view.maxColor);
   OutTextXY(0, y, label);
 }
@@ -55,32 +46,35 @@ void EraseLabel(int32_t y, const std::string& label) {
   OutTextXY(0, y, label);
 }
 
-void ReplaceLabel(int32_t y, std::string& label, const std::string& text) {
+void ReplaceLabel(EditorRun& run, int32_t y, std::string& label, const std::string& text) {
   EraseLabel(y, label);
   label = text;
-  ShowLabel(y, label);
+  ShowLabel(run, y, label);
 }
 
 // The pointer is hidden so the cross is neither covered by it nor carried along.
-void DrawCrossAtPointer(int16_t color) {
-  MouseHide();
-  DrawCross(EditState.pointerX, EditState.pointerY, color);
-  MouseShow();
+void DrawCrossAtPointer(EditorRun& run, int16_t color) {
+  EditStateRecord& state = run.session.state;
+  MouseHide(run.pointer);
+  DrawCross(state.pointerX, state.pointerY, color);
+  MouseShow(run.pointer);
 }
 
-void TakePointerAsPending() {
-  MapPoint point = UnprojectPoint(run.view.current, EditState.pointerX, EditState.pointerY);
-  EditState.pendingX = point.x;
-  EditState.pendingY = point.y;
+void TakePointerAsPending(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  MapPoint point = UnprojectPoint(run.view.current, state.pointerX, state.pointerY);
+  state.pendingX = point.x;
+  state.pendingY = point.y;
 }
 
-void ReadPointer() {
-  EditState.pointerX = MouseX();
-  EditState.pointerY = MouseY();
+void ReadPointer(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  state.pointerX = MouseX(run.pointer);
+  state.pointerY = MouseY(run.pointer);
 }
 
-void WaitForLeftRelease() {
-  while (MouseButtonDown(kLeftButton)) ReleaseTimeSlice();
+void WaitForLeftRelease(EditorRun& run) {
+  while (MouseButtonDown(run.pointer, kLeftButton)) ReleaseTimeSlice();
 }
 
 int16_t AngleOf(const ThingRecord& record) { return WordOf(record.angleLow, record.angleHigh); }
@@ -90,313 +84,358 @@ std::string LabelOfRecord(const std::string& name, const ThingRecord& record) {
 }
 
 // A change of name pauses before the new label shows; a change of properties only does not.
-void ChangeHoverLabel(const std::string& name, const std::string& text) {
-  if (text == HoverLabel) return;
-  const bool newName = name != HoverName;
-  EraseLabel(10, HoverLabel);
-  HoverLabel = text;
-  HoverName = name;
+void ChangeHoverLabel(EditorRun& run, const std::string& name, const std::string& text) {
+  EditSession& session = run.session;
+  if (text == session.hoverLabel) return;
+  const bool newName = name != session.hoverName;
+  EraseLabel(kHoverLabelRow, session.hoverLabel);
+  session.hoverLabel = text;
+  session.hoverName = name;
   if (newName) Delay(100);
-  ShowLabel(10, HoverLabel);
+  ShowLabel(run, kHoverLabelRow, session.hoverLabel);
 }
 
-bool SteppingStack() {
-  return EditState.stackPosition > 0 && EditState.pointerX == EditState.stackX &&
-         EditState.pointerY == EditState.stackY;
+bool SteppingStack(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  return state.stackPosition > 0 && state.pointerX == state.stackX && state.pointerY == state.stackY;
 }
 
 // The thing at the pointer that the hover label names, with its record: the
 // one Tab stepped to, else the lowest-numbered.
-StackHit ThingAtPointer() {
-  if (SteppingStack()) {
-    const StackHit hit = FindStackAt(run.level, run.view, EditState.pointerX, EditState.pointerY, EditState.stackPosition);
+StackHit ThingAtPointer(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  if (SteppingStack(run)) {
+    const StackHit hit = FindStackAt(run.level, run.view, state.pointerX, state.pointerY, state.stackPosition);
     if (hit.thing != -1) return hit;
   }
-  EditState.stackPosition = 0;
-  const ThingHit hit = FindThingAt(run.level, run.view, EditState.pointerX, EditState.pointerY);
+  state.stackPosition = 0;
+  const ThingHit hit = FindThingAt(run.level, run.view, state.pointerX, state.pointerY);
   return StackHit{hit.thing, 1, 1, hit.record};
 }
 
-void UpdateHover() {
-  if (EditState.noticeShown) {
-    if (EditState.pointerX == EditState.noticeX && EditState.pointerY == EditState.noticeY) return;
-    EditState.noticeShown = false;
+void UpdateHover(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  if (state.noticeShown) {
+    if (state.pointerX == state.noticeX && state.pointerY == state.noticeY) return;
+    state.noticeShown = false;
   }
-  const StackHit hit = ThingAtPointer();
-  EditState.hoverThing = hit.thing;
+  const StackHit hit = ThingAtPointer(run);
+  state.hoverThing = hit.thing;
   if (hit.thing != -1) {
-    EditState.hoverRecord = hit.record;
-    std::string name = CatalogueNameOf(hit.record.typeLow, hit.record.typeHigh);
+    state.hoverRecord = hit.record;
+    std::string name = CatalogueNameOf(run.catalogue, hit.record.typeLow, hit.record.typeHigh);
     // While Tab steps through a stack, the name carries the place in it.
-    if (SteppingStack()) {
-      EditState.stackPosition = hit.position;
+    if (SteppingStack(run)) {
+      state.stackPosition = hit.position;
       name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
     }
-    ChangeHoverLabel(name, LabelOfRecord(name, hit.record));
+    ChangeHoverLabel(run, name, LabelOfRecord(name, hit.record));
   } else {
-    ChangeHoverLabel("nothing", "nothing");
+    ChangeHoverLabel(run, "nothing", "nothing");
   }
 }
 
-void ShowCarryLabel(const std::string& name) {
-  ReplaceLabel(0, CarryLabel, ThingLabel(name, EditState.carriedAngle, EditState.carriedFlagsLow));
+void ShowCarryLabel(EditorRun& run, const std::string& name) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  ReplaceLabel(run, kCarryLabelRow, session.carryLabel, ThingLabel(name, state.carriedAngle, state.carriedFlagsLow));
 }
 
-void PickUp() {
-  const StackHit hit = ThingAtPointer();
-  EditState.selectedThing = hit.thing;
-  if (EditState.selectedThing == -1) return;
+void PickUp(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  const StackHit hit = ThingAtPointer(run);
+  state.selectedThing = hit.thing;
+  if (state.selectedThing == -1) return;
   const ThingRecord& thing = hit.record;
-  EditState.chosenIndex = CatalogueIndexOf(thing.typeLow, thing.typeHigh);
-  EditState.angleChosen = false;
-  EditState.carriedTypeLow = thing.typeLow;
-  EditState.carriedTypeHigh = thing.typeHigh;
-  EditState.carriedAngle = AngleOf(thing);
-  EditState.carriedFlagsLow = thing.flagsLow;
-  EditState.carriedFlagsFlip = 0;
-  ShowCarryLabel(CatalogueNameOf(thing.typeLow, thing.typeHigh));
-  EditState.carrying = true;
-  DrawCrossAtPointer(Black);
-  WaitForLeftRelease();
+  state.chosenIndex = CatalogueIndexOf(run.catalogue, thing.typeLow, thing.typeHigh);
+  state.angleChosen = false;
+  state.carriedTypeLow = thing.typeLow;
+  state.carriedTypeHigh = thing.typeHigh;
+  state.carriedAngle = AngleOf(thing);
+  state.carriedFlagsLow = thing.flagsLow;
+  state.carriedFlagsFlip = 0;
+  ShowCarryLabel(run, CatalogueNameOf(run.catalogue, thing.typeLow, thing.typeHigh));
+  state.carrying = true;
+  DrawCrossAtPointer(run, Black);
+  WaitForLeftRelease(run);
 }
 
-void Drop() {
-  TakePointerAsPending();
-  EditState.commitPending = true;
-  EraseLabel(0, CarryLabel);
-  CarryLabel.clear();
-  DrawCrossAtPointer(White);
-  WaitForLeftRelease();
+void Drop(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  TakePointerAsPending(run);
+  state.commitPending = true;
+  EraseLabel(kCarryLabelRow, session.carryLabel);
+  session.carryLabel.clear();
+  DrawCrossAtPointer(run, White);
+  WaitForLeftRelease(run);
 }
 
 // The chosen type into the record shown.
-void TakeChosenType(ThingRecord& shown) {
-  const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
+void TakeChosenType(EditorRun& run, ThingRecord& shown) {
+  EditStateRecord& state = run.session.state;
+  const CatalogueEntry& entry = run.catalogue.entries[state.chosenIndex];
   shown.typeLow = static_cast<uint8_t>(entry.typeLowValue);
   shown.typeHigh = static_cast<uint8_t>(entry.typeHighValue);
-  EditState.typeChosen = true;
+  state.typeChosen = true;
 }
 
 // The wheel turned while the list was open zooms nothing afterwards.
-int16_t ChooseType() {
-  const int16_t chosen = PickType(EditState.pointerX, EditState.pointerY, run.view.maxColor);
-  MouseWheelSteps();
+int16_t ChooseType(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  const int16_t chosen = PickType(run.catalogue, run.pointer, state.pointerX, state.pointerY, run.view.maxColor);
+  MouseWheelSteps(run.pointer);
   return chosen;
 }
 
-void RetypeCarried() {
-  EditState.chosenIndex = ChooseType();
-  EditState.typeChosen = true;
+void RetypeCarried(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  state.chosenIndex = ChooseType(run);
+  state.typeChosen = true;
   // The retype sets every skill and clears the other bits; keys after it switch from there.
-  EditState.carriedFlagsLow = kAllSkills;
-  EditState.carriedFlagsFlip = 0;
-  ShowCarryLabel(Catalogue.entries[EditState.chosenIndex].name);
+  state.carriedFlagsLow = kAllSkills;
+  state.carriedFlagsFlip = 0;
+  ShowCarryLabel(run, run.catalogue.entries[state.chosenIndex].name);
 }
 
-void RetypeInPlace() {
-  const StackHit hit = ThingAtPointer();
-  EditState.selectedThing = hit.thing;
-  if (EditState.selectedThing == -1) return;
+void RetypeInPlace(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  const StackHit hit = ThingAtPointer(run);
+  state.selectedThing = hit.thing;
+  if (state.selectedThing == -1) return;
   ThingRecord shown = hit.record;
-  EditState.chosenIndex = ChooseType();
-  TakeChosenType(shown);
-  TakePointerAsPending();
+  state.chosenIndex = ChooseType(run);
+  TakeChosenType(run, shown);
+  TakePointerAsPending(run);
   shown.flagsLow = kAllSkills;
-  std::string name = CatalogueNameOf(shown.typeLow, shown.typeHigh);
-  HoverName = name;
-  ReplaceLabel(10, HoverLabel, LabelOfRecord(name, shown));
-  EditState.commitPending = true;
+  std::string name = CatalogueNameOf(run.catalogue, shown.typeLow, shown.typeHigh);
+  session.hoverName = name;
+  ReplaceLabel(run, kHoverLabelRow, session.hoverLabel, LabelOfRecord(name, shown));
+  state.commitPending = true;
 }
 
 // Every write-back of the loop: the level may have lost or regained its player 1 start.
-ThingWrite Commit(int16_t n, const ThingChange& change) {
+ThingWrite Commit(EditorRun& run, int16_t n, const ThingChange& change) {
+  EditStateRecord& state = run.session.state;
   ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
   // The thing may have left or joined the skill view shown.
-  if (run.view.skill != SkillView::Every) EditState.redrawPending = true;
+  if (run.view.skill != SkillView::Every) state.redrawPending = true;
   const bool missing = !LevelHasPlayerOneStart(run.level);
-  if (missing != EditState.playerStartMissing) {
-    EditState.playerStartMissing = missing;
+  if (missing != state.playerStartMissing) {
+    state.playerStartMissing = missing;
     if (missing) {
-      ShowLabel(kWarningRow, kNoPlayerStart);
+      ShowLabel(run, kWarningLabelRow, kNoPlayerStart);
     } else {
-      EraseLabel(kWarningRow, kNoPlayerStart);
+      EraseLabel(kWarningLabelRow, kNoPlayerStart);
     }
   }
   return write;
 }
 
 // A move writes the position only; the type, facing and flags only when the user chose them.
-void CommitEdit() {
+void CommitEdit(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
   ThingChange change;
-  change.position = MapPosition{EditState.pendingX, EditState.pendingY};
-  if (EditState.typeChosen) {
-    const CatalogueEntry& entry = Catalogue.entries[EditState.chosenIndex];
+  change.position = MapPosition{state.pendingX, state.pendingY};
+  if (state.typeChosen) {
+    const CatalogueEntry& entry = run.catalogue.entries[state.chosenIndex];
     change.type = ThingType{entry.typeLowValue, entry.typeHighValue};
   }
-  if (EditState.angleChosen) change.angle = EditState.carriedAngle;
-  change.flagsFlip = EditState.carriedFlagsFlip;
-  Commit(EditState.selectedThing, change);
+  if (state.angleChosen) change.angle = state.carriedAngle;
+  change.flagsFlip = state.carriedFlagsFlip;
+  Commit(run, state.selectedThing, change);
 }
 
 // A property key: on the carried thing, shown now and written with its drop;
 // in Idle, on the thing the hover label names, written at once.
-void EditProperty(int turns, uint8_t flagsFlip) {
-  if (EditState.carrying) {
+void EditProperty(EditorRun& run, int turns, uint8_t flagsFlip) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  if (state.carrying) {
     if (turns != 0) {
-      EditState.carriedAngle = TurnedAngle(EditState.carriedAngle, turns);
-      EditState.angleChosen = true;
+      state.carriedAngle = TurnedAngle(state.carriedAngle, turns);
+      state.angleChosen = true;
     }
-    EditState.carriedFlagsLow ^= flagsFlip;
-    EditState.carriedFlagsFlip ^= flagsFlip;
+    state.carriedFlagsLow ^= flagsFlip;
+    state.carriedFlagsFlip ^= flagsFlip;
     // Dropped in this pass: the key still goes into its write-back, but the carry label is gone.
-    if (EditState.commitPending) return;
-    ShowCarryLabel(EditState.typeChosen ? Catalogue.entries[EditState.chosenIndex].name
-                                        : CatalogueNameOf(EditState.carriedTypeLow, EditState.carriedTypeHigh));
+    if (state.commitPending) return;
+    ShowCarryLabel(run, state.typeChosen
+                       ? run.catalogue.entries[state.chosenIndex].name
+                       : CatalogueNameOf(run.catalogue, state.carriedTypeLow, state.carriedTypeHigh));
     return;
   }
-  if (EditState.hoverThing == -1) return;
+  if (state.hoverThing == -1) return;
   ThingChange change;
-  if (turns != 0) change.angle = TurnedAngle(AngleOf(EditState.hoverRecord), turns);
+  if (turns != 0) change.angle = TurnedAngle(AngleOf(state.hoverRecord), turns);
   change.flagsFlip = flagsFlip;
-  const ThingWrite write = Commit(EditState.hoverThing, change);
-  EditState.hoverRecord = write.after;
+  const ThingWrite write = Commit(run, state.hoverThing, change);
+  state.hoverRecord = write.after;
   // The same thing: its new properties show at once, without the pause for a new name.
-  ReplaceLabel(10, HoverLabel, LabelOfRecord(HoverName, write.after));
+  ReplaceLabel(run, kHoverLabelRow, session.hoverLabel, LabelOfRecord(session.hoverName, write.after));
 }
 
 // What the outer loop does after each write-back.
-void StartNextEdit() {
+void StartNextEdit(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
   SetColor(White);
-  EditState.carrying = false;
-  EditState.commitPending = false;
-  EditState.typeChosen = false;
-  EditState.angleChosen = false;
-  EditState.carriedFlagsFlip = 0;
+  state.carrying = false;
+  state.commitPending = false;
+  state.typeChosen = false;
+  state.angleChosen = false;
+  state.carriedFlagsFlip = 0;
 }
 
-void ShowNotice(const std::string& text) {
-  ReplaceLabel(10, HoverLabel, text);
-  HoverName = text;
-  EditState.noticeShown = true;
-  EditState.noticeX = EditState.pointerX;
-  EditState.noticeY = EditState.pointerY;
+void ShowNotice(EditorRun& run, const std::string& text) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  ReplaceLabel(run, kHoverLabelRow, session.hoverLabel, text);
+  session.hoverName = text;
+  state.noticeShown = true;
+  state.noticeX = state.pointerX;
+  state.noticeY = state.pointerY;
 }
 
 // u while carrying: the thing stays as the file holds it, and the redraw
 // shows its cross there again (in the view of now, should it have changed).
-void CancelCarry() {
-  EraseLabel(0, CarryLabel);
-  CarryLabel.clear();
-  StartNextEdit();
-  EditState.redrawPending = true;
+void CancelCarry(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  EraseLabel(kCarryLabelRow, session.carryLabel);
+  session.carryLabel.clear();
+  StartNextEdit(run);
+  state.redrawPending = true;
 }
 
 // Undo or redo through the write-back, which writes nothing when another
 // program changed the record since; the picture is drawn again, so the cross
 // shows where the record now puts it, in any view.
-void TakeStep(bool undo) {
+void TakeStep(EditorRun& run, bool undo) {
+  EditStateRecord& state = run.session.state;
+  // The last step taken by any instance on this file, and nobody else's in between.
+  const JournalHold hold(run.journal, run.level.file);
   JournalStep step{};
   if (!(undo ? NextUndo(run.journal.history, step) : NextRedo(run.journal.history, step))) {
-    ShowNotice(undo ? "nothing to undo" : "nothing to redo");
+    ShowNotice(run, undo ? "nothing to undo" : "nothing to redo");
     return;
   }
   const int16_t n = ThingAtOffset(run.level, step.offset);
   if (n == -1) {
-    ShowNotice(undo ? "undo is on another level" : "redo is on another level");
+    ShowNotice(run, undo ? "undo is on another level" : "redo is on another level");
     return;
   }
   ThingChange change;
   change.record = RecordOf(step.to);
   change.expected = RecordOf(step.from);
   change.journalAs = step.kind;
-  if (!Commit(n, change).written) {
-    ShowNotice("changed elsewhere");
+  if (!Commit(run, n, change).written) {
+    ShowNotice(run, "changed elsewhere");
     return;
   }
-  EditState.redrawPending = true;
+  state.redrawPending = true;
 }
 
-void ShowView(const LevelView& view) {
+void ShowView(EditorRun& run, const LevelView& view) {
+  EditStateRecord& state = run.session.state;
   const LevelView& current = run.view.current;
   if (view.scale == current.scale && view.xOffset == current.xOffset && view.yOffset == current.yOffset) {
     return;
   }
   run.view.current = view;
-  EditState.redrawPending = true;
+  state.redrawPending = true;
 }
 
 // Steps of the zoom, in (negative) or out, about the pointer.
-void Zoom(int32_t steps) {
+void Zoom(EditorRun& run, int32_t steps) {
+  EditStateRecord& state = run.session.state;
   LevelView view = run.view.current;
   for (; steps != 0; steps += steps < 0 ? 1 : -1) {
-    view = ZoomedAbout(view, EditState.pointerX, EditState.pointerY, NextZoomScale(view.scale, steps, run.view.opening.scale));
+    const int16_t scale = NextZoomScale(view.scale, steps, run.view.opening.scale);
+    view = ZoomedAbout(view, state.pointerX, state.pointerY, scale);
   }
-  ShowView(view);
+  ShowView(run, view);
 }
 
 // A quarter of the window.
-void Pan(int32_t quartersRight, int32_t quartersDown) {
-  ShowView(PannedBy(run.view.current, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
+void Pan(EditorRun& run, int32_t quartersRight, int32_t quartersDown) {
+  ShowView(run, PannedBy(run.view.current, quartersRight * kScreenWidth / 4, quartersDown * kScreenHeight / 4));
 }
 
-void NextSkill() {
+void NextSkill(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
   run.view.skill = NextSkillView(run.view.skill);
   SetGraphTitle(WindowTitle(run));
-  EditState.redrawPending = true;
+  state.redrawPending = true;
 }
 
 // Tab: the next of the things stacked at the pointer, shown by the next hover.
-void StepStack() {
-  if (!SteppingStack()) {
-    EditState.stackX = EditState.pointerX;
-    EditState.stackY = EditState.pointerY;
-    EditState.stackPosition = 1;
+void StepStack(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  if (!SteppingStack(run)) {
+    state.stackX = state.pointerX;
+    state.stackY = state.pointerY;
+    state.stackPosition = 1;
   }
-  ++EditState.stackPosition;
+  ++state.stackPosition;
 }
 
-void ReadOneKey() {
+// F9: the game on the file as it stands. The editor waits for it, drops what
+// was clicked or typed at its window meanwhile, and draws the level again; a
+// notice says what went wrong.
+void PlayInEngine(EditorRun& run) {
+  const std::string notice = PlayLevel(run.level, run.mapName, IwadFolders());
+  DiscardWindowInput();
+  ClearKeyQueue();
+  run.session.state.redrawPending = true;
+  if (!notice.empty()) ShowNotice(run, notice);
+}
+
+void ReadOneKey(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
   if (!KeyPressed()) return;
   const char key = ReadKey();
   const std::optional<EditAction> action =
       key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
   if (!action) return;  // any other key is discarded
-  // A drop or a retype completed in this pass is written before an undo or a redo.
-  if (EditState.commitPending && (*action == EditAction::Undo || *action == EditAction::Redo)) {
-    CommitEdit();
-    StartNextEdit();
+  // A drop or a retype completed in this pass is written before an undo, a redo or a game.
+  if (state.commitPending &&
+      (*action == EditAction::Undo || *action == EditAction::Redo || *action == EditAction::PlayLevel)) {
+    CommitEdit(run);
+    StartNextEdit(run);
   }
   switch (*action) {
     case EditAction::Quit:
       // A completed edit is written before leaving.
-      if (EditState.commitPending) CommitEdit();
+      if (state.commitPending) CommitEdit(run);
       QuitEditor(run);
     case EditAction::Undo:
-      if (EditState.carrying) {
-        CancelCarry();
+      if (state.carrying) {
+        CancelCarry(run);
       } else {
-        TakeStep(true);
+        TakeStep(run, true);
       }
       break;
     case EditAction::Redo:
-      if (!EditState.carrying) TakeStep(false);
+      if (!state.carrying) TakeStep(run, false);
       break;
-    case EditAction::TurnCounterClockwise: EditProperty(1, 0); break;
-    case EditAction::TurnClockwise: EditProperty(-1, 0); break;
-    case EditAction::SwitchSkillsEasy: EditProperty(0, kSkillsEasy); break;
-    case EditAction::SwitchSkillMedium: EditProperty(0, kSkillMedium); break;
-    case EditAction::SwitchSkillsHard: EditProperty(0, kSkillsHard); break;
-    case EditAction::SwitchAmbush: EditProperty(0, kAmbush); break;
-    case EditAction::SwitchMultiplayerOnly: EditProperty(0, kMultiplayerOnly); break;
-    case EditAction::ZoomIn: Zoom(-1); break;
-    case EditAction::ZoomOut: Zoom(1); break;
-    case EditAction::NextSkillView: NextSkill(); break;
-    case EditAction::NextInStack: StepStack(); break;
-    case EditAction::OpeningView: ShowView(run.view.opening); break;
-    case EditAction::PanUp: Pan(0, -1); break;
-    case EditAction::PanDown: Pan(0, 1); break;
-    case EditAction::PanLeft: Pan(-1, 0); break;
-    case EditAction::PanRight: Pan(1, 0); break;
+    case EditAction::TurnCounterClockwise: EditProperty(run, 1, 0); break;
+    case EditAction::TurnClockwise: EditProperty(run, -1, 0); break;
+    case EditAction::SwitchSkillsEasy: EditProperty(run, 0, kSkillsEasy); break;
+    case EditAction::SwitchSkillMedium: EditProperty(run, 0, kSkillMedium); break;
+    case EditAction::SwitchSkillsHard: EditProperty(run, 0, kSkillsHard); break;
+    case EditAction::SwitchAmbush: EditProperty(run, 0, kAmbush); break;
+    case EditAction::SwitchMultiplayerOnly: EditProperty(run, 0, kMultiplayerOnly); break;
+    case EditAction::ZoomIn: Zoom(run, -1); break;
+    case EditAction::ZoomOut: Zoom(run, 1); break;
+    case EditAction::NextSkillView: NextSkill(run); break;
+    case EditAction::NextInStack: StepStack(run); break;
+    case EditAction::OpeningView: ShowView(run, run.view.opening); break;
+    case EditAction::PanUp: Pan(run, 0, -1); break;
+    case EditAction::PanDown: Pan(run, 0, 1); break;
+    case EditAction::PanLeft: Pan(run, -1, 0); break;
+    case EditAction::PanRight: Pan(run, 1, 0); break;
+    case EditAction::PlayLevel: PlayInEngine(run); break;
     case EditAction::PickUpOrDrop:
     case EditAction::Retype:
     case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass
@@ -405,54 +444,55 @@ void ReadOneKey() {
 
 // The whole picture in the new view: what stood under the labels and the
 // carried thing's old cross are drawn as they now are, then the labels over them.
-void Redraw() {
-  EditState.redrawPending = false;
-  EditState.stackPosition = 0;
-  MouseHide();
-  RedrawLevel(run.level, run.view, EditState.carrying ? EditState.selectedThing : -1);
-  ShowLabel(0, CarryLabel);
-  ShowLabel(10, HoverLabel);
-  if (EditState.playerStartMissing) ShowLabel(kWarningRow, kNoPlayerStart);
-  MouseShow();
+void Redraw(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  EditSession& session = run.session;
+  state.redrawPending = false;
+  state.stackPosition = 0;
+  MouseHide(run.pointer);
+  RedrawLevel(run.level, run.view, state.carrying ? state.selectedThing : -1);
+  ShowLabel(run, kCarryLabelRow, session.carryLabel);
+  ShowLabel(run, kHoverLabelRow, session.hoverLabel);
+  if (state.playerStartMissing) ShowLabel(run, kWarningLabelRow, kNoPlayerStart);
+  MouseShow(run.pointer);
 }
 
-void InnerPass() {
-  if (EditState.redrawPending) Redraw();  // one left by the pass of a write-back
-  ReadPointer();
-  UpdateHover();
-  ReadPointer();
-  if (MouseButtonDown(kLeftButton)) {
-    if (!EditState.carrying) {
-      PickUp();
+void InnerPass(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  if (state.redrawPending) Redraw(run);  // one left by the pass of a write-back
+  ReadPointer(run);
+  UpdateHover(run);
+  ReadPointer(run);
+  if (MouseButtonDown(run.pointer, kLeftButton)) {
+    if (!state.carrying) {
+      PickUp(run);
     } else {
-      Drop();
+      Drop(run);
     }
   }
-  ReadOneKey();
-  if (const int16_t steps = MouseWheelSteps(); steps != 0) Zoom(steps);
+  ReadOneKey(run);
+  if (const int16_t steps = MouseWheelSteps(run.pointer); steps != 0) Zoom(run, steps);
   // After a drop the thing is drawn at its new place once it is written, at the next pass.
-  if (EditState.redrawPending && !EditState.commitPending) Redraw();
+  if (state.redrawPending && !state.commitPending) Redraw(run);
   // With no name to choose, the picker could never close.
-  bool canPick = Catalogue.lastIndex >= 1;
-  if (MouseButtonDown(kRightButton) && EditState.carrying && canPick) {
-    RetypeCarried();
+  bool canPick = run.catalogue.lastIndex >= 1;
+  if (MouseButtonDown(run.pointer, kRightButton) && state.carrying && canPick) {
+    RetypeCarried(run);
   }
-  if (MouseButtonDown(kRightButton) && !EditState.carrying && canPick) {
-    RetypeInPlace();
+  if (MouseButtonDown(run.pointer, kRightButton) && !state.carrying && canPick) {
+    RetypeInPlace(run);
   }
 }
-};
 }  // namespace
 
 void EditLoop(EditorRun& run) {
-  Editing editing{run};
   for (;;) {
-    editing.StartNextEdit();
+    StartNextEdit(run);
     do {
-      editing.InnerPass();
+      InnerPass(run);
       ReleaseTimeSlice();  // the loop's one wait
-    } while (!EditState.commitPending);
-    editing.CommitEdit();
+    } while (!run.session.state.commitPending);
+    CommitEdit(run);
   }
 }
 
@@ -460,12 +500,12 @@ void QuitEditor(EditorRun& run) {
   CloseWad(run.level);
   CloseJournal(run.journal);
   CloseGraph();
-  MouseHide();
+  MouseHide(run.pointer);
   if (!run.journal.problem.empty()) {
     ConsoleWriteLine("UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY (" + run.journal.problem + ") !!!");
   }
   ConsoleWriteLine();
-  if (EditState.playerStartMissing) {
+  if (run.session.state.playerStartMissing) {
     ConsoleWriteLine("NO PLAYER 1 START ON THIS LEVEL !!!");
     ConsoleWriteLine();
   }

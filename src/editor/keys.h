@@ -12,7 +12,7 @@ enum class EditAction {
   TurnCounterClockwise, TurnClockwise,
   SwitchSkillsEasy, SwitchSkillMedium, SwitchSkillsHard, SwitchAmbush, SwitchMultiplayerOnly,
   ZoomIn, ZoomOut, NextSkillView, NextInStack,
-  OpeningView, PanUp, PanDown, PanLeft, PanRight,
+  OpeningView, PanUp, PanDown, PanLeft, PanRight, PlayLevel,
   PickUpOrDrop, Retype, ZoomByWheel,
 };
 
@@ -57,6 +57,7 @@ inline constexpr Binding kBindings[] = {
     {InputKind::ExtendedKey, kDownScanCode, "Down", EditAction::PanDown, "pan a quarter of the window down"},
     {InputKind::ExtendedKey, kLeftScanCode, "Left", EditAction::PanLeft, "pan a quarter of the window left"},
     {InputKind::ExtendedKey, kRightScanCode, "Right", EditAction::PanRight, "pan a quarter of the window right"},
+    {InputKind::ExtendedKey, kF9ScanCode, "F9", EditAction::PlayLevel, "play the level in Chocolate Doom"},
 };
 
 // The action of a key as ReadKey gives it (extended: the scan code after the 0), if any.

@@ -69,7 +69,7 @@ int16_t AskLevel(bool offerFourthEpisode) {
   ConsoleWriteLine();
   ConsoleWrite("and which Level (1-9) ? ");
   int32_t level = ReadAnswer(1, 9);
-  return static_cast<int16_t>(episode * 10 + level);
+  return EpisodeLevelCode(episode, level);
 }
 
 std::vector<int> DoomTwoMaps(const std::vector<std::string>& levelMarkers) {
@@ -118,18 +118,18 @@ std::string OpenLevel(LevelFile& level, MapView& view, int16_t code) {
   return name;
 }
 
-void StartGraphics(const EditorRun& run) {
+void StartGraphics(EditorRun& run) {
   if (RegisterBGIdriver(EgaVgaDriverProc()) < 0) {
     ConsoleWriteLine("ERROR 2 !!!");
-    EndProgram(kExitDone);
+    EndProgram(kExitFailed);
   }
   int16_t graphDriver = VGA;
   int16_t graphMode = VGAHi;
   SetGraphTitle(WindowTitle(run));
   InitGraph(graphDriver, graphMode, "");
-  MouseReset();
-  MouseSetCursor(7, 7);
-  MouseReportWheel();
+  MouseReset(run.pointer);
+  MouseSetCursor(run.pointer, kCrosshairCentre, kCrosshairCentre);
+  MouseReportWheel(run.pointer);
 }
 
 std::string WindowTitle(const EditorRun& run) {
@@ -138,11 +138,11 @@ std::string WindowTitle(const EditorRun& run) {
   return skill.empty() ? title : title + " - " + skill;
 }
 
-void PlacePointer(LevelFile& level, const LevelView& view) {
+void PlacePointer(LevelFile& level, const LevelView& view, PointerState& pointer) {
   CheckIo(FileSeek(level.file, level.lumps.things.start));
   const ThingRecord first = ReadThing(level);
   ScreenPoint point = ProjectPoint(view, first.xLow, first.xHigh, first.yLow, first.yHigh);
-  MouseMoveTo(static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
+  MouseMoveTo(pointer, static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
   // Read on through the reserved records: a lump too short for them ends here with report 100.
   for (int record = 2; record <= kReservedThings; ++record) {
     ReadThing(level);
@@ -156,29 +156,31 @@ void StartUp() {
 }
 
 void StartUp(EditorRun& run) {
-  MouseReset();
-  LoadCatalogue();
+  MouseReset(run.pointer);
+  LoadCatalogue(run.catalogue);
   OpenWad(run.level);
   WriteBanner();
   if (ArgumentCount() > 0) {
     ShowUsage(run.level);
   }
   CheckDisplay();
-  const std::vector<int> maps = DoomTwoMaps(DirectoryLevelMarkers(run.level));
+  // One walk of the directory answers both questions: E4M1 is a level marker.
+  const std::vector<std::string> markers = DirectoryLevelMarkers(run.level);
+  const std::vector<int> maps = DoomTwoMaps(markers);
   if (maps.empty()) {
-    run.levelCode = AskLevel(DirectoryHolds(run.level, "E4M1"));
+    run.levelCode = AskLevel(std::find(markers.begin(), markers.end(), "E4M1") != markers.end());
   } else {
-    LoadCatalogue(kDoomTwoCatalogue);
+    LoadCatalogue(run.catalogue, kDoomTwoCatalogue);
     run.levelCode = AskMap(maps);
   }
   run.mapName = OpenLevel(run.level, run.view, run.levelCode);
   OpenJournal(run.journal, run.level.file);
-  FillCursorMasks();
+  FillCursorMasks(run.pointer);
   StartGraphics(run);
   DrawLevel(run.level, run.view);
   CountThings(run.level);
   DrawThings(run.level, run.view);
-  MouseShow();
-  PlacePointer(run.level, run.view.current);
+  MouseShow(run.pointer);
+  PlacePointer(run.level, run.view.current, run.pointer);
   EditLoop(run);
 }

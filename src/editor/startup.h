@@ -24,7 +24,7 @@ int16_t AskMap(const std::vector<int>& maps);
 // The level's lumps located in the open game file and the view chosen for
 // it (the level table's row when it frames the level, else a fit); returns its map name.
 std::string OpenLevel(LevelFile& level, MapView& view, int16_t levelCode);
-void StartGraphics(const EditorRun& run);
+void StartGraphics(EditorRun& run);
 // "Quillmap - " and the map name, then " - " and the skill view's name unless every thing is shown.
 std::string WindowTitle(const EditorRun& run);
-void PlacePointer(LevelFile& level, const LevelView& view);
+void PlacePointer(LevelFile& level, const LevelView& view, PointerState& pointer);

@@ -11,7 +11,8 @@ namespace {
 constexpr char kMagic[kJournalMagicBytes] = {'Q', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
 constexpr size_t kMaxPathBytes = 4096;
 // The most a journal can hold before it is rewritten, with room for a header.
-constexpr size_t kMaxJournalBytes = kMaxPathBytes + kJournalHeaderFixedBytes + (2 * kJournalEdits + 1) * kJournalStepBytes;
+constexpr size_t kMaxJournalBytes =
+    kMaxPathBytes + kJournalHeaderFixedBytes + (2 * kJournalEdits + 1) * kJournalStepBytes;
 
 void PutLe32(std::string& out, uint32_t value) {
   for (uint8_t byte : FourBytesOf(value)) out += static_cast<char>(byte);
@@ -33,25 +34,12 @@ bool Follows(const RecordChange& edit, int32_t offset, const RecordBytes& from, 
   return edit.offset == offset && edit.before == from && edit.after == to;
 }
 
-// Where the journal's file goes for this run, or the reason there is none.
-std::string JournalPathFor(const std::string& gamePath, std::string& problem) {
-  const std::string folder = StateFolder("quillmap");
-  if (folder.empty()) {
-    problem = "neither XDG_STATE_HOME nor HOME names a folder";
-    return {};
-  }
-  if (int result = MakeStateFolder(folder); result != 0) {
-    problem = folder + ": " + std::strerror(result);
-    return {};
-  }
-  return folder + "/" + JournalFileName(gamePath);
+void GiveUpFile(UndoJournalRecord& journal, const std::string& reason) {
+  if (journal.problem.empty()) journal.problem = reason;
+  CloseStateFolder(journal.folder);
 }
 
-void GiveUpFile(UndoJournalRecord& journal, const std::string& reason) {
-  AppendFileClose(journal.file);
-  if (journal.problem.empty()) journal.problem = reason;
-  journal.path.clear();
-}
+bool KeptInFile(const UndoJournalRecord& journal) { return journal.folder.handle >= 0; }
 
 // Whether the game file's record holds these bytes now; a record it cannot read does not.
 bool RecordHolds(BinaryFile& gameFile, int32_t offset, const RecordBytes& bytes) {
@@ -178,10 +166,31 @@ void OpenJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
     return;
   }
   journal.header = JournalHeader(journal.gamePath);
-  journal.path = JournalPathFor(journal.gamePath, journal.problem);
-  if (journal.path.empty()) return;
+  const std::string folder = StateFolder("quillmap");
+  if (folder.empty()) {
+    journal.problem = "neither XDG_STATE_HOME nor HOME names a folder";
+    return;
+  }
+  if (const std::string problem = OpenStateFolder(journal.folder, folder); !problem.empty()) {
+    GiveUpFile(journal, folder + ": " + problem);
+    return;
+  }
+  if (StateFolderHolds(journal.folder, journal.gamePath)) {
+    GiveUpFile(journal, folder + ": the game file's own folder, not used");
+    return;
+  }
+  journal.name = JournalFileName(journal.gamePath);
+  journal.path = folder + "/" + journal.name;
+  const JournalHold hold(journal, gameFile);
+}
+
+namespace {
+// The journal as it stands, read again into the history; rewritten whole when
+// it is not sound to its end, holds a step that never reached the file, or
+// has grown past its size.
+void SyncJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
   std::string bytes;
-  const int readResult = ReadStateFile(journal.path, kMaxJournalBytes + 1, bytes);
+  const int readResult = ReadStateFile(journal.folder, journal.name, kMaxJournalBytes + 1, bytes);
   if (readResult != 0 && readResult != ENOENT) {
     GiveUpFile(journal, journal.path + ": " + std::strerror(readResult));
     return;
@@ -198,33 +207,42 @@ void OpenJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
   journal.stepsInFile = reading.steps;
   if (rewrite) {
     const std::string compact = CompactJournal(journal.gamePath, journal.history);
-    if (int result = ReplaceStateFile(journal.path, compact); result != 0) {
+    if (int result = ReplaceStateFile(journal.folder, journal.name, compact); result != 0) {
       GiveUpFile(journal, journal.path + ": " + std::strerror(result));
       return;
     }
     journal.stepsInFile = (compact.size() - journal.header.size()) / kJournalStepBytes;
   }
-  if (int result = AppendFileOpen(journal.file, journal.path); result != 0) {
+}
+}  // namespace
+
+JournalHold::JournalHold(UndoJournalRecord& journal, BinaryFile& gameFile) : journal_(journal) {
+  if (!KeptInFile(journal)) return;
+  if (int result = LockStateFolder(journal.folder); result != 0) {
     GiveUpFile(journal, journal.path + ": " + std::strerror(result));
+    return;
   }
+  if (journal.folder.lockDepth == 1) SyncJournal(journal, gameFile);
+}
+
+JournalHold::~JournalHold() {
+  if (KeptInFile(journal_)) UnlockStateFolder(journal_.folder);
 }
 
 void JournalStepTaken(UndoJournalRecord& journal, const JournalStep& step) {
   if (!ApplyStep(journal.history, step)) return;
-  if (journal.path.empty()) return;
+  if (!KeptInFile(journal)) return;
   int result = 0;
   if (journal.stepsInFile >= 2 * kJournalEdits) {
     // Rewritten whole now and then, so the file keeps to the last edits.
     const std::string compact = CompactJournal(journal.gamePath, journal.history);
-    AppendFileClose(journal.file);
-    result = ReplaceStateFile(journal.path, compact);
-    if (result == 0) result = AppendFileOpen(journal.file, journal.path);
+    result = ReplaceStateFile(journal.folder, journal.name, compact);
     journal.stepsInFile = (compact.size() - journal.header.size()) / kJournalStepBytes;
   } else {
-    result = AppendFileWrite(journal.file, EncodeStep(journal.header, step));
+    result = AppendStateFile(journal.folder, journal.name, EncodeStep(journal.header, step));
     ++journal.stepsInFile;
   }
   if (result != 0) GiveUpFile(journal, journal.path + ": " + std::strerror(result));
 }
 
-void CloseJournal(UndoJournalRecord& journal) { AppendFileClose(journal.file); }
+void CloseJournal(UndoJournalRecord& journal) { CloseStateFolder(journal.folder); }

@@ -73,19 +73,39 @@ std::string JournalFileName(const std::string& gamePath);
 
 struct UndoJournalRecord {
   EditHistory history;
-  std::string gamePath;  // empty: no journal file, the history lives in memory only
-  std::string path;
+  std::string gamePath;
+  // Not open: no journal file, the history lives in memory only.
+  StateFolderRecord folder;
+  std::string name;  // the journal's file name in the folder
+  std::string path;  // folder and name, for the notice
   std::string header;
-  AppendFile file;
   size_t stepsInFile = 0;
   std::string problem;  // why the journal could not be kept, told once at exit
 };
 
-// Finds, reads and checks the journal of the open game file against the file:
-// a last step whose record still holds its old bytes never reached the file
-// and is dropped. Never ends the program; a journal that cannot be kept leaves
-// undo to this run's memory and a problem to tell.
+// Finds, reads and checks the journal of the open game file against the file.
+// Never ends the program; a journal that cannot be kept (its folder not the
+// user's own, or the game file's folder, among others) leaves undo to this
+// run's memory and a problem to tell.
 void OpenJournal(UndoJournalRecord& journal, BinaryFile& gameFile);
-// Records a step in the history and, when there is a journal, on disk.
+
+// Any number of instances share one journal. While a hold lasts no other
+// instance changes the journal or, through it, the game file, and the history
+// holds every step any of them took: on the first hold the journal is read
+// again, and a last step whose record still holds its old bytes in the game
+// file (its run ended between the two writes) is dropped. Holds nest.
+class JournalHold {
+ public:
+  JournalHold(UndoJournalRecord& journal, BinaryFile& gameFile);
+  ~JournalHold();
+  JournalHold(const JournalHold&) = delete;
+  JournalHold& operator=(const JournalHold&) = delete;
+
+ private:
+  UndoJournalRecord& journal_;
+};
+
+// Records a step in the history and, when there is a journal, on disk; taken
+// under a hold, with the record written before the hold ends.
 void JournalStepTaken(UndoJournalRecord& journal, const JournalStep& step);
 void CloseJournal(UndoJournalRecord& journal);

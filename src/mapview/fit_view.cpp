@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "mapview/map_view.h"
 #include "mapview/vertex_pass.h"
+#include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "wad/records.h"
 
 namespace {
-// The map's frame: an 8-pixel margin, and the two label rows at the top kept clear.
+// The map's frame: an 8-pixel margin at the sides and the bottom; above it the
+// carry and hover labels (rows 0 and 10) stay clear of the map. The warning
+// label at row 20 reaches into its first four rows.
 constexpr int32_t kFrameWidth = 624;   // columns 8 to 631
 constexpr int32_t kFrameHeight = 448;  // rows 24 to 471
 constexpr int32_t kFrameCentreX = 320;
 constexpr int32_t kFrameCentreY = 248;
+static_assert(kFrameCentreY - kFrameHeight / 2 >= kHoverLabelRow + kFontHeight);
 
 struct Bounds {
   int32_t minX = INT16_MAX, maxX = INT16_MIN, minY = INT16_MAX, maxY = INT16_MIN;

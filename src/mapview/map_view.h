@@ -15,6 +15,11 @@ struct VertexTables {
   int32_t count;
 };
 
+// The rows of the labels over the map, one line of the font each.
+constexpr int32_t kCarryLabelRow = 0;     // the thing carried
+constexpr int32_t kHoverLabelRow = 10;    // the thing at the pointer, or a notice
+constexpr int32_t kWarningLabelRow = 20;  // "no player 1 start"
+
 struct MapView {
   LevelView current{};
   LevelView opening{};  // the view the level opened in; Home goes back to it

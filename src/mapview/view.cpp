@@ -27,16 +27,6 @@ int16_t BiasedCoordinate(uint8_t low, uint8_t high) {
   return WordOf(low, static_cast<uint8_t>((high + kHighByteBias) & 0xFF));
 }
 
-bool IsFourthEpisodeLevel(int16_t levelCode) { return levelCode >= 41 && levelCode <= 49; }
-
-namespace {
-constexpr int16_t kMapCodeBase = 100;
-}  // namespace
-
-int16_t MapLevelCode(int map) { return static_cast<int16_t>(kMapCodeBase + map); }
-
-bool IsMapLevel(int16_t levelCode) { return levelCode > kMapCodeBase && levelCode <= kMapCodeBase + kLastMap; }
-
 std::string SelectLevel(LevelView& view, int16_t levelCode) {
   for (const LevelTableRow& row : LevelTable) {
     if (row.levelCode == levelCode) {
@@ -44,14 +34,10 @@ std::string SelectLevel(LevelView& view, int16_t levelCode) {
       return row.mapName;
     }
   }
-  if (IsFourthEpisodeLevel(levelCode)) return "E4M" + std::to_string(levelCode % 10);
-  if (IsMapLevel(levelCode)) {
-    const int map = levelCode - kMapCodeBase;
-    return std::string("MAP") + static_cast<char>('0' + map / 10) + static_cast<char>('0' + map % 10);
-  }
+  if (IsFourthEpisodeLevel(levelCode) || IsMapLevel(levelCode)) return LevelMarkerName(levelCode);
   ConsoleClearScreen();
   ConsoleWriteLine("ERROR 1 !!! Please report !!!");
-  EndProgram(kExitDone);
+  EndProgram(kExitFailed);
 }
 
 ScreenPoint ProjectPoint(const LevelView& view, uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "format/level_code.h"
 #include "platform/graph.h"
 
 // The offsets are 32 bits so that a view fitted to any level can be held.
@@ -36,13 +37,6 @@ inline constexpr LevelTableRow LevelTable[] = {
 // the view to the fit.
 // "ERROR 1 !!! Please report !!!" and the end for any other code without a row.
 std::string SelectLevel(LevelView& view, int16_t levelCode);
-// E4M1 to E4M9, offered only when the game file holds them; always fitted to the window.
-bool IsFourthEpisodeLevel(int16_t levelCode);
-// MAP01 to MAP32 of a Doom II file: codes 101 to 132, clear of the episodes'
-// 11 to 49; no row, always fitted to the window.
-inline constexpr int kLastMap = 32;
-int16_t MapLevelCode(int map);
-bool IsMapLevel(int16_t levelCode);
 
 struct ScreenPoint {
   int32_t sx, sy;

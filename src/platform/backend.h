@@ -29,6 +29,9 @@ struct Backend {
   bool (*displayAvailable)(std::string& failure);
   // Gives the open window a new title.
   void (*setTitle)(const std::string& title);
+  // Drops the mouse and keyboard input that waits to be taken (what came while
+  // the program waited for another one), keeping the window's own events.
+  void (*discardInput)();
 };
 
 // The window backend; the one in use until UseBackend says otherwise.

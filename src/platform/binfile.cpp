@@ -189,6 +189,45 @@ int FileClose(BinaryFile& file) {
   return result;
 }
 
+int FileReadAt(BinaryFile& file, int64_t position, uint8_t* bytes, int32_t count, int32_t& got) {
+  got = 0;
+  if (file.handle < 0) return EBADF;
+  if (position < 0 || count < 0) return EINVAL;
+  if (int result = FileFlush(file); result != 0) return result;
+  while (got < count) {
+    const ssize_t moved = pread(file.handle, bytes + got, static_cast<size_t>(count - got), position + got);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return errno;
+    if (moved == 0) break;
+    got += static_cast<int32_t>(moved);
+  }
+  return 0;
+}
+
+int FileNextData(BinaryFile& file, int64_t position, int64_t& dataAt) {
+  dataAt = position;
+  if (file.handle < 0) return EBADF;
+  if (int result = FileFlush(file); result != 0) return result;
+  const off_t found = lseek(file.handle, static_cast<off_t>(position), SEEK_DATA);
+  if (found >= 0) {
+    dataAt = std::max<int64_t>(found, position);
+    return 0;
+  }
+  if (errno != ENXIO) return 0;  // a file system that cannot tell: all of it may be data
+  int64_t size = 0;
+  if (int result = FileSize(file, size); result != 0) return result;
+  dataAt = std::max(size, position);
+  return 0;
+}
+
+int FileSize(BinaryFile& file, int64_t& bytes) {
+  if (file.handle < 0) return EBADF;
+  struct stat info {};
+  if (fstat(file.handle, &info) != 0) return errno;
+  bytes = std::max<int64_t>(info.st_size, file.dirtyStart == file.dirtyEnd ? 0 : file.dirtyEnd);
+  return 0;
+}
+
 bool FileStillNamed(const BinaryFile& file) {
   if (file.handle < 0) return false;
   struct stat info {};

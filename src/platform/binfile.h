@@ -87,6 +87,16 @@ int FilePosition(const BinaryFile& file, int32_t& position);
 // Asynchronous fatal signals wait until the write, its undo and the sync are done.
 int FileFlush(BinaryFile& file);
 int FileClose(BinaryFile& file);
+// Reads up to count bytes at position in one system call, past the window:
+// got is how many the file holds there, fewer than count only at its end.
+// Bytes written and not yet flushed are flushed first.
+int FileReadAt(BinaryFile& file, int64_t position, uint8_t* bytes, int32_t count, int32_t& got);
+// The first position from position on that may hold data: every byte before
+// it is a hole and reads as zero. The file's size when no data follows;
+// position itself where the system cannot tell.
+int FileNextData(BinaryFile& file, int64_t position, int64_t& dataAt);
+// The file's size as it stands.
+int FileSize(BinaryFile& file, int64_t& bytes);
 // Whether the name the file was opened by still names it (same device and
 // inode): false once it was removed, or replaced by another file.
 bool FileStillNamed(const BinaryFile& file);

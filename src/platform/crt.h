@@ -12,6 +12,7 @@ constexpr char kUpScanCode = 72;
 constexpr char kLeftScanCode = 75;
 constexpr char kRightScanCode = 77;
 constexpr char kDownScanCode = 80;
+constexpr char kF9ScanCode = 67;
 
 bool KeyPressed();
 char ReadKey();  // waits for a key

@@ -130,7 +130,7 @@ XX...XX. ....XX.. XXXXXX.. ...XXX.. ...XX... XXX..... ........
 
 constexpr int kFirstGlyph = 32;
 constexpr int kGlyphCount = 95;
-using GlyphTable = std::array<std::array<uint8_t, 8>, kGlyphCount>;
+using GlyphTable = std::array<std::array<uint8_t, kFontHeight>, kGlyphCount>;
 
 consteval GlyphTable ParseArt() {
   GlyphTable table{};
@@ -165,6 +165,6 @@ constexpr GlyphTable kGlyphs = ParseArt();
 }  // namespace
 
 uint8_t GlyphRow(unsigned char character, int row) {
-  if (character < kFirstGlyph || character >= kFirstGlyph + kGlyphCount || row < 0 || row > 7) return 0;
+  if (character < kFirstGlyph || character >= kFirstGlyph + kGlyphCount || row < 0 || row >= kFontHeight) return 0;
   return kGlyphs[character - kFirstGlyph][row];
 }

@@ -188,6 +188,10 @@ void SetGraphTitle(const std::string& title) {
   if (graphicsActive) CurrentBackend().setTitle(windowTitle);
 }
 
+void DiscardWindowInput() {
+  if (graphicsActive) CurrentBackend().discardInput();
+}
+
 void ClearDevice() {
   // The frame, not the window: the present sends only what the redraw changed.
   MarkAreaChanged(0, 0, kScreenWidth - 1, kScreenHeight - 1);
@@ -224,15 +228,16 @@ uint8_t GetPixel(int32_t x, int32_t y) {
 }
 
 void OutTextXY(int32_t x, int32_t y, std::string_view text) {
-  if (!text.empty()) MarkAreaChanged(x, y, x + 8 * static_cast<int64_t>(text.size()) - 1, int64_t{y} + 7);
-  if (int64_t{y} + 7 < 0 || y >= kScreenHeight) return;
+  const int64_t bottom = int64_t{y} + kFontHeight - 1;
+  if (!text.empty()) MarkAreaChanged(x, y, x + kFontWidth * static_cast<int64_t>(text.size()) - 1, bottom);
+  if (bottom < 0 || y >= kScreenHeight) return;
   for (size_t k = 0; k < text.size(); ++k) {
-    int64_t left = x + 8 * static_cast<int64_t>(k);
+    int64_t left = x + kFontWidth * static_cast<int64_t>(k);
     if (left >= kScreenWidth) break;
-    if (left + 7 < 0) continue;
-    for (int row = 0; row < 8; ++row) {
+    if (left + kFontWidth - 1 < 0) continue;
+    for (int row = 0; row < kFontHeight; ++row) {
       uint8_t bits = GlyphRow(static_cast<unsigned char>(text[k]), row);
-      for (int column = 0; column < 8; ++column) {
+      for (int column = 0; column < kFontWidth; ++column) {
         if (bits & (0x80 >> column)) Plot(left + column, int64_t{y} + row, drawColor);
       }
     }

@@ -35,6 +35,8 @@ void SetGraphTitle(const std::string& title);
 // True when InitGraph will find a display to open its window on; otherwise
 // false with the reason in failure. Shows nothing and writes nothing.
 bool GraphicsAvailable(std::string& failure);
+// Drops the mouse and keyboard input the window holds but has not handed on.
+void DiscardWindowInput();
 // The whole frame in colour 0.
 void ClearDevice();
 

@@ -21,5 +21,8 @@ enum class MouseFunction : uint16_t {
 // Function 11h's answer in AX from a driver that has a wheel ("WM").
 constexpr uint16_t kWheelDriverSignature = 0x574D;
 
+// Function 9's pointer shape: a cell of 16 x 16 pixels, one mask word a row.
+constexpr int kCursorCell = 16;
+
 constexpr uint8_t kLeftButton = 1;
 constexpr uint8_t kRightButton = 2;

@@ -21,8 +21,10 @@ struct ProgramEnd {
 };
 
 // The exit codes of the program's own ends; the run time's reports end with their code.
-constexpr int kExitDone = 0;         // every end of the program's own making, its refusals included
-constexpr int kExitNoWindow = 1;     // no desktop, or the window would not open
+constexpr int kExitDone = 0;         // ESC, the window closed, the usage screen
+constexpr int kExitFailed = 1;       // a failure told in the program's own words: a catalogue or the
+                                     // game file missing or refused, ERROR 1, ERROR 2
+constexpr int kExitNoWindow = kExitFailed;  // no desktop, or the window would not open
 constexpr int kExitWadChanged = 2;   // an edit refused because doom.wad changed under the program
 
 // Ends the program with the exit code given.

@@ -211,6 +211,7 @@ void QueueKeyOf(SDL_Keycode sym, uint16_t mod) {
     case SDLK_LEFT: QueueKey(kExtendedKey); QueueKey(kLeftScanCode); return;
     case SDLK_RIGHT: QueueKey(kExtendedKey); QueueKey(kRightScanCode); return;
     case SDLK_DOWN: QueueKey(kExtendedKey); QueueKey(kDownScanCode); return;
+    case SDLK_F9: QueueKey(kExtendedKey); QueueKey(kF9ScanCode); return;
     case SDLK_KP_PLUS: QueueKey('+'); return;
     case SDLK_KP_MINUS: QueueKey('-'); return;
     default:
@@ -468,7 +469,14 @@ void SetTitle(const std::string& title) {
   if (w.window != nullptr) SDL_SetWindowTitle(w.window, title.c_str());
 }
 
-const Backend windowBackend{OpenWindow, CloseWindow, Poll, Wait, DelayMs, WarpPointer, StartVideoDriver, SetTitle};
+void DiscardInput() {
+  if (w.window == nullptr) return;
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);  // the keyboard's events, then the mouse's
+}
+
+const Backend windowBackend{OpenWindow, CloseWindow,      Poll,     Wait,        DelayMs,
+                            WarpPointer, StartVideoDriver, SetTitle, DiscardInput};
 }  // namespace
 
 const Backend& WindowBackend() { return windowBackend; }

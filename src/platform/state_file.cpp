@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/signals.h"
 #include "platform/system_calls.h"
@@ -19,22 +21,12 @@ std::string AbsoluteEnvironment(const char* name) {
   return value;
 }
 
-int SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return errno;
-  const int result = fsync(handle) == 0 || errno == EINVAL ? 0 : errno;
-  close(handle);
-  return result;
-}
-
 // Writes all bytes at offset through the system-call table, so tests can make it fail.
 int WriteAllAt(int handle, const char* bytes, size_t count, int64_t offset) {
   size_t written = 0;
   while (written < count) {
     const int64_t moved = CurrentSystemCalls().stateWrite(handle, reinterpret_cast<const uint8_t*>(bytes) + written,
-                                                     count - written, offset + static_cast<int64_t>(written));
+                                                          count - written, offset + static_cast<int64_t>(written));
     if (moved < 0) {
       if (errno == EINTR) continue;
       return errno == 0 ? EIO : errno;
@@ -43,6 +35,21 @@ int WriteAllAt(int handle, const char* bytes, size_t count, int64_t offset) {
     written += static_cast<size_t>(moved);
   }
   return 0;
+}
+
+int SyncData(int handle) { return fdatasync(handle) == 0 || errno == EINVAL ? 0 : errno; }
+
+// A regular file of the folder, opened without following a symlink.
+int OpenIn(const StateFolderRecord& folder, const std::string& name, int flags) {
+  if (folder.handle < 0) return -EBADF;
+  const int handle = openat(folder.handle, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (handle < 0) return -errno;
+  struct stat info {};
+  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(handle);
+    return -EINVAL;
+  }
+  return handle;
 }
 }  // namespace
 
@@ -56,16 +63,68 @@ std::string StateFolder(const std::string& program) {
   return base + "/" + program;
 }
 
-int MakeStateFolder(const std::string& folder) {
-  if (folder.empty() || folder[0] != '/') return EINVAL;
-  for (size_t at = 1; at <= folder.size(); ++at) {
-    if (at < folder.size() && folder[at] != '/') continue;
-    const std::string part = folder.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+std::string OpenStateFolder(StateFolderRecord& folder, const std::string& path) {
+  CloseStateFolder(folder);
+  if (path.empty() || path[0] != '/') return std::strerror(EINVAL);
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
   }
   struct stat info {};
-  if (stat(folder.c_str(), &info) != 0) return errno;
-  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  if (lstat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (S_ISLNK(info.st_mode)) return "a symbolic link, not used";
+  const int handle = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (handle < 0) return std::strerror(errno);
+  // What was opened is checked, not what the name gave a moment before.
+  std::string problem;
+  if (fstat(handle, &info) != 0) {
+    problem = std::strerror(errno);
+  } else if (!S_ISDIR(info.st_mode)) {
+    problem = std::strerror(ENOTDIR);
+  } else if (info.st_uid != geteuid()) {
+    problem = "owned by another user, not used";
+  } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    problem = "other users may write it, not used";
+  }
+  if (!problem.empty()) {
+    close(handle);
+    return problem;
+  }
+  folder.handle = handle;
+  return {};
+}
+
+void CloseStateFolder(StateFolderRecord& folder) {
+  if (folder.handle >= 0) close(folder.handle);
+  folder = StateFolderRecord{};
+}
+
+bool StateFolderHolds(const StateFolderRecord& folder, const std::string& filePath) {
+  const size_t slash = filePath.rfind('/');
+  if (folder.handle < 0 || slash == std::string::npos) return false;
+  const std::string parent = slash == 0 ? "/" : filePath.substr(0, slash);
+  struct stat open {}, named {};
+  if (fstat(folder.handle, &open) != 0 || stat(parent.c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+int LockStateFolder(StateFolderRecord& folder) {
+  if (folder.handle < 0) return EBADF;
+  if (folder.lockDepth > 0) {
+    ++folder.lockDepth;
+    return 0;
+  }
+  while (flock(folder.handle, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  folder.lockDepth = 1;
+  return 0;
+}
+
+void UnlockStateFolder(StateFolderRecord& folder) {
+  if (folder.lockDepth == 0 || --folder.lockDepth > 0) return;
+  if (folder.handle >= 0) flock(folder.handle, LOCK_UN);
 }
 
 std::string ResolvedPathOf(const BinaryFile& file) {
@@ -80,15 +139,10 @@ std::string ResolvedPathOf(const BinaryFile& file) {
   return resolved;
 }
 
-int ReadStateFile(const std::string& path, size_t maxBytes, std::string& bytes) {
+int ReadStateFile(const StateFolderRecord& folder, const std::string& name, size_t maxBytes, std::string& bytes) {
   bytes.clear();
-  const int handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (handle < 0) return errno;
-  struct stat info {};
-  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(handle);
-    return EINVAL;
-  }
+  const int handle = OpenIn(folder, name, O_RDONLY);
+  if (handle < 0) return -handle;
   char chunk[65536];
   int result = 0;
   while (bytes.size() < maxBytes) {
@@ -102,56 +156,40 @@ int ReadStateFile(const std::string& path, size_t maxBytes, std::string& bytes) 
   return result;
 }
 
-int ReplaceStateFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".new";
-  unlink(temporary.c_str());
-  const int handle = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (handle < 0) return errno;
+int ReplaceStateFile(const StateFolderRecord& folder, const std::string& name, const std::string& bytes) {
+  if (folder.handle < 0) return EBADF;
+  const std::string temporary = name + ".new";
+  unlinkat(folder.handle, temporary.c_str(), 0);
+  const int handle = OpenIn(folder, temporary, O_WRONLY | O_CREAT | O_EXCL);
+  if (handle < 0) return -handle;
   int result = WriteAllAt(handle, bytes.data(), bytes.size(), 0);
-  if (result == 0 && fdatasync(handle) != 0 && errno != EINVAL) result = errno;
+  if (result == 0) result = SyncData(handle);
   if (close(handle) != 0 && result == 0) result = errno;
-  if (result == 0 && rename(temporary.c_str(), path.c_str()) != 0) result = errno;
+  if (result == 0 && renameat(folder.handle, temporary.c_str(), folder.handle, name.c_str()) != 0) result = errno;
   if (result != 0) {
-    unlink(temporary.c_str());
+    unlinkat(folder.handle, temporary.c_str(), 0);
     return result;
   }
-  return SyncFolderOf(path);
+  return fsync(folder.handle) == 0 || errno == EINVAL ? 0 : errno;
 }
 
-int AppendFileOpen(AppendFile& file, const std::string& path) {
-  const int handle = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (handle < 0) return errno;
+int AppendStateFile(const StateFolderRecord& folder, const std::string& name, const std::string& bytes) {
+  const int handle = OpenIn(folder, name, O_WRONLY);
+  if (handle < 0) return -handle;
   struct stat info {};
-  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(handle);
-    return EINVAL;
-  }
-  file.handle = handle;
-  file.length = info.st_size;
-  return 0;
-}
-
-int AppendFileWrite(AppendFile& file, const std::string& bytes) {
-  if (file.handle < 0) return EBADF;
-  // As with the game file: no ending signal between a torn append and its cut.
-  const FatalSignalsHeld held;
-  int result = WriteAllAt(file.handle, bytes.data(), bytes.size(), file.length);
-  if (result == 0 && fdatasync(file.handle) != 0 && errno != EINVAL) result = errno;
-  if (result != 0) {
-    // A torn block would hide every block added after it from the reader.
-    if (ftruncate(file.handle, static_cast<off_t>(file.length)) != 0) {
-      close(file.handle);
-      file.handle = -1;
+  int result = fstat(handle, &info) == 0 ? 0 : errno;
+  if (result == 0) {
+    // As with the game file: no ending signal between a torn append and its cut.
+    const FatalSignalsHeld held;
+    result = WriteAllAt(handle, bytes.data(), bytes.size(), info.st_size);
+    if (result == 0) result = SyncData(handle);
+    // A torn block would hide every block added after it from the reader until
+    // the next reader rewrites the journal; a failed cut is left to that rewrite.
+    if (result != 0) {
+      const int cut = ftruncate(handle, info.st_size);
+      static_cast<void>(cut);
     }
-    return result;
   }
-  file.length += static_cast<int64_t>(bytes.size());
-  return 0;
-}
-
-int AppendFileClose(AppendFile& file) {
-  if (file.handle < 0) return 0;
-  const int result = close(file.handle) == 0 ? 0 : errno;
-  file.handle = -1;
+  if (close(handle) != 0 && result == 0) result = errno;
   return result;
 }

@@ -1,6 +1,7 @@
 // The program's own state files, kept apart from the user's data: the folder
-// they live in, and one file that grows by appended blocks, each on disk
-// before the call returns. Result codes: 0 success, otherwise the system's errno.
+// they live in, opened once and trusted only when it is the user's own, and the
+// files in it, each change on disk before the call returns. Result codes: 0
+// success, otherwise the system's errno.
 #pragma once
 
 #include <cstddef>
@@ -13,26 +14,36 @@
 // XDG_STATE_HOME is ignored, as the base directory rules ask. Empty when
 // neither gives an absolute folder.
 std::string StateFolder(const std::string& program);
-// Creates the folder and those above it that are missing (mode 0700 for new ones).
-int MakeStateFolder(const std::string& folder);
+
+// An open state folder: every file of it is reached through the handle, so a
+// folder swapped for another after the checks is never written.
+struct StateFolderRecord {
+  int handle = -1;
+  int lockDepth = 0;
+};
+// Creates the folder and those above it that are missing (mode 0700 for new
+// ones) and opens it. Empty when it can be used, else why not: it is a symbolic
+// link, not the user's own, or others may write it (it could be made to hold
+// anything), or the system's own reason.
+std::string OpenStateFolder(StateFolderRecord& folder, const std::string& path);
+void CloseStateFolder(StateFolderRecord& folder);
+// Whether the open folder is the one that holds the file at this path.
+bool StateFolderHolds(const StateFolderRecord& folder, const std::string& filePath);
+// One lock for the folder, shared by every instance of the program; nested
+// holds in one process take it once.
+int LockStateFolder(StateFolderRecord& folder);
+void UnlockStateFolder(StateFolderRecord& folder);
 
 // The absolute path of the open file with every symlink resolved; empty when
 // the system cannot tell (the file was removed meanwhile, for one).
 std::string ResolvedPathOf(const BinaryFile& file);
 
 // Reads the whole file, at most maxBytes of it; ENOENT when there is none.
-int ReadStateFile(const std::string& path, size_t maxBytes, std::string& bytes);
+int ReadStateFile(const StateFolderRecord& folder, const std::string& name, size_t maxBytes, std::string& bytes);
 // Puts a complete new file in place of the old one (a temporary file beside
 // it, synced, then renamed), so a crash leaves one or the other.
-int ReplaceStateFile(const std::string& path, const std::string& bytes);
-
-struct AppendFile {
-  int handle = -1;
-  int64_t length = 0;
-};
-// Opens an existing state file to add to; never follows a symlink.
-int AppendFileOpen(AppendFile& file, const std::string& path);
-// Adds the bytes at the end and hands them to the disk. A failed append
-// leaves the file as it was (cut back to its old length).
-int AppendFileWrite(AppendFile& file, const std::string& bytes);
-int AppendFileClose(AppendFile& file);
+int ReplaceStateFile(const StateFolderRecord& folder, const std::string& name, const std::string& bytes);
+// Adds the bytes at the end of an existing file and hands them to the disk;
+// never follows a symlink. A failed append leaves the file as it was (cut back
+// to its old length). Appends of several instances are kept apart by the lock.
+int AppendStateFile(const StateFolderRecord& folder, const std::string& name, const std::string& bytes);

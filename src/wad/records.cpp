@@ -87,6 +87,8 @@ int16_t TurnedAngle(int16_t angle, int turns) {
 }
 
 ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change) {
+  // From the read of the record to its write: another instance's change in between would be lost to undo.
+  const JournalHold hold(journal, level.file);
   CheckWadStillOpenFile(level);
   ReadThingsBefore(level, n);
   const ThingRecord held = ReadThing(level);

@@ -1,15 +1,22 @@
 #include "wad/wad_file.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "format/layout.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "format/byte_order.h"
 #include "wad/records.h"
 
 namespace {
-constexpr const char* kDirectoryChanged = "THE LEVEL'S ENTRIES IN DOOM.WAD HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
+constexpr const char* kWadVariable = "QUILLMAP_WAD";
+
+std::string DirectoryChanged() {
+  return "THE LEVEL'S ENTRIES IN " + GameFileMessageName() + " HAVE CHANGED, THE EDIT IS NOT WRITTEN !!!";
+}
 }  // namespace
 
 int32_t SpanBytes(const LumpSpan& span) {
@@ -23,10 +30,20 @@ bool IsLevelMarker(const std::string& entryName) {
   return false;
 }
 
+std::string GameFileName() {
+  const std::string given = EnvironmentValue(kWadVariable);
+  return given.empty() ? FindFileName("doom.wad") : given;
+}
+
+std::string GameFileMessageName() {
+  const std::string given = EnvironmentValue(kWadVariable);
+  return given.empty() ? "DOOM.WAD" : given;
+}
+
 void OpenWad(LevelFile& level) {
-  if (FileOpenReadWrite(level.file, FindFileName("doom.wad")) != 0) {
-    ConsoleWriteLine("DOOM.WAD NOT FOUND !!!");
-    EndProgram(kExitDone);
+  if (FileOpenReadWrite(level.file, GameFileName()) != 0) {
+    ConsoleWriteLine(GameFileMessageName() + " NOT FOUND !!!");
+    EndProgram(kExitFailed);
   }
   CheckIo(FileSeek(level.file, kHeaderCountAt, 8));
   // The directory offset is read whole: real game files are larger than 16 MiB.
@@ -47,32 +64,78 @@ std::string EntryName(const uint8_t* field) {
   return name;
 }
 
-// One entry into the window, the file left at the next entry. Every walk starts
-// at the directory and steps one entry, so the position tells how many entries it
-// has taken; the header's count bounds it, and a file with no such name ends in milliseconds.
-std::string StepDirectory(LevelFile& level) {
+// Whether the name field holds this name: the bytes up to its first NUL, at most 8.
+bool EntryNamed(const uint8_t* field, const std::string& name) {
+  const size_t length = name.size();
+  if (length > static_cast<size_t>(kEntryNameBytes)) return false;
+  if (length < static_cast<size_t>(kEntryNameBytes) && field[length] != 0) return false;
+  return std::equal(name.begin(), name.end(), field, [](char c, uint8_t byte) { return static_cast<uint8_t>(c) == byte; });
+}
+
+enum class WalkEnd { Stopped, Counted, FileEnd };
+
+// The one walk over the directory, from the entry at `at` to the header's
+// count of entries (no more than the file's size holds), each step's bytes
+// handed to visit until it answers false; stepBytes is an entry or an entry
+// and the next one's lump position. The directory is read in blocks, one system
+// call each, as the file stands; entries in a hole of the file are all zero,
+// so nameless, and are passed over unread unless nameless ones matter. `at` is
+// left at the entry stopped at.
+template <typename Visit>
+WalkEnd WalkEntries(LevelFile& level, int64_t& at, int32_t stepBytes, bool namelessMatter, Visit visit) {
+  constexpr int32_t kBlockBytes = 256 * 1024;
+  int64_t fileBytes = 0;
+  CheckIo(FileSize(level.file, fileBytes));
+  const int64_t counted = int64_t{level.walk.start} + int64_t{std::max(level.walk.entryCount, 0)} * kEntryBytes;
+  const int64_t end = std::min(counted, std::max<int64_t>(fileBytes, level.walk.start));
+  std::vector<uint8_t> block(kBlockBytes);
+  while (at < end) {
+    int64_t dataAt = at;
+    if (!namelessMatter) CheckIo(FileNextData(level.file, at, dataAt));
+    if (dataAt - at >= kEntryBytes) {
+      at += (dataAt - at) / kEntryBytes * kEntryBytes;
+      continue;
+    }
+    const auto wanted = static_cast<int32_t>(std::min<int64_t>(kBlockBytes, end - at + (stepBytes - kEntryBytes)));
+    int32_t got = 0;
+    CheckIo(FileReadAt(level.file, at, block.data(), wanted, got));
+    int32_t offset = 0;
+    for (; offset + stepBytes <= got && at < end; offset += kEntryBytes, at += kEntryBytes) {
+      if (!visit(block.data() + offset)) return WalkEnd::Stopped;
+    }
+    // A step the file does not hold whole: the end of the file.
+    if (at < end && (got < wanted || offset == 0)) return WalkEnd::FileEnd;
+  }
+  return at >= counted ? WalkEnd::Counted : WalkEnd::FileEnd;
+}
+
+// Forward from the current position to the first entry that stop takes; the
+// window holds it and the next entry's lump position, and the file stands at
+// the next entry. Past the header's count, or the file's end, report 100.
+template <typename Stop>
+void StepToEntry(LevelFile& level, bool namelessMatter, Stop stop) {
   int32_t position = 0;
   CheckIo(FilePosition(level.file, position));
-  if ((int64_t{position} - level.walk.start) / kEntryBytes >= level.walk.entryCount) RunError(RunErrorCode::DiskRead);
-  for (uint8_t& byte : level.window.bytes) {
-    CheckIo(FileReadByte(level.file, byte));
+  int64_t at = position;
+  if (WalkEntries(level, at, kDirectoryStepBytes, namelessMatter, stop) != WalkEnd::Stopped) {
+    // The file stands where the walk ended: no entry past the count was read.
+    CheckIo(FileSeek(level.file, static_cast<int32_t>(std::min<int64_t>(at, INT32_MAX))));
+    RunError(RunErrorCode::DiskRead);
   }
-  CheckIo(FilePosition(level.file, position));
-  CheckIo(FileSeek(level.file, position - (kDirectoryStepBytes - kEntryBytes)));
-  return EntryName(level.window.bytes + kEntryNameAt);
+  int32_t got = 0;
+  CheckIo(FileReadAt(level.file, at, level.window.bytes, kDirectoryStepBytes, got));
+  if (got < kDirectoryStepBytes) RunError(RunErrorCode::DiskRead);
+  CheckIo(FileSeek(level.file, static_cast<int32_t>(at + kEntryBytes)));
 }
 
 // As FindLump, but the next level's marker ends the walk: its lumps are not ours to edit.
 void FindLevelLump(LevelFile& level, const std::string& name) {
-  for (;;) {
-    const std::string entryName = StepDirectory(level);
-    if (entryName == name) return;
-    if (IsLevelMarker(entryName)) RunError(RunErrorCode::DiskRead);
-  }
-}
-
-int32_t DirectoryBytes(const LevelFile& level) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{level.walk.entryCount} * kEntryBytes, 0, INT32_MAX));
+  bool found = false;
+  StepToEntry(level, false, [&](const uint8_t* step) {
+    found = EntryNamed(step + kEntryNameAt, name);
+    return !found && !IsLevelMarker(EntryName(step + kEntryNameAt));
+  });
+  if (!found) RunError(RunErrorCode::DiskRead);
 }
 
 // The entry just found, as the window holds it, to be checked before each write-back.
@@ -99,34 +162,34 @@ void RefuseThingsOverHeaderOrDirectory(const LevelFile& level) {
   }
 }
 
+// A lump ends at its own size, or at the next entry's lump when that begins
+// inside it: a lump can never reach into another, and one stored after the
+// lump that follows it in the directory is read whole.
 LumpSpan SpanOfWindow(const LevelFile& level) {
   const uint8_t* window = level.window.bytes;
+  const uint8_t* size = window + kEntrySizeAt;
   const uint8_t* next = window + kStepNextPositionAt;
-  return LumpSpan{FourByteValue(window[0], window[1], window[2], window[3]),
-                  FourByteValue(next[0], next[1], next[2], next[3])};
+  const int32_t start = FourByteValue(window[0], window[1], window[2], window[3]);
+  const auto sizeBytes = static_cast<uint32_t>(FourByteValue(size[0], size[1], size[2], size[3]));
+  const int32_t nextStart = FourByteValue(next[0], next[1], next[2], next[3]);
+  int64_t end = std::min<int64_t>(int64_t{start} + sizeBytes, INT32_MAX);
+  if (nextStart > start) end = std::min<int64_t>(end, nextStart);
+  return LumpSpan{start, static_cast<int32_t>(end)};
 }
 
-// The one walk over the whole directory: the header's count of entries, each
-// name handed to visit until it answers false; a directory cut short by the
-// end of the file holds only what precedes the end. Leaves the file at the
-// first directory entry, as OpenWad does.
+// The whole directory, each entry handed to visit until it answers false; a
+// directory cut short by the end of the file holds only what precedes the end.
+// Leaves the file at the first directory entry, as OpenWad does.
 template <typename Visit>
-void WalkDirectory(LevelFile& level, Visit visit) {
-  CheckIo(FileSeek(level.file, level.walk.start, DirectoryBytes(level)));
-  for (int32_t step = 0; step < level.walk.entryCount; ++step) {
-    uint8_t entry[kEntryBytes];
-    const int result = FileReadBytes(level.file, entry, kEntryBytes);
-    if (result == kShortReadResult) break;
-    CheckIo(result);
-    if (!visit(EntryName(entry + kEntryNameAt))) break;
-  }
+void WalkDirectory(LevelFile& level, bool namelessMatter, Visit visit) {
+  int64_t at = level.walk.start;
+  WalkEntries(level, at, kEntryBytes, namelessMatter, visit);
   CheckIo(FileSeek(level.file, level.walk.start));
 }
 }  // namespace
 
 void FindLump(LevelFile& level, const std::string& name) {
-  while (StepDirectory(level) != name) {
-  }
+  StepToEntry(level, name.empty(), [&](const uint8_t* step) { return !EntryNamed(step + kEntryNameAt, name); });
 }
 
 void LocateLevelLumps(LevelFile& level, const std::string& markerName) {
@@ -146,15 +209,15 @@ void LocateLevelLumps(LevelFile& level, const std::string& markerName) {
 
 bool DirectoryHolds(LevelFile& level, const std::string& name) {
   bool held = false;
-  WalkDirectory(level, [&](const std::string& entryName) {
-    held = entryName == name;
+  WalkDirectory(level, name.empty(), [&](const uint8_t* entry) {
+    held = EntryNamed(entry + kEntryNameAt, name);
     return !held;
   });
   return held;
 }
 
 void CheckWadStillOpenFile(LevelFile& level) {
-  if (!FileStillNamed(level.file)) EndWithMessage("DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
+  if (!FileStillNamed(level.file)) EndWithMessage(GameFileMessageName() + " WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
   // The directory is found from the header as it stands; a file cut short ends here with report 100.
   CheckIo(FileSeek(level.file, kHeaderDirectoryAt, 4));
   uint8_t offset[4];
@@ -162,22 +225,40 @@ void CheckWadStillOpenFile(LevelFile& level) {
   const int64_t directoryStart = FourByteValue(offset[0], offset[1], offset[2], offset[3]);
   for (int which = 0; which < kLevelEntries; ++which) {
     const int64_t at = directoryStart + level.entries.entryOffset[which];
-    if (at < 0 || at > INT32_MAX) EndWithMessage(kDirectoryChanged, kExitWadChanged);
+    if (at < 0 || at > INT32_MAX) EndWithMessage(DirectoryChanged(), kExitWadChanged);
     uint8_t window[sizeof level.window.bytes];
     CheckIo(FileSeek(level.file, static_cast<int32_t>(at), sizeof window));
     CheckIo(FileReadBytes(level.file, window, sizeof window));
     if (!std::equal(std::begin(window), std::end(window), level.entries.window[which])) {
-      EndWithMessage(kDirectoryChanged, kExitWadChanged);
+      EndWithMessage(DirectoryChanged(), kExitWadChanged);
     }
   }
 }
 
 void CloseWad(LevelFile& level) { CheckIo(FileClose(level.file)); }
 
+bool WadFileIsIwad(LevelFile& level) {
+  CheckIo(FileSeek(level.file, 0, 4));
+  uint8_t kind[4];
+  CheckIo(FileReadBytes(level.file, kind, 4));
+  return std::equal(std::begin(kind), std::end(kind), "IWAD");
+}
+
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level) {
+  // Each marker once: a hostile directory may repeat one millions of times.
+  constexpr int kEpisodeMarkers = 100, kMapMarkers = 100;
+  std::array<bool, kEpisodeMarkers + kMapMarkers> seen{};
   std::vector<std::string> markers;
-  WalkDirectory(level, [&](std::string entryName) {
-    if (IsLevelMarker(entryName)) markers.push_back(std::move(entryName));
+  WalkDirectory(level, false, [&](const uint8_t* entry) {
+    // Markers begin with E or M: most entries are passed over without making their name.
+    const uint8_t first = entry[kEntryNameAt];
+    if (first != 'E' && first != 'M') return true;
+    std::string name = EntryName(entry + kEntryNameAt);
+    if (!IsLevelMarker(name)) return true;
+    const size_t at = first == 'E' ? (name[1] - '0') * 10 + (name[3] - '0')
+                                   : kEpisodeMarkers + (name[3] - '0') * 10 + (name[4] - '0');
+    if (!seen[at]) markers.push_back(std::move(name));
+    seen[at] = true;
     return true;
   });
   return markers;

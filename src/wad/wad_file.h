@@ -21,7 +21,7 @@ struct DirectoryWalkRecord {
 
 struct LumpSpan {
   int32_t start;
-  int32_t end;  // the next directory entry's lump position
+  int32_t end;  // the lump's position plus its size, or the next entry's lump position when that comes first
 };
 
 struct LevelLumpsRecord {
@@ -56,9 +56,14 @@ int32_t SpanBytes(const LumpSpan& span);
 // "ExMy" or "MAPxx" with digits: the entry that begins a level.
 bool IsLevelMarker(const std::string& entryName);
 
-// Opens doom.wad for reading and writing, takes the entry count and the directory
+// The game file: the path $QUILLMAP_WAD gives, else doom.wad in the current
+// folder (matched as FindFileName does); and how the messages name it, the
+// path as given or "DOOM.WAD".
+std::string GameFileName();
+std::string GameFileMessageName();
+// Opens the game file for reading and writing, takes the entry count and the directory
 // offset from the header and leaves the file at the first directory entry;
-// "DOOM.WAD NOT FOUND !!!" and the end when it cannot be opened.
+// "<name> NOT FOUND !!!" and the end, exit code 1, when it cannot be opened.
 void OpenWad(LevelFile& level);
 // Walks forward from the current position to the first entry of this name; past
 // the header's entry count it ends with report 100, as at the end of the file.
@@ -77,7 +82,11 @@ bool DirectoryHolds(LevelFile& level, const std::string& name);
 // short ends with report 100. Leaves the file position anywhere.
 void CheckWadStillOpenFile(LevelFile& level);
 void CloseWad(LevelFile& level);
-// The level markers ("ExMy", "MAPxx") among the header's count of entries, in
-// directory order; a directory cut short by the end of the file holds only what
-// precedes the end. Leaves the file at the first directory entry, as OpenWad does.
+// Whether the header's first four bytes read "IWAD", a game's own file, as
+// against a PWAD of levels that goes over one. Leaves the file position anywhere.
+bool WadFileIsIwad(LevelFile& level);
+// The level markers ("ExMy", "MAPxx") among the header's count of entries, each
+// once, in the order they first appear; a directory cut short by the end of the
+// file holds only what precedes the end. Leaves the file at the first directory
+// entry, as OpenWad does.
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level);

@@ -2,18 +2,15 @@
 
 import struct
 import sys
-import time
 
 import harness
 
-VIEW = harness.VIEWS["E1M6"]
 
-
-def editable_points(data):
+def editable_points(data, view):
     things = harness.things_of(data, harness.lumps_of(data, "E1M6")["THINGS"])
     points = {}
     for number, thing in enumerate(things[4:], start=1):
-        point = harness.project(VIEW, thing["x"], thing["y"])
+        point = harness.project(view, thing["x"], thing["y"])
         points.setdefault(point, (number, thing))
     return things, points
 
@@ -45,9 +42,9 @@ def expect_only_record(session, old, new, offset, expected):
         harness.fail("record at %d is %s, expected %s" % (offset, new[offset:offset + 10].hex(), expected.hex()))
 
 
-def moved_record(thing, target):
+def moved_record(view, thing, target):
     """The record a move of the thing to the screen point writes: only the position changes."""
-    mx, my = harness.unproject(VIEW, *target)
+    mx, my = harness.unproject(view, *target)
     return record_bytes(mx, my, thing["angle"], thing["type"], thing["flags"])
 
 
@@ -55,26 +52,22 @@ def move_and_retype(program, root):
     session = harness.Session(program, root)
     try:
         session.start("1\n6\n", "Quillmap - E1M6")
-        _, points = editable_points(session.original)
+        view = harness.level_view(session.original, "E1M6")
+        _, points = editable_points(session.original, view)
         number, thing, (sx, sy) = pick_thing(points)
         target = (sx + 25, sy)
-        session.move(sx, sy)
-        session.click(1)
-        session.move(*target)
-        session.click(1)
-        expected = moved_record(thing, target)
+        session.pick_up(sx, sy)
+        session.drop(*target)
+        expected = moved_record(view, thing, target)
         harness.wait_until(lambda: session.wad() != session.original, 10, "the move in doom.wad")
         moved = session.wad()
         expect_only_record(session, session.original, moved, thing["offset"], expected)
 
-        _, points = editable_points(moved)
+        _, points = editable_points(moved, view)
         number2, thing2, (sx2, sy2) = pick_thing(points, avoid=(number,))
         session.move(sx2, sy2)
-        session.click(3)
-        time.sleep(0.3)
-        session.move(110, 108)  # the first name of the list
-        session.click(1)
-        nx, ny = harness.unproject(VIEW, sx2, sy2)
+        session.choose(1, (sx2, sy2))
+        nx, ny = harness.unproject(view, sx2, sy2)
         expected2 = record_bytes(nx, ny, thing2["angle"], catalogue_entry(root, 1), (thing2["flags"] & 0xFF00) | 7)
         harness.wait_until(lambda: session.wad() != moved, 10, "the retype in doom.wad")
         expect_only_record(session, moved, session.wad(), thing2["offset"], expected2)
@@ -91,16 +84,14 @@ def killed_after_an_edit(program, root):
     session = harness.Session(program, root)
     try:
         session.start("1\n6\n", "Quillmap - E1M6")
-        _, points = editable_points(session.original)
+        view = harness.level_view(session.original, "E1M6")
+        _, points = editable_points(session.original, view)
         number, thing, (sx, sy) = pick_thing(points)
-        session.move(sx, sy)
-        session.click(1)
-        session.move(sx + 25, sy)
-        session.xdotool("mousedown", "1")
-        session.xdotool("mouseup", "1")
+        session.pick_up(sx, sy)
+        session.drop(sx + 25, sy)
         harness.wait_until(lambda: session.wad() != session.original, 10, "the move in doom.wad")
         session.kill()
-        expected = moved_record(thing, (sx + 25, sy))
+        expected = moved_record(view, thing, (sx + 25, sy))
         expect_only_record(session, session.original, session.wad(), thing["offset"], expected)
     finally:
         session.close()

@@ -47,12 +47,6 @@ def catalogue_index(root, kind, catalogue):
     harness.fail("%s does not name type %d" % (catalogue, kind))
 
 
-def picker_point(index):
-    """The screen point of the entry on its page of the picker: pages of 81, columns of 27 names."""
-    p = (index - 1) % 81
-    return 110 + 150 * (p // 27), 108 + 10 * (p % 27)
-
-
 def editable_points(data, level):
     view = harness.level_view(data, level)
     things = harness.things_of(data, harness.lumps_of(data, level)["THINGS"])
@@ -107,37 +101,23 @@ class Editor:
         harness.wait_until(lambda: self.session.wad()[at:at + 10] == expected, 10,
                            "the edit of the record at %d in doom.wad" % at)
 
-    def choose(self, index):
-        self.session.click(3)
-        time.sleep(0.3)
-        # The right button turns the page; entries 82 on stand on the second.
-        for _ in range((index - 1) // 81):
-            self.session.click(3)
-            time.sleep(0.3)
-        self.session.move(*picker_point(index))
-        self.session.click(1)
-
     def move(self, thing, point):
         s = self.session
-        s.move(*point)
-        s.click(1)
-        s.move(*right_of(point))
-        s.click(1)
+        s.pick_up(*point)
+        s.drop(*right_of(point))
         self.moves.append(thing["offset"])
         self.wait_for(thing, record(self.view, right_of(point), thing))
 
     def retype_in_place(self, thing, point, index, kind):
         self.session.move(*point)
-        self.choose(index)
+        self.session.choose(index, point)
         self.wait_for(thing, record(self.view, point, thing, kind))
 
     def carry_and_retype(self, thing, point, index, kind):
         s = self.session
-        s.move(*point)
-        s.click(1)
-        self.choose(index)
-        s.move(*right_of(point))
-        s.click(1)
+        s.pick_up(*point)
+        s.choose(index, point)
+        s.drop(*right_of(point))
         self.wait_for(thing, record(self.view, right_of(point), thing, kind))
 
     def finish(self):
@@ -205,34 +185,41 @@ def check_with_deutex(deutex, work, original, edited, edits_by_level):
             print("deutex: %s THINGS equal the original plus %d edited records" % (level, len(edits)))
 
 
-def engine_problems(chocolate, env, work, wad, level):
-    """What went wrong when the engine ran the level for a few seconds: nothing, when it ran."""
-    home = tempfile.mkdtemp(prefix="engine-home-", dir=work)
-    env = dict(env, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home, XDG_STATE_HOME=home)
-    # Line-buffered, so what it wrote before it is stopped is seen.
-    warp = [str(int(level[3:]))] if level.startswith("MAP") else [level[1], level[3]]
-    command = ["stdbuf", "-oL", chocolate, "-iwad", wad, "-warp", *warp, "-nosound"]
-    proc = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=home)
-    problems = []
+def engine_problems(chocolate, env, work, runs):
+    """For each (wad, level), what went wrong when the engine ran the level for a
+    few seconds: nothing, when it ran. The runs go side by side, each in a home of its own."""
     started = time.monotonic()
-    try:
-        out, err = proc.communicate(timeout=ENGINE_SECONDS)
-        problems.append("ended after %.1f s with exit code %d" % (time.monotonic() - started, proc.returncode))
-    except subprocess.TimeoutExpired:
-        proc.terminate()
+    procs = []
+    for wad, level in runs:
+        home = tempfile.mkdtemp(prefix="engine-home-", dir=work)
+        run_env = dict(env, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home,
+                       XDG_STATE_HOME=home)
+        # Line-buffered, so what it wrote before it is stopped is seen.
+        warp = [str(int(level[3:]))] if level.startswith("MAP") else [level[1], level[3]]
+        command = ["stdbuf", "-oL", chocolate, "-iwad", wad, "-warp", *warp, "-nosound"]
+        procs.append(subprocess.Popen(command, env=run_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=home))
+    results = []
+    for proc in procs:
+        problems = []
         try:
-            out, err = proc.communicate(timeout=10)
+            out, err = proc.communicate(timeout=max(0, started + ENGINE_SECONDS - time.monotonic()))
+            problems.append("ended after %.1f s with exit code %d" % (time.monotonic() - started, proc.returncode))
         except subprocess.TimeoutExpired:
-            proc.kill()
-            out, err = proc.communicate()
-    out, err = out.decode("latin-1"), err.decode("latin-1")
-    # I_Error writes its text to the error stream; the only other lines there are warnings.
-    errors = [line for line in err.splitlines() if line.strip() and "warning" not in line.lower()]
-    if errors:
-        problems.append("error text %r" % errors)
-    if "ST_Init" not in out:
-        problems.append("the game did not start: %r" % out[-300:])
-    return problems
+            proc.terminate()
+            try:
+                out, err = proc.communicate(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                out, err = proc.communicate()
+        out, err = out.decode("latin-1"), err.decode("latin-1")
+        # I_Error writes its text to the error stream; the only other lines there are warnings.
+        errors = [line for line in err.splitlines() if line.strip() and "warning" not in line.lower()]
+        if errors:
+            problems.append("error text %r" % errors)
+        if "ST_Init" not in out:
+            problems.append("the game did not start: %r" % out[-300:])
+        results.append(problems)
+    return results
 
 
 def edit_two_maps(program, root, chocolate, deutex):
@@ -244,7 +231,8 @@ def edit_two_maps(program, root, chocolate, deutex):
         edits = {}
         revenant = catalogue_index(root, 66, "EDITOR2.DAT")
         hanging = catalogue_index(root, 73, "EDITOR2.DAT")
-        if revenant > 81 or hanging <= 81:
+        pages = harness.list_place(revenant)[0], harness.list_place(hanging)[0]
+        if pages != (0, 1):
             harness.fail("the types chosen are not on pages 1 and 2: %d %d" % (revenant, hanging))
 
         editor = Editor(session, "MAP07")
@@ -274,8 +262,9 @@ def edit_two_maps(program, root, chocolate, deutex):
         wad = os.path.join(session.work, "engine", "freedoom2.wad")
         with open(wad, "wb") as f:
             f.write(edited)
-        for level in ("MAP07", "MAP12"):
-            problems = engine_problems(chocolate, session.env, session.work, wad, level)
+        levels = ("MAP07", "MAP12")
+        for level, problems in zip(levels, engine_problems(chocolate, session.env, session.work,
+                                                            [(wad, level) for level in levels])):
             if problems:
                 harness.fail("chocolate-doom -warp %d on the edited file: %s" % (int(level[3:]), "; ".join(problems)))
             print("chocolate-doom: %s of the edited file runs for %d s" % (level, ENGINE_SECONDS))
@@ -332,12 +321,6 @@ def main(program, root):
         check_with_deutex(deutex, session.work, original, edited, edits)
 
         wad = os.path.join(session.work, "doom.wad")
-        for level in ("E1M6", "E1M5", "E3M4"):
-            problems = engine_problems(chocolate, session.env, session.work, wad, level)
-            if problems:
-                harness.fail("chocolate-doom -warp %s %s on the edited file: %s" % (level[1], level[3], "; ".join(problems)))
-            print("chocolate-doom: %s of the edited file runs for %d s" % (level, ENGINE_SECONDS))
-
         # The check can fail: a record of a type the engine does not know, and the
         # unspawned type 32000 given every skill, as a move once wrote it.
         scratch = bytearray(edited)
@@ -347,8 +330,15 @@ def main(program, root):
         scratch_wad = os.path.join(session.work, "scratch", "doom.wad")
         with open(scratch_wad, "wb") as f:
             f.write(scratch)
-        for level, what in (("E1M6", "a record of type 9999"), ("E3M4", "type 32000 on every skill")):
-            problems = engine_problems(chocolate, session.env, session.work, scratch_wad, level)
+        levels = ("E1M6", "E1M5", "E3M4")
+        faults = (("E1M6", "a record of type 9999"), ("E3M4", "type 32000 on every skill"))
+        results = engine_problems(chocolate, session.env, session.work,
+                                  [(wad, level) for level in levels] + [(scratch_wad, level) for level, _ in faults])
+        for level, problems in zip(levels, results):
+            if problems:
+                harness.fail("chocolate-doom -warp %s %s on the edited file: %s" % (level[1], level[3], "; ".join(problems)))
+            print("chocolate-doom: %s of the edited file runs for %d s" % (level, ENGINE_SECONDS))
+        for (level, what), problems in zip(faults, results[len(levels):]):
             if not problems:
                 harness.fail("the engine check passed %s" % what)
             print("chocolate-doom on %s: %s" % (what, "; ".join(problems)))

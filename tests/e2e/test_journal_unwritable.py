@@ -17,7 +17,7 @@ NOTICE = "UNDO JOURNAL NOT SAVED, UNDO COVERED THIS RUN ONLY ("
 
 
 def main(program, root):
-    harness.require_tools("Xvfb", "xdotool", "import", *(("setpriv",) if os.geteuid() == 0 else ()))
+    harness.require_tools("Xvfb", "xdotool", *(("setpriv",) if os.geteuid() == 0 else ()))
     session = harness.Session(program, root)
     try:
         original, old, new = torn.fixture()

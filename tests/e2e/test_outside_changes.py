@@ -11,7 +11,6 @@ import tempfile
 import harness
 from test_edit import editable_points, expect_only_record, pick_thing, record_bytes
 
-VIEW = harness.VIEWS["E1M6"]
 REFUSAL = "DOOM.WAD WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!"
 
 
@@ -35,19 +34,18 @@ def outside_writers(program, root):
         session.env.update(scratch_env(session.work))
         session.start("1\n6\n", "Quillmap - E1M6")
         path = os.path.join(session.work, "doom.wad")
-        _, points = editable_points(session.original)
+        view = harness.level_view(session.original, "E1M6")
+        _, points = editable_points(session.original, view)
         number, thing, (sx, sy) = pick_thing(points)
         angle = (thing["angle"] + 45) % 360
         flags = (thing["flags"] ^ 0x0118) & 0xFFFF
         patch(path, thing["offset"] + 4, record_bytes(0, 0, angle, thing["type"], flags)[4:])
         changed = session.wad()
         target = (sx + 25, sy)
-        session.move(sx, sy)
-        session.click(1)
-        session.move(*target)
-        session.click(1)
+        session.pick_up(sx, sy)
+        session.drop(*target)
         harness.wait_until(lambda: session.wad() != changed, 10, "the move in doom.wad")
-        mx, my = harness.unproject(VIEW, *target)
+        mx, my = harness.unproject(view, *target)
         expect_only_record(session, changed, session.wad(), thing["offset"],
                            record_bytes(mx, my, angle, thing["type"], flags))
 
@@ -57,12 +55,10 @@ def outside_writers(program, root):
         with open(os.path.join(session.work, "new.wad"), "wb") as f:
             f.write(replacement)
         os.rename(os.path.join(session.work, "new.wad"), path)
-        _, points = editable_points(opened)
+        _, points = editable_points(opened, view)
         _, _, (sx2, sy2) = pick_thing(points, avoid=(number,))
-        session.move(sx2, sy2)
-        session.click(1)
-        session.move(sx2 + 25, sy2)
-        session.click(1)
+        session.pick_up(sx2, sy2)
+        session.drop(sx2 + 25, sy2)
         code, out, err = session.finish()
         if code != 2 or not out.endswith(REFUSAL + "\n"):
             harness.fail("the edit into the replaced file: exit code %d, output %r, standard error %r"

@@ -19,10 +19,9 @@ import harness
 # pwrite64(fd, "bytes", count, offset) = result, as strace writes it
 WRITE_CALL = re.compile(r'^pwrite64\(\d+, ".*", (\d+), (\d+)\) += (-?\d+(?: [A-Z]+)?)', re.M)
 
-VIEW = harness.VIEWS["E1M1"]
-ROW = 178  # map y -3000 in the E1M1 view
-# Three editable things at screen (270, ROW), (290, ROW), (310, ROW), each
-# moved straight down to row 250.
+# Records 1 to 4 at map y -3000, then three editable things on that row, each
+# moved straight down on the screen to row 250.
+MAP_Y = -3000
 COLUMNS = (20, 40, 60)
 TARGET_ROW = 250
 THINGS_AT = 1000  # the THINGS lump's place in the file
@@ -40,11 +39,14 @@ def entry(position, size, name):
     return struct.pack("<ii8s", position, size, name.encode())
 
 
-def fixture():
+def originals():
+    return [(map_x(c), MAP_Y, 90 * n, 3001, 0x0C04 + n) for n, c in enumerate(COLUMNS)]
+
+
+def fixture_file():
     """A PWAD with E1M1: records 1 to 4, then the three things to move."""
-    records = [thing(map_x(i), -3000, 0, 1, 7) for i in range(4)]
-    originals = [(map_x(c), -3000, 90 * n, 3001, 0x0C04 + n) for n, c in enumerate(COLUMNS)]
-    records += [thing(*t) for t in originals]
+    records = [thing(map_x(i), MAP_Y, 0, 1, 7) for i in range(4)]
+    records += [thing(*t) for t in originals()]
     things = b"".join(records)
     vertexes = struct.pack("<hhhhhh", -500, -3500, 1500, -3500, 1500, -2500)
     linedefs = struct.pack("<HHhhhhh", 0, 1, 4, 0, 0, 0, -1) + struct.pack("<HHhhhhh", 1, 2, 1, 0, 0, 0, -1)
@@ -60,24 +62,46 @@ def fixture():
         data += entry(position, size, name)
     data += b"TRAILER!" * 16  # bytes after the directory that must not change either
     data[0:12] = b"PWAD" + struct.pack("<ii", len(lumps), directory)
+    return bytes(data)
+
+
+_view = None
+
+
+def view():
+    """The view the program opens the fixture's E1M1 in."""
+    global _view
+    if _view is None:
+        _view = harness.level_view(fixture_file(), "E1M1")
+    return _view
+
+
+def fixture():
+    """The file, and records 1 to 3 of the things to move as they are and as their moves write them."""
+    data = fixture_file()
     old = [bytes(data[record_at(n):record_at(n) + 10]) for n in (1, 2, 3)]
     new = []
-    for n, (x, y, angle, kind, flags) in enumerate(originals, start=1):
-        mx, my = harness.unproject(VIEW, *target(n))
+    for n, (x, y, angle, kind, flags) in enumerate(originals(), start=1):
+        mx, my = harness.unproject(view(), *target(n))
         new.append(thing(mx, my, angle, kind, flags))
-    return bytes(data), old, new
+    return data, old, new
 
 
 def record_at(n):
     return THINGS_AT + 10 * (n + 3)
 
 
+def first_point():
+    """Record 1's screen point, where the program puts the pointer."""
+    return harness.project(view(), map_x(0), MAP_Y)
+
+
 def source(n):
-    return (250 + COLUMNS[n - 1], ROW)
+    return harness.project(view(), map_x(COLUMNS[n - 1]), MAP_Y)
 
 
 def target(n):
-    return (250 + COLUMNS[n - 1], TARGET_ROW)
+    return source(n)[0], TARGET_ROW
 
 
 class Run(harness.FolderRun):
@@ -98,6 +122,7 @@ class Run(harness.FolderRun):
                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             self.proc.stdin.write(b"1\n1\n")
             self.proc.stdin.flush()
+            session.watched = self.proc
             window = harness.wait_until(lambda: self.session.find_window("Quillmap - E1M1") or self.ended(), 30,
                                         "the window")
             if window is not True:
@@ -108,17 +133,15 @@ class Run(harness.FolderRun):
         session.take_window(window)
         # The map is shown once the cross of the last thing is lit.
         sx, sy = source(3)
-        harness.wait_until(lambda: session.pixel(session.screen(), sx + 1, sy) != (0, 0, 0), 30, "the crosses")
-        session.wait_for_pointer_at(250, ROW)  # record 1, at column 0
+        harness.wait_until(lambda: session.pixels(sx + 1, sy, 1, 1) != b"\0\0\0", 30, "the crosses")
+        session.wait_for_pointer_at(*first_point())
 
     def move_thing(self, n, new_record):
         """Picks thing n up and drops it at its target; True once the edit is in
         the file, False when the program ended without it."""
         session = self.session
-        session.move(*source(n))
-        session.click(1)
-        session.move(*target(n))
-        session.click(1)
+        if session.pick_up(*source(n)):
+            session.drop(*target(n))
         at = record_at(n)
         harness.wait_until(lambda: self.wad()[at:at + 10] == new_record or self.ended(), 15,
                            "edit %d in the file or the program's end" % n)
@@ -188,7 +211,7 @@ def killed(code):
 
 
 def main(program, root):
-    harness.require_tools("strace", "Xvfb", "xdotool", "import")
+    harness.require_tools("strace", "Xvfb", "xdotool")
     started = time.monotonic()
     session = harness.Session(program, root)
     try:

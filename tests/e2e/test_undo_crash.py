@@ -68,20 +68,19 @@ class Runs(harness.FolderRun):
 
     def start(self, command):
         session = self.session
-        session.xdotool("mousemove", "0", "0")  # away from record 1, where the program puts it
+        session.x.move(0, 0)  # away from record 1, where the program puts it
         self.proc = subprocess.Popen(command, cwd=self.folder, env=session.env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.proc.stdin.write(b"1\n1\n")
         self.proc.stdin.flush()
+        session.watched = self.proc
         window = harness.wait_until(lambda: session.find_window("Quillmap - E1M1") or self.ended(), 30, "the window")
         if window is True:
             return False
         session.take_window(window)
         # The pointer is placed on record 1 once the map and the crosses are drawn.
-        def placed():
-            values = dict(line.split("=") for line in session.xdotool("getmouselocation", "--shell").split())
-            return (int(values["X"]) - session.origin[0], int(values["Y"]) - session.origin[1]) == (250, torn.ROW)
-        harness.wait_until(lambda: self.ended() or placed(), 30, "the pointer on record 1")
+        first = torn.first_point()
+        harness.wait_until(lambda: self.ended() or session.pointer_at() == first, 30, "the pointer on record 1")
         return not self.ended()
 
     def wait_record(self, n, record):
@@ -91,11 +90,8 @@ class Runs(harness.FolderRun):
 
     def move(self, n, new):
         session = self.session
-        for point in (torn.source(n), torn.target(n)):
-            if self.ended():
-                return False
-            session.move(*point)
-            session.click(1)
+        if not (session.pick_up(*torn.source(n)) and session.drop(*torn.target(n))):
+            return False
         return self.wait_record(n, new)
 
     def undo(self, n, old):
@@ -152,7 +148,7 @@ def check_after_restart(runs, name, original):
 
 
 def main(program, root):
-    harness.require_tools("strace", "Xvfb", "xdotool", "import")
+    harness.require_tools("strace", "Xvfb", "xdotool")
     started = time.monotonic()
     session = harness.Session(program, root)
     try:
@@ -174,7 +170,7 @@ def main(program, root):
                     harness.fail("%s: exit code %d, output %r %r" % (name, code, runs.out[-300:], runs.err[-500:]))
                 check_after_restart(runs, name, original)
 
-        # Killed at a moment chosen at random while three moves and undos go on.
+        # Killed at a moment chosen at random while three moves and their undos go on, over and over.
         seed = int(os.environ.get("QUILLMAP_CRASH_SEED", str(int(time.time()))))
         chance = random.Random(seed)
         print("random seed %d (QUILLMAP_CRASH_SEED repeats it)" % seed)
@@ -182,16 +178,13 @@ def main(program, root):
             runs = Runs(session)
             if not runs.start([program]):
                 harness.fail("the program ended before its window")
-            delay = chance.uniform(0.2, 6.0)
+            delay = chance.uniform(0.1, 1.5)
             name = "killed at random after %.2f s" % delay
             timer = threading.Timer(delay, lambda proc=runs.proc: proc.poll() is None and proc.send_signal(signal.SIGKILL))
             timer.start()
-            for n in (1, 2, 3):
-                if not runs.move(n, new[n - 1]):
-                    break
-            for n in (3, 2):
-                if not runs.undo(n, old[n - 1]):
-                    break
+            while not runs.ended():
+                if all(runs.move(n, new[n - 1]) for n in (1, 2, 3)):
+                    all(runs.undo(n, old[n - 1]) for n in (3, 2, 1))
             timer.join()
             runs.finish()
             check_after_restart(runs, name, original)

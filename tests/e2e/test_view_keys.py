@@ -7,7 +7,6 @@ import sys
 
 import harness
 
-VIEW = harness.VIEWS["E1M6"]
 POINTER = (320, 240)
 WHITE = (255, 255, 255)
 
@@ -44,8 +43,11 @@ def main(program, root):
     try:
         session.start("1\n6\n", "Quillmap - E1M6")
         session.move(*POINTER)
-        opening = crosses(session.original, VIEW)
-        zoomed_view = harness.zoomed_about(VIEW, *POINTER, 8)  # one step in from 11
+        view = harness.level_view(session.original, "E1M6")
+        if view[0] != 11:
+            harness.fail("the fixture: E1M6 opens at scale %d, not 11" % view[0])
+        opening = crosses(session.original, view)
+        zoomed_view = harness.zoomed_about(view, *POINTER, 8)  # one step in from 11
         zoomed = crosses(session.original, zoomed_view)
         if len(zoomed) < 20 or len(zoomed - opening) < 20:
             harness.fail("the fixture: too few crosses to tell the views apart")
@@ -55,8 +57,7 @@ def main(program, root):
                            "the picture at scale 8 about (%d, %d)" % POINTER)
         session.click(5)
         harness.wait_until(lambda: shows(session, opening, zoomed), 10, "the opening picture after the step back")
-        scale, x_offset, y_offset = VIEW
-        panned = crosses(session.original, (scale, x_offset - 160 * scale, y_offset))
+        panned = crosses(session.original, harness.panned_by(view, 160, 0))
         session.key("Right")
         harness.wait_until(lambda: shows(session, panned, opening), 10, "the picture a quarter of the window further right")
         session.key("Home")

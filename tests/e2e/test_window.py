@@ -2,7 +2,6 @@
 
 E1M6 keeps the level table's view; E1M1, which that view leaves black, is fitted to the window."""
 
-import struct
 import sys
 
 import harness
@@ -17,21 +16,14 @@ def check_level(program, root, level, fitted):
         spans = harness.lumps_of(data, name)
         things = harness.things_of(data, spans["THINGS"])
         view = harness.level_view(data, name)
-        if (view != harness.VIEWS[name]) != fitted:
+        if (view != harness.table_view(name)) != fitted:
             harness.fail("%s: expected the %s view" % (name, "fitted" if fitted else "table's"))
         px, py = harness.project(view, things[0]["x"], things[0]["y"])
         if not (0 <= px < 640 and 0 <= py < 480):
             harness.fail("%s: the first THINGS record is off the screen at (%d, %d)" % (name, px, py))
-        white = (255, 255, 255)
-        # Over black map the crosshair's pixels show white; its arms reach 7 pixels out.
-        arms = [(px - 6, py), (px + 6, py), (px, py - 6), (px, py + 6), (px - 3, py), (px + 3, py)]
-
-        def crosshair_shown():
-            shot = session.screen()
-            return shot if sum(session.pixel(shot, x, y) == white for x, y in arms) >= 3 else None
-
-        shot = harness.wait_until(crosshair_shown, 10,
-                                  "%s: the crosshair at the first THINGS record (%d, %d)" % (name, px, py))
+        harness.wait_until(lambda: session.crosshair_at(px, py), 10,
+                           "%s: the crosshair at the first THINGS record (%d, %d)" % (name, px, py))
+        shot = session.screen()
         lit = sum(1 for i in range(0, len(shot[2]), 3) if shot[2][i:i + 3] != b"\0\0\0")
         if lit < 2000:
             harness.fail("%s: the map is not drawn (%d lit pixels)" % (name, lit))

@@ -59,31 +59,31 @@ struct QuietConsole {
 // The bytes are editor.dat; LoadCatalogue reads and tests it.
 inline InputOutcome RunCatalogueInput(const uint8_t* data, size_t size) {
   InputOutcome outcome;
-  ResetCatalogue();
+  Catalogue() = CatalogueTable{};
   fuzz_inputs::WriteFile("editor.dat", data, size);
   {
     fuzz_inputs::QuietConsole console;
     try {
-      LoadCatalogue();
+      LoadCatalogue(Catalogue());
     } catch (const ProgramEnd& end) {
       outcome.exitCode = end.exitCode;
     }
   }
   // The table is filled up to lastIndex on every way out.
-  if (Catalogue.lastIndex < 0 || static_cast<size_t>(Catalogue.lastIndex) + 1 != Catalogue.entries.size()) {
-    outcome.fault = "lastIndex " + std::to_string(Catalogue.lastIndex) + " outside the table";
+  if (Catalogue().lastIndex < 0 || static_cast<size_t>(Catalogue().lastIndex) + 1 != Catalogue().entries.size()) {
+    outcome.fault = "lastIndex " + std::to_string(Catalogue().lastIndex) + " outside the table";
     return outcome;
   }
-  for (const CatalogueEntry& entry : Catalogue.entries) {
+  for (const CatalogueEntry& entry : Catalogue().entries) {
     if (entry.name.size() > 255) outcome.fault = "a name longer than 255 characters";
   }
   // The lookups over the table as loaded; neither looks at the last entry.
-  const CatalogueEntry& last = Catalogue.entries[Catalogue.lastIndex];
-  const int16_t index = CatalogueIndexOf(last.typeLowValue, last.typeHighValue);
-  if (index < 0 || index >= std::max<int16_t>(Catalogue.lastIndex, 1)) {
+  const CatalogueEntry& last = Catalogue().entries[Catalogue().lastIndex];
+  const int16_t index = CatalogueIndexOf(Catalogue(), last.typeLowValue, last.typeHighValue);
+  if (index < 0 || index >= std::max<int16_t>(Catalogue().lastIndex, 1)) {
     outcome.fault = "CatalogueIndexOf gave " + std::to_string(index);
   }
-  if (CatalogueNameOf(last.typeLowValue, last.typeHighValue).size() > 255) outcome.fault = "a name too long";
+  if (CatalogueNameOf(Catalogue(), last.typeLowValue, last.typeHighValue).size() > 255) outcome.fault = "a name too long";
   return outcome;
 }
 
@@ -121,7 +121,7 @@ inline InputOutcome RunWadInput(const uint8_t* data, size_t size) {
   if (size < kWadInputPrefixBytes) return outcome;
   const size_t levelIndex = data[0] % (std::size(LevelTable) + kFourthEpisodeLevels);
   const bool fourthEpisode = levelIndex >= std::size(LevelTable);
-  const int16_t levelCode = fourthEpisode ? static_cast<int16_t>(41 + levelIndex - std::size(LevelTable))
+  const int16_t levelCode = fourthEpisode ? EpisodeLevelCode(4, static_cast<int>(1 + levelIndex - std::size(LevelTable)))
                                           : LevelTable[levelIndex].levelCode;
   const auto px = static_cast<int16_t>((data[1] | data[2] << 8) % kScreenWidth);
   const auto py = static_cast<int16_t>((data[3] | data[4] << 8) % kScreenHeight);

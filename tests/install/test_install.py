@@ -18,7 +18,7 @@ EXPECTED_FILES = {
     "bin/quillmap": 0o755,
     "share/quillmap/EDITOR.DAT": 0o644,
     "share/quillmap/EDITOR2.DAT": 0o644,
-    "share/man/man6/quillmap.6.gz": 0o644,
+    "share/man/man1/quillmap.1.gz": 0o644,
     "share/doc/quillmap/README": 0o644,
     "share/doc/quillmap/copyright": 0o644,
     "share/doc/quillmap/changelog.Debian.gz": 0o644,
@@ -75,7 +75,7 @@ def check_manual_page(page):
     result = run(["man", "--warnings", "-l", page], env=environment)
     if result.stderr.strip():
         fail("man warns about the page:\n" + result.stderr)
-    for wanted in ("QUILLMAP(6)", "QUILLMAP_SCALE", "EXIT STATUS", "/usr/share/quillmap/EDITOR.DAT"):
+    for wanted in ("QUILLMAP(1)", "QUILLMAP_SCALE", "QUILLMAP_WAD", "F9", "EXIT STATUS", "/usr/share/quillmap/EDITOR.DAT"):
         if wanted not in result.stdout:
             fail(f"the rendered page lacks {wanted!r}")
 
@@ -120,12 +120,14 @@ def start_in(program, folder, environment, arguments=()):
 
 
 def check_lintian(deb):
+    """Every finding of lintian, down to its pedantic notes, must be one that packaging/lintian-overrides
+    explains: lintian then prints none (an override no longer needed shows as unused-override)."""
     if shutil.which("lintian") is None:
         fail("lintian is not installed (scripts/install-deps.sh installs it)")
     result = subprocess.run(["lintian", "-I", "--pedantic", deb], capture_output=True, text=True, timeout=240)
-    findings = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    findings = [line for line in result.stdout.splitlines() if re.match(r"[EWIPXC]: ", line)]
     if result.returncode != 0 or findings:
-        fail(f"lintian finds errors or warnings (exit {result.returncode}):\n{result.stdout}{result.stderr}")
+        fail(f"lintian finds what no override explains (exit {result.returncode}):\n{result.stdout}{result.stderr}")
 
 
 def check_package(build, work, version, package):
@@ -139,7 +141,7 @@ def check_package(build, work, version, package):
     fields = {}
     for field in ("Package", "Version", "Section", "Depends", "Maintainer", "Description"):
         fields[field] = run(["dpkg-deb", "-f", deb, field]).stdout.strip()
-    expected = {"Package": "quillmap", "Version": package, "Section": "games"}
+    expected = {"Package": "quillmap", "Version": package, "Section": "utils"}
     for field, value in expected.items():
         if fields[field] != value:
             fail(f"package field {field} is {fields[field]!r}, expected {value!r}")
@@ -232,7 +234,7 @@ def main():
                 data = installed.read()
                 if data != delivered.read() or b"\r\n" not in data:
                     fail("the installed %s is not data/%s byte for byte, CRLF line ends kept" % (name, name))
-        check_manual_page(os.path.join(prefix, "share/man/man6/quillmap.6.gz"))
+        check_manual_page(os.path.join(prefix, "share/man/man1/quillmap.1.gz"))
         check_usage_screen(prefix, work, version)
         deb = check_package(build, work, version, package)
         check_unpacked_package(deb, work)

@@ -2,14 +2,15 @@
 
 #include "catalogue/catalogue_file.h"
 
-CatalogueEntry SealEntry(const std::vector<CatalogueEntry>& before, const std::vector<CatalogueEntry>& after) {
+CatalogueEntry SealEntry(const std::vector<CatalogueEntry>& before, const std::vector<CatalogueEntry>& after,
+                         uint16_t expected) {
   uint16_t running = kIntegrityInitial;
   for (const CatalogueEntry& entry : before) running = NextIntegrityValue(running, entry);
   // Each entry negates the running value before adding its own part, so the
   // value wanted after the seal follows from the entries after it run from 0.
   uint16_t rest = 0;
   for (const CatalogueEntry& entry : after) rest = NextIntegrityValue(rest, entry);
-  uint16_t afterSeal = static_cast<uint16_t>(kIntegrityExpected - rest);
+  uint16_t afterSeal = static_cast<uint16_t>(expected - rest);
   if (after.size() % 2 == 1) afterSeal = static_cast<uint16_t>(-afterSeal);
   return {static_cast<int16_t>(static_cast<uint16_t>(afterSeal + running)), 0, ""};
 }
@@ -23,9 +24,9 @@ std::string CatalogueText(const std::vector<CatalogueEntry>& entries) {
   return text;
 }
 
-std::string SealedCatalogue(const std::vector<CatalogueEntry>& entries) {
+std::string SealedCatalogue(const std::vector<CatalogueEntry>& entries, uint16_t expected) {
   std::vector<CatalogueEntry> sealed = entries;
-  sealed.push_back(SealEntry(entries));
+  sealed.push_back(SealEntry(entries, {}, expected));
   return CatalogueText(sealed);
 }
 

@@ -41,6 +41,9 @@ inline std::unique_ptr<EditorRun>& TestRunSlot() {
 inline EditorRun& TestRun() { return *TestRunSlot(); }
 inline LevelFile& Level() { return TestRun().level; }
 inline MapView& View() { return TestRun().view; }
+inline EditSession& Session() { return TestRun().session; }
+inline PointerState& Pointer() { return TestRun().pointer; }
+inline CatalogueTable& Catalogue() { return TestRun().catalogue; }
 
 // Closes the game file if a run left it open, so the next run opens afresh.
 inline void CloseWadIfOpen() {
@@ -65,15 +68,7 @@ inline void ResetLevelState() {
 // (RunProgram resets first); EndTestRun disarms them.
 inline void ResetSystem(std::vector<ScriptEvent> script = {}, ScriptOptions options = {}) {
   ResetLevelState();
-  ResetCatalogue();
-  EditState = {};
-  HoverLabel.clear();
-  HoverName.clear();
-  CarryLabel.clear();
-  MouseRegisters = {};
   MouseDriver = FreshMouseDriver();
-  CursorMasks = {};
-  ResetWheelCount();
   SetArguments({});
   ConsoleAttachStandard();
   SetInstalledDataFolder(std::nullopt);

@@ -113,7 +113,11 @@ bool DisplayAvailable(std::string& failure) {
   return false;
 }
 
-const Backend scriptBackend{OpenWindow, CloseWindow, Poll, Wait, DelayMs, WarpPointer, DisplayAvailable, SetTitle};
+// The script's events come at their times on the virtual clock: none waits to be dropped.
+void DiscardInput() {}
+
+const Backend scriptBackend{OpenWindow,  CloseWindow,      Poll,     Wait,        DelayMs,
+                            WarpPointer, DisplayAvailable, SetTitle, DiscardInput};
 }  // namespace
 
 void UseScriptBackend(std::vector<ScriptEvent> events, ScriptOptions options) {
