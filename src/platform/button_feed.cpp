@@ -21,12 +21,14 @@ void ReleaseButton(MouseDriverState& driver, uint8_t button, bool holdUnseen) {
   SetButton(driver, button, false);
 }
 
-void NoteProgramWaited(MouseDriverState& driver) {
+bool NoteProgramWaited(MouseDriverState& driver) {
+  const auto released = static_cast<uint8_t>(driver.releasesHeld & driver.downAtWait);
   for (uint8_t button = 0; button < kButtons; ++button) {
-    if ((driver.releasesHeld & driver.downAtWait & Bit(button)) != 0) SetButton(driver, button, false);
+    if ((released & Bit(button)) != 0) SetButton(driver, button, false);
   }
-  driver.releasesHeld = static_cast<uint8_t>(driver.releasesHeld & ~driver.downAtWait);
+  driver.releasesHeld = static_cast<uint8_t>(driver.releasesHeld & ~released);
   driver.downAtWait = driver.buttons;
+  return released != 0;
 }
 
 bool ReleasePending(const MouseDriverState& driver) { return driver.releasesHeld != 0; }

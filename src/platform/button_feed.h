@@ -13,6 +13,7 @@
 void PressButton(MouseDriverState& driver, uint8_t button);
 void ReleaseButton(MouseDriverState& driver, uint8_t button, bool holdUnseen);
 // The program waits: held releases whose button it has now had down for a
-// whole pass count; the buttons down now are what its next pass sees.
-void NoteProgramWaited(MouseDriverState& driver);
+// whole pass count; the buttons down now are what its next pass sees. True
+// when a release counted: input the next pass has yet to see.
+bool NoteProgramWaited(MouseDriverState& driver);
 bool ReleasePending(const MouseDriverState& driver);

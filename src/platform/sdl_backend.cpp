@@ -423,8 +423,8 @@ void Poll(bool mayWait) {
 }
 
 // The pass that follows input may not have seen all of it (it came while the
-// pass ran, or a release is still held for it), so only a wait after a pass
-// with no input at all sleeps.
+// pass ran, a release is still held for it, or a held release went at the
+// wait before), so only a wait after a pass with no input at all sleeps.
 void Wait() {
   if (!w.shown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
@@ -435,7 +435,8 @@ void Wait() {
   w.inputSinceWait = false;
   PresentWhenDue();
   if (quiet) SleepUntilInput();
-  NoteProgramWaited(MouseDriver);
+  // A release let go now is input of its own: the pass after the next sees it whole.
+  if (NoteProgramWaited(MouseDriver)) w.inputSinceWait = true;
 }
 
 void DelayMs(uint32_t milliseconds) {
