@@ -152,3 +152,47 @@ TEST(JournalTest, FileNamesAreSafeAndDifferForEachPath) {
   EXPECT_LT(odd.size(), 100u);
 }
 }  // namespace
+
+namespace {
+// A record added to the THINGS lump whose entry is at 3000, moving the lump to the end of the file.
+LumpChange Added() {
+  return LumpChange{3000, LumpState{12, 70, 5000, 0x1234}, LumpState{5000, 80, 5080, 0x5678}, 7, true, Bytes(50)};
+}
+
+TEST(JournalTest, ARecordAddedOrRemovedReadsBackAndIsUndoneOnlyAsItself) {
+  const JournalStep added{StepKind::Edit, 3000, {}, {}, Added()};
+  JournalStep undo{StepKind::Undo, 3000, {}, {}, Reversed(Added())};
+  struct Case {
+    const char* what;
+    std::vector<JournalStep> steps;
+    size_t stepsRead, done;
+  } cases[] = {
+      {"a record edit, a record added, its undo", {Edit(1040, 0, 10), added, undo}, 3, 1},
+      {"an undo that adds back what was never removed", {added, [&] {
+         JournalStep wrong = undo;
+         wrong.lump->adds = true;
+         return wrong;
+       }()}, 1, 1},
+      {"an undo of the lump to another place", {added, [&] {
+         JournalStep wrong = undo;
+         wrong.lump->to.position = 13;
+         return wrong;
+       }()}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = JournalOf(c.steps);
+    const JournalReading reading = ReadJournal(bytes, kGame);
+    EXPECT_EQ(reading.steps, c.stepsRead);
+    EXPECT_EQ(reading.history.done, c.done);
+    ASSERT_GE(reading.history.edits.size(), 1u);
+    // The compact form reads back as the same history, the lump change with it.
+    const JournalReading again = ReadJournal(CompactJournal(kGame, reading.history), kGame);
+    ASSERT_EQ(again.history.edits.size(), reading.history.edits.size());
+    EXPECT_EQ(again.history.done, reading.history.done);
+    for (size_t i = 0; i < again.history.edits.size(); ++i) {
+      EXPECT_TRUE(again.history.edits[i].lump == reading.history.edits[i].lump);
+    }
+  }
+}
+}  // namespace

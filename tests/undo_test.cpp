@@ -19,6 +19,7 @@
 #include "platform/testing/owners.h"
 #include "support/file_bytes.h"
 #include "support/e1m1_scene.h"
+#include "support/edit_steps.h"
 #include "support/program_run.h"
 #include "support/wad_builder.h"
 #include "history/journal.h"
@@ -36,39 +37,6 @@ const std::string kTurned2 = ThingBytes({MapX(20), -3000, 225, 3004, 0x0102});
 const std::string kTurnedAmbush2 = ThingBytes({MapX(20), -3000, 225, 3004, 0x010A});
 // What another program wrote into thing 1.
 const std::string kOtherWriters1 = ThingBytes({MapX(12), -3000, 90, 3001, 0x0C04});
-
-using Adds = std::function<void(std::vector<ScriptEvent>&, uint32_t)>;
-
-// Each step takes 2500 ms of the script.
-Adds Move(int fromX, int x, int y) {
-  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
-    ClickOn(script, at, fromX, kRow, 0);
-    ClickOn(script, at + 1000, x, y, 0);
-  };
-}
-Adds RetypeToBarrel(int x) {
-  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
-    ClickOn(script, at, x, kRow, 1);
-    ClickOn(script, at + 1000, 110, 126, 0);  // "Barrel" in the picker
-  };
-}
-Adds Key(char key) {
-  return [=](std::vector<ScriptEvent>& script, uint32_t at) { script.push_back(KeyAt(at, key)); };
-}
-Adds PointerTo(int x, int y) {
-  return [=](std::vector<ScriptEvent>& script, uint32_t at) { script.push_back(MoveAt(at, x, y)); };
-}
-
-std::vector<ScriptEvent> ScriptOf(const std::vector<Adds>& steps) {
-  std::vector<ScriptEvent> script;
-  uint32_t at = 500;
-  for (const Adds& add : steps) {
-    add(script, at);
-    at += 2500;
-  }
-  script.push_back(KeyAt(at, 27));
-  return script;
-}
 
 class UndoTest : public E1M1SceneTest {
  protected:

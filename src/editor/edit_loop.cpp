@@ -320,7 +320,8 @@ void TakeStep(EditorRun& run, bool undo) {
     ShowNotice(run, undo ? "nothing to undo" : "nothing to redo");
     return;
   }
-  const int16_t n = ThingAtOffset(run.level, step.offset);
+  const int16_t n = step.lump ? (step.lump->entryOffset == ThingsEntryOffset(run.level) ? 0 : -1)
+                              : ThingAtOffset(run.level, step.offset);
   if (n == -1) {
     ShowNotice(run, undo ? "undo is on another level" : "redo is on another level");
     return;
@@ -329,11 +330,68 @@ void TakeStep(EditorRun& run, bool undo) {
   change.record = RecordOf(step.to);
   change.expected = RecordOf(step.from);
   change.journalAs = step.kind;
+  if (step.lump) change.lumpStep = step.lump;
   if (!Commit(run, n, change).written) {
     ShowNotice(run, "changed elsewhere");
     return;
   }
   state.redrawPending = true;
+}
+
+// A new thing at the pointer's map point, as a drop would place it, after the last record.
+void AddThing(EditorRun& run, ThingRecord thing) {
+  EditStateRecord& state = run.session.state;
+  TakePointerAsPending(run);
+  thing.xLow = LowByte(state.pendingX);
+  thing.xHigh = HighByte(state.pendingX);
+  thing.yLow = LowByte(state.pendingY);
+  thing.yHigh = HighByte(state.pendingY);
+  ThingChange change;
+  change.added = thing;
+  if (!Commit(run, 0, change).written) {
+    ShowNotice(run, "no room for more things");
+    return;
+  }
+  state.redrawPending = true;
+}
+
+// Insert: the type from the list; facing east, on every skill, no other flag.
+void InsertThing(EditorRun& run) {
+  if (run.session.state.carrying || run.catalogue.lastIndex < 1) return;
+  const CatalogueEntry& entry = run.catalogue.entries[ChooseType(run)];
+  ThingRecord thing{};
+  thing.typeLow = LowByte(entry.typeLowValue);
+  thing.typeHigh = LowByte(entry.typeHighValue);
+  thing.flagsLow = kAllSkills;
+  AddThing(run, thing);
+}
+
+void PasteThing(EditorRun& run) {
+  if (run.session.state.carrying) return;
+  if (!run.session.copied) {
+    ShowNotice(run, "nothing copied");
+    return;
+  }
+  AddThing(run, run.session.copiedRecord);
+}
+
+void CopyThing(EditorRun& run) {
+  const EditStateRecord& state = run.session.state;
+  if (state.hoverThing == -1) return;
+  run.session.copied = true;
+  run.session.copiedRecord = state.hoverRecord;
+  ShowNotice(run, "copied " + CatalogueNameOf(run.catalogue, state.hoverRecord.typeLow, state.hoverRecord.typeHigh));
+}
+
+// The carried thing, or the one the hover label names; the records after it close the gap.
+void DeleteThing(EditorRun& run) {
+  EditStateRecord& state = run.session.state;
+  const int16_t n = state.carrying ? state.selectedThing : state.hoverThing;
+  if (state.carrying) CancelCarry(run);
+  if (n == -1) return;
+  ThingChange change;
+  change.removed = true;
+  if (Commit(run, n, change).written) state.redrawPending = true;
 }
 
 void ShowView(EditorRun& run, const LevelView& view) {
@@ -398,9 +456,11 @@ void ReadOneKey(EditorRun& run) {
   const std::optional<EditAction> action =
       key == kExtendedKey ? ActionOfKey(InputKind::ExtendedKey, ReadKey()) : ActionOfKey(InputKind::Key, key);
   if (!action) return;  // any other key is discarded
-  // A drop or a retype completed in this pass is written before an undo, a redo or a game.
-  if (state.commitPending &&
-      (*action == EditAction::Undo || *action == EditAction::Redo || *action == EditAction::PlayLevel)) {
+  // A drop or a retype completed in this pass is written before an undo, a redo, a game or a change of the list.
+  const bool writesFirst = *action == EditAction::Undo || *action == EditAction::Redo ||
+                           *action == EditAction::PlayLevel || *action == EditAction::InsertThing ||
+                           *action == EditAction::DeleteThing || *action == EditAction::PasteThing;
+  if (state.commitPending && writesFirst) {
     CommitEdit(run);
     StartNextEdit(run);
   }
@@ -436,6 +496,10 @@ void ReadOneKey(EditorRun& run) {
     case EditAction::PanLeft: Pan(run, -1, 0); break;
     case EditAction::PanRight: Pan(run, 1, 0); break;
     case EditAction::PlayLevel: PlayInEngine(run); break;
+    case EditAction::InsertThing: InsertThing(run); break;
+    case EditAction::DeleteThing: DeleteThing(run); break;
+    case EditAction::CopyThing: CopyThing(run); break;
+    case EditAction::PasteThing: PasteThing(run); break;
     case EditAction::PickUpOrDrop:
     case EditAction::Retype:
     case EditAction::ZoomByWheel: break;  // buttons and the wheel are read in the pass

@@ -49,6 +49,9 @@ struct EditSession {
   std::string carryLabel;
   // The name that starts the hover label: the hover pauses only when it changes.
   std::string hoverName;
+  // What Ctrl+C copied: type, angle and flags go into each paste.
+  bool copied = false;
+  ThingRecord copiedRecord{};
 };
 
 struct EditorRun {

@@ -14,6 +14,7 @@ enum class EditAction {
   ZoomIn, ZoomOut, NextSkillView, NextInStack,
   OpeningView, PanUp, PanDown, PanLeft, PanRight, PlayLevel,
   PickUpOrDrop, Retype, ZoomByWheel,
+  InsertThing, DeleteThing, CopyThing, PasteThing,
 };
 
 enum class InputKind { Key, ExtendedKey, Button, Wheel };
@@ -28,6 +29,8 @@ struct Binding {
 
 inline constexpr char kControlZ = 26;
 inline constexpr char kControlY = 25;
+inline constexpr char kControlC = 3;
+inline constexpr char kControlV = 22;
 
 inline constexpr Binding kBindings[] = {
     {InputKind::Button, 0, "left button", EditAction::PickUpOrDrop, "pick up the thing at the pointer, or drop the one carried"},
@@ -57,6 +60,12 @@ inline constexpr Binding kBindings[] = {
     {InputKind::ExtendedKey, kDownScanCode, "Down", EditAction::PanDown, "pan a quarter of the window down"},
     {InputKind::ExtendedKey, kLeftScanCode, "Left", EditAction::PanLeft, "pan a quarter of the window left"},
     {InputKind::ExtendedKey, kRightScanCode, "Right", EditAction::PanRight, "pan a quarter of the window right"},
+    {InputKind::ExtendedKey, kInsertScanCode, "Insert", EditAction::InsertThing, "add a thing at the pointer, of a type chosen from the list"},
+    {InputKind::Key, ' ', "Space", EditAction::InsertThing, "add a thing at the pointer, of a type chosen from the list"},
+    {InputKind::ExtendedKey, kDeleteScanCode, "Delete", EditAction::DeleteThing, "remove the thing named, or the one carried"},
+    {InputKind::Key, kBackspaceKey, "Backspace", EditAction::DeleteThing, "remove the thing named, or the one carried"},
+    {InputKind::Key, kControlC, "Ctrl+C", EditAction::CopyThing, "copy the thing named"},
+    {InputKind::Key, kControlV, "Ctrl+V", EditAction::PasteThing, "add a copy of the thing copied at the pointer"},
     {InputKind::ExtendedKey, kF9ScanCode, "F9", EditAction::PlayLevel, "play the level in Chocolate Doom"},
 };
 

@@ -175,6 +175,7 @@ void StartUp(EditorRun& run) {
   }
   run.mapName = OpenLevel(run.level, run.view, run.levelCode);
   OpenJournal(run.journal, run.level.file);
+  if (run.journal.settleBytes >= 0) GiveBackSpace(run.level, run.journal.settleBytes);
   FillCursorMasks(run.pointer);
   StartGraphics(run);
   DrawLevel(run.level, run.view);

@@ -13,6 +13,7 @@ constexpr int32_t kHeaderDirectoryAt = 8;
 // A directory entry: the lump's position at 0, its size at 4, its name at 8,
 // up to 8 bytes padded with NUL.
 constexpr int32_t kEntryBytes = 16;
+constexpr int32_t kEntryPositionAt = 0;
 constexpr int32_t kEntrySizeAt = 4;
 constexpr int32_t kEntryNameAt = 8;
 constexpr int32_t kEntryNameBytes = 8;

@@ -12,7 +12,7 @@ constexpr char kMagic[kJournalMagicBytes] = {'Q', 'M', 'J', 'O', 'U', 'R', 'N', 
 constexpr size_t kMaxPathBytes = 4096;
 // The most a journal can hold before it is rewritten, with room for a header.
 constexpr size_t kMaxJournalBytes =
-    kMaxPathBytes + kJournalHeaderFixedBytes + (2 * kJournalEdits + 1) * kJournalStepBytes;
+    kMaxPathBytes + kJournalHeaderFixedBytes + (2 * kJournalEdits + 1) * kJournalLumpStepBytes;
 
 void PutLe32(std::string& out, uint32_t value) {
   for (uint8_t byte : FourBytesOf(value)) out += static_cast<char>(byte);
@@ -30,9 +30,60 @@ uint32_t Check(uint32_t seed, const char* bytes, size_t count) {
 // Each step's check starts from the header's, so a step copied from another journal fails it.
 uint32_t HeaderCheck(const std::string& header) { return Le32At(header, header.size() - 4); }
 
-bool Follows(const RecordChange& edit, int32_t offset, const RecordBytes& from, const RecordBytes& to) {
-  return edit.offset == offset && edit.before == from && edit.after == to;
+bool Follows(const RecordChange& edit, const JournalStep& step, bool forward) {
+  if (edit.lump || step.lump) {
+    return edit.lump && step.lump && *step.lump == (forward ? *edit.lump : Reversed(*edit.lump));
+  }
+  return edit.offset == step.offset && edit.before == (forward ? step.from : step.to) &&
+         edit.after == (forward ? step.to : step.from);
 }
+
+void PutState(std::string& out, const LumpState& state) {
+  PutLe32(out, static_cast<uint32_t>(state.position));
+  PutLe32(out, static_cast<uint32_t>(state.sizeBytes));
+  PutLe32(out, static_cast<uint32_t>(state.fileBytes));
+  PutLe32(out, state.check);
+}
+
+LumpState StateAt(const std::string& bytes, size_t at) {
+  return LumpState{static_cast<int32_t>(Le32At(bytes, at)), static_cast<int32_t>(Le32At(bytes, at + 4)),
+                   static_cast<int32_t>(Le32At(bytes, at + 8)), Le32At(bytes, at + 12)};
+}
+
+bool IsLumpKind(char kind) { return kind == 'e' || kind == 'u' || kind == 'r'; }
+char LumpKindOf(StepKind kind) { return static_cast<char>(static_cast<char>(kind) - 'A' + 'a'); }
+
+// A step as a journal reads it at `at`; false when it is cut, fails its check or is of no kind.
+bool DecodeStep(const std::string& bytes, size_t at, uint32_t seed, JournalStep& step, size_t& stepBytes) {
+  const char kind = bytes[at];
+  const bool lump = IsLumpKind(kind);
+  stepBytes = lump ? kJournalLumpStepBytes : kJournalStepBytes;
+  const size_t checkAt = lump ? kLumpStepCheckAt : kStepCheckAt;
+  if (bytes.size() - at < stepBytes) return false;
+  const char* entry = bytes.data() + at;
+  if (Check(seed, entry, checkAt) != Le32At(bytes, at + checkAt)) return false;
+  const auto stepKind = static_cast<StepKind>(lump ? kind - 'a' + 'A' : kind);
+  if (stepKind != StepKind::Edit && stepKind != StepKind::Undo && stepKind != StepKind::Redo) return false;
+  step = JournalStep{stepKind, 0, {}, {}};
+  if (lump) {
+    const char adds = entry[kLumpStepAddsAt];
+    if (adds != 0 && adds != 1) return false;
+    LumpChange change{static_cast<int32_t>(Le32At(bytes, at + kLumpStepEntryAt)), StateAt(bytes, at + kLumpStepFromAt),
+                      StateAt(bytes, at + kLumpStepToAt), static_cast<int32_t>(Le32At(bytes, at + kLumpStepRecordAt)),
+                      adds == 1, {}};
+    std::memcpy(change.bytes.data(), entry + kLumpStepBytesAt, change.bytes.size());
+    step.offset = change.entryOffset;
+    step.lump = change;
+    return true;
+  }
+  step.offset = static_cast<int32_t>(Le32At(bytes, at + kStepOffsetAt));
+  std::memcpy(step.from.data(), entry + kStepFromAt, step.from.size());
+  std::memcpy(step.to.data(), entry + kStepToAt, step.to.size());
+  return true;
+}
+
+// How many steps the compact form of a history holds.
+size_t CompactSteps(const EditHistory& history) { return 2 * history.edits.size() - history.done; }
 
 void GiveUpFile(UndoJournalRecord& journal, const std::string& reason) {
   if (journal.problem.empty()) journal.problem = reason;
@@ -47,15 +98,35 @@ bool RecordHolds(BinaryFile& gameFile, int32_t offset, const RecordBytes& bytes)
   if (FileSeek(gameFile, offset, kThingBytes) != 0) return false;
   return FileReadBytes(gameFile, now.data(), static_cast<int>(now.size())) == 0 && now == bytes;
 }
+
+// Whether the THINGS entry's position and size fields hold the state's.
+bool EntryHolds(BinaryFile& gameFile, int32_t entryOffset, const LumpState& state) {
+  uint8_t now[8]{};
+  if (FileSeek(gameFile, entryOffset, sizeof now) != 0 || FileReadBytes(gameFile, now, sizeof now) != 0) return false;
+  return FourByteValue(now[0], now[1], now[2], now[3]) == state.position &&
+         FourByteValue(now[4], now[5], now[6], now[7]) == state.sizeBytes;
+}
+
+// Whether the file shows the step's after (done) or its before (never done).
+bool StepHolds(BinaryFile& gameFile, const JournalStep& step, bool after) {
+  if (step.lump) return EntryHolds(gameFile, step.lump->entryOffset, after ? step.lump->to : step.lump->from);
+  return RecordHolds(gameFile, step.offset, after ? step.to : step.from);
+}
 }  // namespace
+
+uint32_t BytesCheck(const uint8_t* bytes, size_t count) { return Check(0, reinterpret_cast<const char*>(bytes), count); }
+
+LumpChange Reversed(const LumpChange& change) {
+  return LumpChange{change.entryOffset, change.to, change.from, change.record, !change.adds, change.bytes};
+}
 
 bool ApplyStep(EditHistory& history, const JournalStep& step) {
   if (step.offset < 0) return false;
   switch (step.kind) {
     case StepKind::Edit:
-      if (step.from == step.to) return false;
+      if (!step.lump && step.from == step.to) return false;
       history.edits.resize(history.done);
-      history.edits.push_back(RecordChange{step.offset, step.from, step.to});
+      history.edits.push_back(RecordChange{step.offset, step.from, step.to, step.lump});
       ++history.done;
       if (history.edits.size() > kJournalEdits) {
         history.edits.pop_front();
@@ -63,12 +134,11 @@ bool ApplyStep(EditHistory& history, const JournalStep& step) {
       }
       return true;
     case StepKind::Undo:
-      if (history.done == 0 || !Follows(history.edits[history.done - 1], step.offset, step.to, step.from)) return false;
+      if (history.done == 0 || !Follows(history.edits[history.done - 1], step, false)) return false;
       --history.done;
       return true;
     case StepKind::Redo:
-      if (history.done == history.edits.size() || !Follows(history.edits[history.done], step.offset, step.from, step.to))
-        return false;
+      if (history.done == history.edits.size() || !Follows(history.edits[history.done], step, true)) return false;
       ++history.done;
       return true;
   }
@@ -79,13 +149,14 @@ bool NextUndo(const EditHistory& history, JournalStep& step) {
   if (history.done == 0) return false;
   const RecordChange& edit = history.edits[history.done - 1];
   step = JournalStep{StepKind::Undo, edit.offset, edit.after, edit.before};
+  if (edit.lump) step.lump = Reversed(*edit.lump);
   return true;
 }
 
 bool NextRedo(const EditHistory& history, JournalStep& step) {
   if (history.done == history.edits.size()) return false;
   const RecordChange& edit = history.edits[history.done];
-  step = JournalStep{StepKind::Redo, edit.offset, edit.before, edit.after};
+  step = JournalStep{StepKind::Redo, edit.offset, edit.before, edit.after, edit.lump};
   return true;
 }
 
@@ -98,6 +169,18 @@ std::string JournalHeader(const std::string& gamePath) {
 }
 
 std::string EncodeStep(const std::string& header, const JournalStep& step) {
+  if (step.lump) {
+    const LumpChange& change = *step.lump;
+    std::string bytes(1, LumpKindOf(step.kind));
+    PutLe32(bytes, static_cast<uint32_t>(change.entryOffset));  // kLumpStepEntryAt
+    PutState(bytes, change.from);                               // kLumpStepFromAt
+    PutState(bytes, change.to);                                 // kLumpStepToAt
+    PutLe32(bytes, static_cast<uint32_t>(change.record));       // kLumpStepRecordAt
+    bytes += static_cast<char>(change.adds ? 1 : 0);           // kLumpStepAddsAt
+    bytes.append(reinterpret_cast<const char*>(change.bytes.data()), change.bytes.size());
+    PutLe32(bytes, Check(HeaderCheck(header), bytes.data(), bytes.size()));
+    return bytes;
+  }
   std::string bytes(1, static_cast<char>(step.kind));  // kStepKindAt
   PutLe32(bytes, static_cast<uint32_t>(step.offset));  // kStepOffsetAt
   bytes.append(reinterpret_cast<const char*>(step.from.data()), step.from.size());
@@ -113,17 +196,14 @@ JournalReading ReadJournal(const std::string& bytes, const std::string& gamePath
   reading.forThisFile = true;
   const uint32_t seed = HeaderCheck(header);
   size_t at = header.size();
-  for (; bytes.size() - at >= kJournalStepBytes; at += kJournalStepBytes) {
-    const char* entry = bytes.data() + at;
-    if (Check(seed, entry, kStepCheckAt) != Le32At(bytes, at + kStepCheckAt)) break;
-    const auto kind = static_cast<StepKind>(entry[kStepKindAt]);
-    if (kind != StepKind::Edit && kind != StepKind::Undo && kind != StepKind::Redo) break;
-    JournalStep step{kind, static_cast<int32_t>(Le32At(bytes, at + kStepOffsetAt)), {}, {}};
-    std::memcpy(step.from.data(), entry + kStepFromAt, step.from.size());
-    std::memcpy(step.to.data(), entry + kStepToAt, step.to.size());
+  JournalStep step{};
+  size_t stepBytes = 0;
+  for (; at < bytes.size() && DecodeStep(bytes, at, seed, step, stepBytes); at += stepBytes) {
     if (!ApplyStep(reading.history, step)) break;
     reading.last = step;
+    reading.lastBytes = stepBytes;
     ++reading.steps;
+    if (step.lump) ++reading.lumpSteps;
   }
   reading.soundBytes = at;
   return reading;
@@ -133,11 +213,15 @@ std::string CompactJournal(const std::string& gamePath, const EditHistory& histo
   const std::string header = JournalHeader(gamePath);
   std::string bytes = header;
   for (const RecordChange& edit : history.edits) {
-    bytes += EncodeStep(header, JournalStep{StepKind::Edit, edit.offset, edit.before, edit.after});
+    bytes += EncodeStep(header, JournalStep{StepKind::Edit, edit.offset, edit.before, edit.after, edit.lump});
   }
   for (size_t i = history.edits.size(); i > history.done; --i) {
-    const RecordChange& edit = history.edits[i - 1];
-    bytes += EncodeStep(header, JournalStep{StepKind::Undo, edit.offset, edit.after, edit.before});
+    EditHistory upTo;
+    upTo.edits.push_back(history.edits[i - 1]);
+    upTo.done = 1;
+    JournalStep undo{};
+    NextUndo(upTo, undo);
+    bytes += EncodeStep(header, undo);
   }
   return bytes;
 }
@@ -198,10 +282,15 @@ void SyncJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
   JournalReading reading = ReadJournal(bytes, journal.gamePath);
   bool rewrite = !reading.forThisFile || reading.soundBytes != bytes.size() || reading.steps > 2 * kJournalEdits;
   // A step written to the journal whose record never followed (the run ended between the two).
-  if (reading.steps > 0 && !RecordHolds(gameFile, reading.last.offset, reading.last.to) &&
-      RecordHolds(gameFile, reading.last.offset, reading.last.from)) {
-    reading = ReadJournal(bytes.substr(0, reading.soundBytes - kJournalStepBytes), journal.gamePath);
+  if (reading.steps > 0 && !StepHolds(gameFile, reading.last, true) && StepHolds(gameFile, reading.last, false)) {
+    // The length the file had before it: what the step may have appended is the program's to give back.
+    const std::optional<LumpChange>& lump = reading.last.lump;
+    if (lump && lump->to.fileBytes > lump->from.fileBytes) journal.settleBytes = lump->from.fileBytes;
+    reading = ReadJournal(bytes.substr(0, reading.soundBytes - reading.lastBytes), journal.gamePath);
     rewrite = true;
+  } else if (reading.steps > 0 && reading.last.lump && reading.last.lump->to.fileBytes < reading.last.lump->from.fileBytes) {
+    // Done, but the run may have ended before the space it took back was cut off.
+    journal.settleBytes = reading.last.lump->to.fileBytes;
   }
   journal.history = reading.history;
   journal.stepsInFile = reading.steps;
@@ -211,7 +300,7 @@ void SyncJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
       GiveUpFile(journal, journal.path + ": " + std::strerror(result));
       return;
     }
-    journal.stepsInFile = (compact.size() - journal.header.size()) / kJournalStepBytes;
+    journal.stepsInFile = CompactSteps(journal.history);
   }
 }
 }  // namespace
@@ -237,7 +326,7 @@ void JournalStepTaken(UndoJournalRecord& journal, const JournalStep& step) {
     // Rewritten whole now and then, so the file keeps to the last edits.
     const std::string compact = CompactJournal(journal.gamePath, journal.history);
     result = ReplaceStateFile(journal.folder, journal.name, compact);
-    journal.stepsInFile = (compact.size() - journal.header.size()) / kJournalStepBytes;
+    journal.stepsInFile = CompactSteps(journal.history);
   } else {
     result = AppendStateFile(journal.folder, journal.name, EncodeStep(journal.header, step));
     ++journal.stepsInFile;

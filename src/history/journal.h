@@ -7,25 +7,55 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "format/layout.h"
 #include "platform/binfile.h"
 #include "platform/state_file.h"
 
-// One record of the game file changed from one set of ten bytes to another.
+// Where a level's THINGS lump stands: its directory entry's position and size
+// fields, the game file's length, and a check of the lump's bytes.
+struct LumpState {
+  int32_t position;
+  int32_t sizeBytes;
+  int32_t fileBytes;
+  uint32_t check;
+  bool operator==(const LumpState&) const = default;
+};
+// A record added to the THINGS lump or taken out of it: the lump moves from one
+// state to the other, and its directory entry with it.
+struct LumpChange {
+  int32_t entryOffset;  // the THINGS entry's place in the file
+  LumpState from, to;
+  int32_t record;  // the place of the record added or removed, from 0, in the larger lump
+  bool adds;  // the record is added (else removed)
+  RecordBytes bytes;  // its ten bytes
+  bool operator==(const LumpChange&) const = default;
+};
+// The same change the other way: a record added becomes one removed.
+LumpChange Reversed(const LumpChange& change);
+
+// One record of the game file changed from one set of ten bytes to another, or
+// a record added or removed (lump set; offset, before and after then unused).
 struct RecordChange {
   int32_t offset;
   RecordBytes before, after;
+  std::optional<LumpChange> lump{};
 };
 
 enum class StepKind : uint8_t { Edit = 'E', Undo = 'U', Redo = 'R' };
 // A change as the journal stores it: an undo goes from an edit's after to its before.
+// A step of a record added or removed holds the lump change the way it goes.
 struct JournalStep {
   StepKind kind;
   int32_t offset;
   RecordBytes from, to;
+  std::optional<LumpChange> lump{};
 };
+
+// The check a lump's bytes are known by.
+uint32_t BytesCheck(const uint8_t* bytes, size_t count);
 
 // Edits kept for each game file; older ones are dropped.
 constexpr size_t kJournalEdits = 10000;
@@ -39,6 +69,19 @@ constexpr size_t kStepFromAt = 5;
 constexpr size_t kStepToAt = kStepFromAt + kThingBytes;
 constexpr size_t kStepCheckAt = kStepToAt + kThingBytes;  // of the step's bytes before it
 constexpr size_t kJournalStepBytes = kStepCheckAt + 4;
+// A step of a record added or removed: its kind in lower case ('e', 'u', 'r'),
+// the THINGS entry's offset, the lump's state before and after (position, size,
+// file length, check), the record's place, 1 when it is added (0 removed), its
+// bytes, the check.
+constexpr size_t kLumpStateBytes = 16;
+constexpr size_t kLumpStepEntryAt = 1;
+constexpr size_t kLumpStepFromAt = 5;
+constexpr size_t kLumpStepToAt = kLumpStepFromAt + kLumpStateBytes;
+constexpr size_t kLumpStepRecordAt = kLumpStepToAt + kLumpStateBytes;
+constexpr size_t kLumpStepAddsAt = kLumpStepRecordAt + 4;
+constexpr size_t kLumpStepBytesAt = kLumpStepAddsAt + 1;
+constexpr size_t kLumpStepCheckAt = kLumpStepBytesAt + kThingBytes;
+constexpr size_t kJournalLumpStepBytes = kLumpStepCheckAt + 4;
 
 // Edits oldest first; the first `done` of them are in the file, the rest can be redone.
 struct EditHistory {
@@ -61,7 +104,9 @@ struct JournalReading {
   EditHistory history;
   size_t soundBytes = 0;  // the header and the steps before the first unsound one
   size_t steps = 0;
+  size_t lumpSteps = 0;  // of the steps, those of a record added or removed
   JournalStep last{};  // valid when steps > 0
+  size_t lastBytes = 0;  // the last step's size in the journal
 };
 // Reads a journal up to its first entry that is cut, fails its check or does
 // not follow from the ones before; a journal of another file reads as empty.
@@ -81,6 +126,10 @@ struct UndoJournalRecord {
   std::string header;
   size_t stepsInFile = 0;
   std::string problem;  // why the journal could not be kept, told once at exit
+  // The game file's length the last step leaves, when it is a record added or
+  // removed that never reached the file or that gives space back: what lies
+  // after is space the program appended, to be given back. -1: none.
+  int64_t settleBytes = -1;
 };
 
 // Finds, reads and checks the journal of the open game file against the file.

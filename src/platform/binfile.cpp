@@ -57,11 +57,13 @@ int LoadWindow(BinaryFile& file, int64_t start) {
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     file.bufferLength = 0;
+    file.windowEndsFile = false;
     NoteWindowChanged(file);
     return errno;
   }
   file.bufferStart = start;
   file.bufferLength = got;
+  file.windowEndsFile = got < windowBytes;
   NoteWindowChanged(file);
   return 0;
 }
@@ -92,6 +94,7 @@ int FileSeek(BinaryFile& file, int32_t position, int32_t passBytes) {
   if (position < 0) return EINVAL;
   if (file.dirtyStart == file.dirtyEnd) {
     file.bufferLength = 0;
+    file.windowEndsFile = false;
     NoteWindowChanged(file);
   }
   file.position = position;
@@ -115,12 +118,18 @@ int32_t FileReadByteOutsideWindow(BinaryFile& file) {
 
 int FileWriteByte(BinaryFile& file, uint8_t value) {
   if (file.handle < 0) return EBADF;
-  // Writes land in the window; a byte outside it first brings its part of the file in.
-  if (!InWindow(file, file.position)) {
+  // Writes land in the window; a byte outside it first brings its part of the file in,
+  // unless it extends a window that ends the file.
+  const bool extendsWindow = file.windowEndsFile && file.position == file.bufferStart + file.bufferLength &&
+                             file.bufferLength < file.bufferCapacity;
+  if (!InWindow(file, file.position) && !extendsWindow) {
     if (int result = FileFlush(file); result != 0) return result;
     if (int result = LoadWindow(file, file.position); result != 0) return result;
     // At or past the end: the byte extends the file.
-    if (file.bufferLength == 0) file.bufferStart = file.position;
+    if (file.bufferLength == 0) {
+      file.bufferStart = file.position;
+      file.windowEndsFile = true;
+    }
   }
   int64_t at = file.position - file.bufferStart;
   if (at == file.bufferCapacity) {
@@ -171,6 +180,7 @@ int FileFlush(BinaryFile& file) {
       WriteAll(file.handle, file.original.data() + from, known, file.bufferStart + static_cast<off_t>(from), undone);
     }
     file.bufferLength = 0;  // the window no longer mirrors the file
+    file.windowEndsFile = false;
     NoteWindowChanged(file);
     return result;
   }
@@ -225,6 +235,19 @@ int FileSize(BinaryFile& file, int64_t& bytes) {
   struct stat info {};
   if (fstat(file.handle, &info) != 0) return errno;
   bytes = std::max<int64_t>(info.st_size, file.dirtyStart == file.dirtyEnd ? 0 : file.dirtyEnd);
+  return 0;
+}
+
+int FileTruncate(BinaryFile& file, int32_t lengthBytes) {
+  if (file.handle < 0) return EBADF;
+  if (lengthBytes < 0) return EINVAL;
+  if (int result = FileFlush(file); result != 0) return result;
+  file.bufferLength = 0;
+  file.windowEndsFile = false;
+  NoteWindowChanged(file);
+  const FatalSignalsHeld held;
+  if (ftruncate(file.handle, lengthBytes) != 0) return errno;
+  if (fdatasync(file.handle) != 0 && errno != EINVAL) return errno;
   return 0;
 }
 

@@ -28,6 +28,7 @@ struct BinaryFile {
   // One window of the file, shared by reads and writes, so a read sees every write.
   int64_t bufferStart = 0;
   int64_t bufferLength = 0;
+  bool windowEndsFile = false;  // the window reaches the file's end: a write just after it extends both
   int64_t dirtyStart = 0;
   int64_t dirtyEnd = 0;  // dirtyStart == dirtyEnd: nothing to write
   // Bytes from bufferStart that a read may take straight from the window: none
@@ -97,6 +98,9 @@ int FileReadAt(BinaryFile& file, int64_t position, uint8_t* bytes, int32_t count
 int FileNextData(BinaryFile& file, int64_t position, int64_t& dataAt);
 // The file's size as it stands.
 int FileSize(BinaryFile& file, int64_t& bytes);
+// Flushes, then cuts the file to lengthBytes and hands that to the disk; the
+// window forgets what it knew.
+int FileTruncate(BinaryFile& file, int32_t lengthBytes);
 // Whether the name the file was opened by still names it (same device and
 // inode): false once it was removed, or replaced by another file.
 bool FileStillNamed(const BinaryFile& file);

@@ -12,6 +12,9 @@ constexpr char kUpScanCode = 72;
 constexpr char kLeftScanCode = 75;
 constexpr char kRightScanCode = 77;
 constexpr char kDownScanCode = 80;
+constexpr char kInsertScanCode = 82;
+constexpr char kDeleteScanCode = 83;
+constexpr char kBackspaceKey = 8;
 constexpr char kF9ScanCode = 67;
 
 bool KeyPressed();

@@ -211,6 +211,8 @@ void QueueKeyOf(SDL_Keycode sym, uint16_t mod) {
     case SDLK_LEFT: QueueKey(kExtendedKey); QueueKey(kLeftScanCode); return;
     case SDLK_RIGHT: QueueKey(kExtendedKey); QueueKey(kRightScanCode); return;
     case SDLK_DOWN: QueueKey(kExtendedKey); QueueKey(kDownScanCode); return;
+    case SDLK_INSERT: QueueKey(kExtendedKey); QueueKey(kInsertScanCode); return;
+    case SDLK_DELETE: QueueKey(kExtendedKey); QueueKey(kDeleteScanCode); return;
     case SDLK_F9: QueueKey(kExtendedKey); QueueKey(kF9ScanCode); return;
     case SDLK_KP_PLUS: QueueKey('+'); return;
     case SDLK_KP_MINUS: QueueKey('-'); return;

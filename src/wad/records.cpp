@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "format/byte_order.h"
+#include "wad/things_lump.h"
 #include "wad/wad_file.h"
 
 // Every byte is attempted; the first failure is the one reported.
@@ -89,6 +90,7 @@ int16_t TurnedAngle(int16_t angle, int turns) {
 ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change) {
   // From the read of the record to its write: another instance's change in between would be lost to undo.
   const JournalHold hold(journal, level.file);
+  if (change.added || change.removed || change.lumpStep) return ResizeThings(level, journal, n, change);
   CheckWadStillOpenFile(level);
   ReadThingsBefore(level, n);
   const ThingRecord held = ReadThing(level);

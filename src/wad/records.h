@@ -65,11 +65,18 @@ struct ThingChange {
   // has exactly these bytes (another program may have changed it).
   std::optional<ThingRecord> expected{};
   StepKind journalAs = StepKind::Edit;  // how the journal records the change
+  // A new record after the last one (n is then ignored), or thing n taken out;
+  // the other records keep their order.
+  std::optional<ThingRecord> added{};
+  bool removed = false;
+  // An undo or a redo of an addition or a removal, the way it goes: written
+  // only when the lump, as the file holds it now, is the change's from.
+  std::optional<LumpChange> lumpStep{};
 };
 struct ThingWrite {
-  int16_t n;
-  ThingRecord before, after;
-  bool written = true;  // false: the record did not hold the bytes expected
+  int16_t n;  // of a record added, its thing number
+  ThingRecord before, after;  // of a record added or removed: its bytes in both
+  bool written = true;  // false: the record did not hold the bytes expected, or the lump is full
 };
 
 ThingRecord ApplyChange(ThingRecord record, const ThingChange& change);
@@ -80,7 +87,8 @@ int16_t TurnedAngle(int16_t angle, int turns);
 // The one place a record of the file changes: reads editable thing n as the
 // file holds it, writes it with the change and hands it to the system. Leaves
 // the file just after the record. A change of any byte is in the journal, on
-// disk, before the record is written.
+// disk, before the record is written. A record added or removed goes through
+// ResizeThings (wad/things_lump.h).
 ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change);
 
 RecordBytes BytesOf(const ThingRecord& record);

@@ -19,6 +19,12 @@ std::string DirectoryChanged() {
 }
 }  // namespace
 
+LumpSpan SpanOfEntry(int32_t position, int32_t sizeBytes, int32_t nextPosition) {
+  int64_t end = std::min<int64_t>(int64_t{position} + static_cast<uint32_t>(sizeBytes), INT32_MAX);
+  if (nextPosition > position) end = std::min<int64_t>(end, nextPosition);
+  return LumpSpan{position, static_cast<int32_t>(end)};
+}
+
 int32_t SpanBytes(const LumpSpan& span) {
   return static_cast<int32_t>(std::max<int64_t>(int64_t{span.end} - span.start, 0));
 }
@@ -169,12 +175,9 @@ LumpSpan SpanOfWindow(const LevelFile& level) {
   const uint8_t* window = level.window.bytes;
   const uint8_t* size = window + kEntrySizeAt;
   const uint8_t* next = window + kStepNextPositionAt;
-  const int32_t start = FourByteValue(window[0], window[1], window[2], window[3]);
-  const auto sizeBytes = static_cast<uint32_t>(FourByteValue(size[0], size[1], size[2], size[3]));
-  const int32_t nextStart = FourByteValue(next[0], next[1], next[2], next[3]);
-  int64_t end = std::min<int64_t>(int64_t{start} + sizeBytes, INT32_MAX);
-  if (nextStart > start) end = std::min<int64_t>(end, nextStart);
-  return LumpSpan{start, static_cast<int32_t>(end)};
+  return SpanOfEntry(FourByteValue(window[0], window[1], window[2], window[3]),
+                     FourByteValue(size[0], size[1], size[2], size[3]),
+                     FourByteValue(next[0], next[1], next[2], next[3]));
 }
 
 // The whole directory, each entry handed to visit until it answers false; a
@@ -185,6 +188,27 @@ void WalkDirectory(LevelFile& level, bool namelessMatter, Visit visit) {
   int64_t at = level.walk.start;
   WalkEntries(level, at, kEntryBytes, namelessMatter, visit);
   CheckIo(FileSeek(level.file, level.walk.start));
+}
+
+int32_t FieldAt(const uint8_t* bytes) { return FourByteValue(bytes[0], bytes[1], bytes[2], bytes[3]); }
+
+void PutField(uint8_t* bytes, int32_t value) {
+  const auto field = FourBytesOf(static_cast<uint32_t>(value));
+  std::copy(field.begin(), field.end(), bytes);
+}
+
+// What the file points to: the header, the directory, and each entry's lump by its own size.
+template <typename Visit>
+void VisitReferenced(LevelFile& level, Visit visit) {
+  visit(0, kHeaderBytes);
+  visit(level.walk.start, int64_t{level.walk.start} + int64_t{std::max(level.walk.entryCount, 0)} * kEntryBytes);
+  // Entries in a hole of the file are all zero: they point to nothing.
+  WalkDirectory(level, false, [&](const uint8_t* entry) {
+    const int64_t position = FieldAt(entry + kEntryPositionAt);
+    const int64_t sizeBytes = FieldAt(entry + kEntrySizeAt);
+    if (sizeBytes > 0) visit(position, position + sizeBytes);
+    return true;
+  });
 }
 }  // namespace
 
@@ -216,7 +240,7 @@ bool DirectoryHolds(LevelFile& level, const std::string& name) {
   return held;
 }
 
-void CheckWadStillOpenFile(LevelFile& level) {
+int32_t CheckWadStillOpenFile(LevelFile& level) {
   if (!FileStillNamed(level.file)) EndWithMessage(GameFileMessageName() + " WAS REPLACED OR REMOVED, THE EDIT IS NOT WRITTEN !!!", kExitWadChanged);
   // The directory is found from the header as it stands; a file cut short ends here with report 100.
   CheckIo(FileSeek(level.file, kHeaderDirectoryAt, 4));
@@ -233,7 +257,44 @@ void CheckWadStillOpenFile(LevelFile& level) {
       EndWithMessage(DirectoryChanged(), kExitWadChanged);
     }
   }
+  return static_cast<int32_t>(directoryStart);
 }
+
+bool SpaceUnreferenced(LevelFile& level, int64_t start, int64_t end) {
+  bool free = true;
+  VisitReferenced(level, [&](int64_t from, int64_t to) { free = free && !Overlap(start, end, from, to); });
+  return free;
+}
+
+int64_t ReferencedEnd(LevelFile& level) {
+  int64_t highest = 0;
+  VisitReferenced(level, [&](int64_t, int64_t to) { highest = std::max(highest, to); });
+  return highest;
+}
+
+void GiveBackSpace(LevelFile& level, int64_t keepBytes) {
+  int64_t length = 0;
+  CheckIo(FileSize(level.file, length));
+  const int64_t keep = std::max(keepBytes, ReferencedEnd(level));
+  if (keep < length) CheckIo(FileTruncate(level.file, static_cast<int32_t>(keep)));
+}
+
+void TakeOwnThingsEntry(LevelFile& level, int32_t position, int32_t sizeBytes) {
+  constexpr int kThings = 1;
+  uint8_t* window = level.entries.window[kThings];
+  PutField(window + kEntryPositionAt, position);
+  PutField(window + kEntrySizeAt, sizeBytes);
+  // The entry before THINGS, when it is one of the level's, ends its step with THINGS's position.
+  for (int which = 0; which < kLevelEntries; ++which) {
+    if (level.entries.entryOffset[which] + kEntryBytes == level.entries.entryOffset[kThings]) {
+      PutField(level.entries.window[which] + kStepNextPositionAt, position);
+    }
+  }
+  level.lumps.things = SpanOfEntry(position, sizeBytes, FieldAt(window + kStepNextPositionAt));
+  CountThings(level);
+}
+
+int32_t ThingsEntryOffset(const LevelFile& level) { return level.walk.start + level.entries.entryOffset[1]; }
 
 void CloseWad(LevelFile& level) { CheckIo(FileClose(level.file)); }
 

@@ -23,6 +23,9 @@ struct LumpSpan {
   int32_t start;
   int32_t end;  // the lump's position plus its size, or the next entry's lump position when that comes first
 };
+// The span rule: a lump ends at its position plus its size, or at the next
+// entry's position when that lies after its own and comes first.
+LumpSpan SpanOfEntry(int32_t position, int32_t sizeBytes, int32_t nextPosition);
 
 struct LevelLumpsRecord {
   LumpSpan things;
@@ -80,7 +83,21 @@ bool DirectoryHolds(LevelFile& level, const std::string& name);
 // still holds the level's entries as LocateLevelLumps found them; otherwise a
 // message and the end with kExitWadChanged, nothing written. A file cut
 // short ends with report 100. Leaves the file position anywhere.
-void CheckWadStillOpenFile(LevelFile& level);
+// Returns the directory's start as the header now gives it.
+int32_t CheckWadStillOpenFile(LevelFile& level);
+// Whether the bytes from start to end lie where nothing of the file points:
+// not the header, not the directory, no entry's lump (by its own size).
+bool SpaceUnreferenced(LevelFile& level, int64_t start, int64_t end);
+// The end of the last byte the header, the directory or an entry points to.
+int64_t ReferencedEnd(LevelFile& level);
+// Cuts the file to keepBytes, or to the last byte anything points to when that
+// lies after; never makes it longer.
+void GiveBackSpace(LevelFile& level, int64_t keepBytes);
+// After the program rewrote the THINGS entry's position and size: the span, the
+// count and the entries checked before a write-back take them.
+void TakeOwnThingsEntry(LevelFile& level, int32_t position, int32_t sizeBytes);
+// The file position of the level's THINGS entry, in the directory as it was opened.
+int32_t ThingsEntryOffset(const LevelFile& level);
 void CloseWad(LevelFile& level);
 // Whether the header's first four bytes read "IWAD", a game's own file, as
 // against a PWAD of levels that goes over one. Leaves the file position anywhere.

@@ -427,10 +427,13 @@ class Session:
         self.x.button(button, True)
         self.x.button(button, False)
 
-    def choose(self, index, back_at):
-        """The right button at back_at, where the pointer stands, opens the type
-        list; the entry is chosen there, and the pointer is back at back_at."""
-        self.click(3)
+    def choose(self, index, back_at, opener=None):
+        """The right button (or opener) at back_at, where the pointer stands, opens
+        the type list; the entry is chosen there, and the pointer is back at back_at."""
+        if opener is None:
+            self.click(3)
+        else:
+            opener()
         # The list puts the pointer in its middle, where no move of ours may come first.
         wait_until(lambda: self.pointer_at() != back_at, 10, "the type list's pointer")
         page, x, y = list_place(index)

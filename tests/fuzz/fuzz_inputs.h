@@ -186,7 +186,9 @@ inline InputOutcome RunJournalInput(const uint8_t* data, size_t size) {
   if (reading.soundBytes > size) outcome.fault = "sound bytes past the end";
   if (history.done > history.edits.size() || history.edits.size() > kJournalEdits) outcome.fault = "history out of range";
   if (reading.forThisFile &&
-      reading.soundBytes != JournalHeader(kFuzzJournalGame).size() + reading.steps * kJournalStepBytes) {
+      reading.soundBytes != JournalHeader(kFuzzJournalGame).size() +
+                                (reading.steps - reading.lumpSteps) * kJournalStepBytes +
+                                reading.lumpSteps * kJournalLumpStepBytes) {
     outcome.fault = "sound bytes are not whole steps";
   }
   const std::string compact = CompactJournal(kFuzzJournalGame, history);
@@ -196,7 +198,7 @@ inline InputOutcome RunJournalInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; same && i < history.edits.size(); ++i) {
     const RecordChange& a = history.edits[i];
     const RecordChange& b = again.history.edits[i];
-    same = a.offset == b.offset && a.before == b.before && a.after == b.after;
+    same = a.offset == b.offset && a.before == b.before && a.after == b.after && a.lump == b.lump;
   }
   if (!same) outcome.fault = "the compact journal reads as another history";
   return outcome;

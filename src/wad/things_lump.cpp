@@ -1,0 +1,170 @@
+#include "wad/things_lump.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "format/byte_order.h"
+#include "format/layout.h"
+#include "platform/process.h"
+
+namespace {
+constexpr int kThingsEntry = 1;  // of the level's entries as LocateLevelLumps noted them
+constexpr int64_t kMostRecords = INT16_MAX + int64_t{kReservedThings};  // the count rule's 16 bits
+
+using Bytes = std::vector<uint8_t>;
+
+int32_t FieldAt(const uint8_t* bytes) { return FourByteValue(bytes[0], bytes[1], bytes[2], bytes[3]); }
+
+// The bytes from start on, at most count of them: fewer where the file ends.
+Bytes ReadUpTo(LevelFile& level, int64_t start, int64_t count, int64_t fileBytes) {
+  const int64_t held = std::clamp<int64_t>(fileBytes - start, 0, count);
+  Bytes bytes(static_cast<size_t>(held));
+  if (held == 0) return bytes;
+  CheckIo(FileSeek(level.file, static_cast<int32_t>(start), static_cast<int32_t>(held)));
+  CheckIo(FileReadBytes(level.file, bytes.data(), static_cast<int>(held)));
+  return bytes;
+}
+
+// Every byte is attempted, then the flush; a failure leaves the file's length as it was.
+void WriteAt(LevelFile& level, int64_t start, const uint8_t* bytes, size_t count, int64_t fileBytes) {
+  CheckIo(FileSeek(level.file, static_cast<int32_t>(start), static_cast<int32_t>(count)));
+  int result = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int byteResult = FileWriteByte(level.file, bytes[i]);
+    if (result == 0) result = byteResult;
+  }
+  if (int flushed = FileFlush(level.file); result == 0) result = flushed;
+  if (result != 0 && start + static_cast<int64_t>(count) > fileBytes) {
+    FileTruncate(level.file, static_cast<int32_t>(fileBytes));
+  }
+  CheckIo(result);
+}
+
+// Whether an entry of these fields gives the list: its span holds exactly the list's bytes.
+bool EntryGivesList(int32_t position, int32_t sizeBytes, int32_t nextPosition, int32_t listBytes) {
+  const LumpSpan span = SpanOfEntry(position, sizeBytes, nextPosition);
+  return span.start == position && SpanBytes(span) == listBytes;
+}
+
+// Where the space the program appended begins, as the history knows it: the
+// file's length before the first list or record it wrote past the end; the
+// file's end when the history holds none.
+int64_t AppendedFrom(const EditHistory& history, int64_t fileBytes) {
+  int64_t from = fileBytes;
+  for (const RecordChange& edit : history.edits) {
+    if (edit.lump && edit.lump->to.fileBytes > edit.lump->from.fileBytes) {
+      from = std::min<int64_t>(from, edit.lump->from.fileBytes);
+    }
+  }
+  return from;
+}
+
+LumpState StateOf(int32_t position, int32_t sizeBytes, int64_t fileBytes, const Bytes& list) {
+  return LumpState{position, sizeBytes, static_cast<int32_t>(fileBytes), BytesCheck(list.data(), list.size())};
+}
+}  // namespace
+
+ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change) {
+  const int32_t directoryStart = CheckWadStillOpenFile(level);
+  const ThingWrite refused{n, {}, {}, false};
+  const uint8_t* entry = level.entries.window[kThingsEntry];
+  const int32_t position = FieldAt(entry + kEntryPositionAt);
+  const int32_t sizeBytes = FieldAt(entry + kEntrySizeAt);
+  const int32_t nextPosition = FieldAt(entry + kStepNextPositionAt);
+  const int32_t entryOffset = directoryStart + level.entries.entryOffset[kThingsEntry];
+  int64_t fileBytes = 0;
+  CheckIo(FileSize(level.file, fileBytes));
+  const LumpSpan& span = level.lumps.things;
+  const Bytes lump = ReadUpTo(level, span.start, SpanBytes(span), fileBytes);
+  if (static_cast<int64_t>(lump.size()) != SpanBytes(span)) RunError(RunErrorCode::DiskRead);
+  const LumpState now = StateOf(position, sizeBytes, fileBytes, lump);
+
+  LumpChange lumpChange{entryOffset, now, {}, 0, change.added.has_value(), {}};
+  bool adds = change.added.has_value();
+  if (change.lumpStep) {
+    const LumpChange& step = *change.lumpStep;
+    if (step.entryOffset != entryOffset || step.from.position != now.position ||
+        step.from.sizeBytes != now.sizeBytes || step.from.check != now.check) {
+      return refused;
+    }
+    // The journal's own from, file length included, so the step follows its edit.
+    lumpChange = step;
+    adds = step.adds;
+  } else if (change.added) {
+    lumpChange.record = static_cast<int32_t>(lump.size() / kThingBytes);
+    if (lumpChange.record + 1 > kMostRecords) return refused;
+    lumpChange.bytes = BytesOf(*change.added);
+  } else {
+    if (n < 1 || n > level.thingCount) return refused;
+    lumpChange.record = n + kReservedThings - 1;
+  }
+  const size_t at = static_cast<size_t>(lumpChange.record) * kThingBytes;
+  Bytes list = lump;
+  if (adds) {
+    if (at > list.size()) return refused;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), lumpChange.bytes.begin(), lumpChange.bytes.end());
+  } else {
+    if (at + kThingBytes > list.size()) return refused;
+    if (!change.lumpStep) std::copy_n(list.begin() + static_cast<std::ptrdiff_t>(at), kThingBytes, lumpChange.bytes.begin());
+    if (!std::equal(lumpChange.bytes.begin(), lumpChange.bytes.end(), list.begin() + static_cast<std::ptrdiff_t>(at))) {
+      return refused;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at), list.begin() + static_cast<std::ptrdiff_t>(at + kThingBytes));
+  }
+  const auto newSize = static_cast<int32_t>(list.size());
+
+  // Where the new list goes: an undo or a redo where the journal put it, so the
+  // record steps around it find their records; a new edit in place when it only
+  // grows or shrinks at the end, else at the end of the file.
+  int32_t target = lumpChange.to.position;
+  if (!change.lumpStep) {
+    const bool atEnd = adds ? at == lump.size() : at + kThingBytes == lump.size();
+    const bool inPlace = atEnd && EntryGivesList(position, newSize, nextPosition, newSize) &&
+                         (!adds || SpaceUnreferenced(level, span.start + int64_t{sizeBytes}, span.start + int64_t{newSize}));
+    if (!inPlace && fileBytes > INT32_MAX) return refused;
+    // A list the program put at the end of the file, after the one before it:
+    // the next goes back to where the program's space begins, and what follows
+    // it is given back, so the file holds at most two lists of its own.
+    const int64_t ours = AppendedFrom(journal.history, fileBytes);
+    const bool backToStart = !inPlace && position >= ours && int64_t{position} + sizeBytes == fileBytes &&
+                             ours + newSize <= position && SpaceUnreferenced(level, ours, ours + newSize);
+    target = inPlace ? position : static_cast<int32_t>(backToStart ? ours : fileBytes);
+    const int64_t length = backToStart ? int64_t{target} + newSize : std::max<int64_t>(fileBytes, int64_t{target} + newSize);
+    lumpChange.to = StateOf(target, newSize, length, list);
+  }
+  // An undo or a redo puts back the entry's own fields as they were.
+  const int32_t sizeField = change.lumpStep ? lumpChange.to.sizeBytes : newSize;
+  if (int64_t{target} + newSize > INT32_MAX) return refused;
+  if (change.lumpStep && BytesCheck(list.data(), list.size()) != lumpChange.to.check) return refused;
+  if (!EntryGivesList(target, sizeField, nextPosition, newSize)) return refused;
+
+  // Only the bytes that differ from what the target holds are written, and only where nothing points.
+  const Bytes there = ReadUpTo(level, target, newSize, fileBytes);
+  size_t first = 0;
+  while (first < there.size() && there[first] == list[first]) ++first;
+  size_t last = list.size();
+  if (there.size() == list.size()) {
+    while (last > first && there[last - 1] == list[last - 1]) --last;
+  }
+  if (first < last && !SpaceUnreferenced(level, int64_t{target} + first, int64_t{target} + last)) return refused;
+
+  JournalStepTaken(journal, JournalStep{change.journalAs, entryOffset, {}, {}, lumpChange});
+  if (first < last) WriteAt(level, int64_t{target} + first, list.data() + first, last - first, fileBytes);
+  if (target != position || sizeField != sizeBytes) {
+    uint8_t fields[8];
+    const auto positionBytes = FourBytesOf(static_cast<uint32_t>(target));
+    const auto sizeBytesField = FourBytesOf(static_cast<uint32_t>(sizeField));
+    std::copy(positionBytes.begin(), positionBytes.end(), fields);
+    std::copy(sizeBytesField.begin(), sizeBytesField.end(), fields + 4);
+    // Handed to the disk with the record write's protection: a torn write is put back.
+    WriteAt(level, entryOffset + kEntryPositionAt, fields, sizeof fields, fileBytes);
+  }
+  TakeOwnThingsEntry(level, target, sizeField);
+  // Only space the program appended, and only when the file is as it left it.
+  if (lumpChange.to.fileBytes < lumpChange.from.fileBytes && fileBytes == lumpChange.from.fileBytes) {
+    GiveBackSpace(level, lumpChange.to.fileBytes);
+  }
+  const ThingRecord record = RecordOf(lumpChange.bytes);
+  return ThingWrite{static_cast<int16_t>(lumpChange.record - kReservedThings + 1), record, record, true};
+}

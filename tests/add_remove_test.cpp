@@ -1,0 +1,275 @@
+// Things added, removed, copied and pasted on the E1M1 scene: the THINGS lump
+// as a list after each step, every other byte of the file kept, and undo back
+// to the original file, its length included, in one run and across runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/edit_loop.h"
+#include "platform/crt.h"
+#include "support/e1m1_scene.h"
+#include "support/edit_steps.h"
+#include "support/program_run.h"
+#include "support/wad_builder.h"
+
+namespace {
+int32_t Le32At(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes.at(at + static_cast<size_t>(i)));
+  return static_cast<int32_t>(value);
+}
+
+// The file as its directory gives it: the header, each entry, each lump's bytes.
+struct WadParts {
+  std::string header;
+  std::vector<std::string> entries;  // 16 bytes each
+  std::vector<std::string> lumps;
+};
+WadParts PartsOf(const std::string& bytes) {
+  WadParts parts{bytes.substr(0, 12), {}, {}};
+  const int32_t count = Le32At(bytes, 4);
+  const int32_t directory = Le32At(bytes, 8);
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string entry = bytes.substr(static_cast<size_t>(directory + 16 * i), 16);
+    parts.entries.push_back(entry);
+    parts.lumps.push_back(bytes.substr(static_cast<size_t>(Le32At(entry, 0)), static_cast<size_t>(Le32At(entry, 4))));
+  }
+  return parts;
+}
+
+constexpr size_t kThingsIndex = 1;  // the scene's E1M1, THINGS, ...
+
+ThingSpec At(int x, int y, int16_t angle, int16_t type, int16_t flags) {
+  return ThingSpec{UnprojectedX(x), UnprojectedY(y), angle, type, flags};
+}
+// A barrel as an insert makes it: facing east, on every skill.
+ThingSpec NewBarrel(int x, int y) { return At(x, y, 0, 2035, 7); }
+
+Adds InsertBarrelAt(int x, int y) {
+  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(MoveAt(at, x, y));
+    ExtendedKeyAt(script, at + 500, kInsertScanCode);
+    ClickOn(script, at + 1000, 110, 126, 0);  // "Barrel" in the list
+  };
+}
+Adds KeyOn(int x, int y, char key) {
+  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(MoveAt(at, x, y));
+    script.push_back(KeyAt(at + 500, key));
+  };
+}
+Adds DeleteOn(int x, int y) {
+  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(MoveAt(at, x, y));
+    ExtendedKeyAt(script, at + 500, kDeleteScanCode);
+  };
+}
+// Ctrl+C on (x, y), Ctrl+V on (toX, toY).
+Adds CopyTo(int x, int y, int toX, int toY) {
+  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(MoveAt(at, x, y));
+    script.push_back(KeyAt(at + 500, 3));
+    script.push_back(MoveAt(at + 1000, toX, toY));
+    script.push_back(KeyAt(at + 1500, 22));
+  };
+}
+
+class AddRemoveTest : public E1M1SceneTest {
+ protected:
+  void Run(const std::vector<Adds>& steps) {
+    ProgramResult result = RunProgram("1\n1\n", ScriptOf(steps));
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_FALSE(result.scriptExhausted);
+    console = result.console;
+  }
+  void StartAfresh() const {
+    folder.Write("doom.wad", original);
+    std::filesystem::remove_all(folder.JournalFolder());
+  }
+  // THINGS holds exactly these records, and nothing else of the file changed
+  // but its entry's position and size and bytes no entry points to.
+  void ExpectThings(const std::vector<ThingSpec>& things) const {
+    const std::string now = folder.Read("doom.wad");
+    const WadParts before = PartsOf(original);
+    const WadParts after = PartsOf(now);
+    EXPECT_TRUE(after.lumps.at(kThingsIndex) == ThingsLump(things)) << "the THINGS list";
+    EXPECT_EQ(after.header, before.header);
+    ASSERT_EQ(after.entries.size(), before.entries.size());
+    for (size_t i = 0; i < before.entries.size(); ++i) {
+      SCOPED_TRACE("entry " + std::to_string(i));
+      const size_t kept = i == kThingsIndex ? 8 : 0;  // THINGS's name stays, its position and size may not
+      EXPECT_EQ(after.entries[i].substr(kept), before.entries[i].substr(kept));
+      if (i != kThingsIndex) {
+        EXPECT_TRUE(after.lumps[i] == before.lumps[i]);
+      }
+    }
+    // The original's bytes outside the THINGS entry are all there, where they were.
+    const size_t entryAt = static_cast<size_t>(Le32At(original, 8)) + 16 * kThingsIndex;
+    ASSERT_GE(now.size(), original.size());
+    std::string kept = now.substr(0, original.size());
+    kept.replace(entryAt, 8, original.substr(entryAt, 8));
+    EXPECT_TRUE(kept == original) << "a byte of the original outside the THINGS entry changed";
+  }
+
+  std::string console;
+};
+
+TEST_F(AddRemoveTest, EachStepLeavesTheListAndUndoingAllGivesBackTheOriginal) {
+  const std::vector<ThingSpec> reserved(kSceneThings.begin(), kSceneThings.begin() + 4);
+  const ThingSpec imp = kSceneThings[4], human = kSceneThings[5], other = kSceneThings[6];
+  const ThingSpec first = NewBarrel(300, kRow), second = NewBarrel(320, 220), moved = NewBarrel(330, 230);
+  const ThingSpec pasted = At(340, 240, 180, 3004, 0x0102);
+  auto list = [&](const std::vector<ThingSpec>& things) {
+    std::vector<ThingSpec> all = reserved;
+    all.insert(all.end(), things.begin(), things.end());
+    return all;
+  };
+  const Adds deleteCarried = [](std::vector<ScriptEvent>& script, uint32_t at) {
+    ClickOn(script, at, 270, kRow, 0);
+    script.push_back(MoveAt(at + 1000, 350, 250));
+    ExtendedKeyAt(script, at + 1500, kDeleteScanCode);
+  };
+  struct Step {
+    const char* what;
+    Adds add;
+    std::vector<ThingSpec> things;
+    const char* hover = nullptr;  // checked when given
+    int64_t grownBytes = -1;      // the file's growth, checked when given
+  } steps[] = {
+      {"insert a barrel", InsertBarrelAt(300, kRow), list({imp, human, other, first}), "Barrel 0 123"},
+      {"insert again: it grows in place", InsertBarrelAt(320, 220), list({imp, human, other, first, second})},
+      {"move the first new one", Move(300, 330, 230), list({imp, human, other, moved, second})},
+      {"delete the imp: the rest keep their order", DeleteOn(260, kRow), list({human, other, moved, second}), "nothing"},
+      {"copy the former human, paste it", CopyTo(270, kRow, 340, 240), list({human, other, moved, second, pasted}),
+       "Former human 180 2"},
+      {"Backspace on the last", KeyOn(340, 240, kBackspaceKey), list({human, other, moved, second})},
+      {"Delete while carrying", deleteCarried, list({other, moved, second}), "nothing"},
+      {"delete: the list goes back to the file's old end, the rest is given back", DeleteOn(280, kRow),
+       list({moved, second}), nullptr, 60},
+      {"u", Key('u'), list({other, moved, second})},
+      {"u", Key('u'), list({human, other, moved, second})},
+      {"u", Key('u'), list({human, other, moved, second, pasted})},
+      {"u", Key('u'), list({human, other, moved, second})},
+      {"u", Key('u'), list({imp, human, other, moved, second})},
+      {"u", Key('u'), list({imp, human, other, first, second})},
+      {"u", Key('u'), list({imp, human, other, first})},
+      {"u: the original", Key('u'), list({imp, human, other})},
+      {"r", Key('r'), list({imp, human, other, first})},
+      {"r", Key('r'), list({imp, human, other, first, second})},
+  };
+  const size_t originalAt = 15;  // the step after which the file is the original again
+  // Each sequence in one run, then one run per step on the same file and journal.
+  for (bool restarts : {false, true}) {
+    if (restarts) StartAfresh();
+    for (size_t last = 0; last < std::size(steps); ++last) {
+      const Step& step = steps[last];
+      SCOPED_TRACE(std::string(restarts ? "a run per step" : "one run") + ", step " + std::to_string(last + 1) +
+                   ": " + step.what);
+      std::vector<Adds> adds{step.add};
+      if (!restarts) {
+        StartAfresh();
+        adds.clear();
+        for (size_t i = 0; i <= last; ++i) adds.push_back(steps[i].add);
+      }
+      Run(adds);
+      ExpectThings(step.things);
+      if (last == originalAt) {
+        EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+      }
+      if (step.grownBytes >= 0) {
+        EXPECT_EQ(static_cast<int64_t>(folder.Read("doom.wad").size() - original.size()), step.grownBytes);
+      }
+      if (step.hover != nullptr && !restarts) {
+        EXPECT_EQ(TestRun().session.hoverLabel, step.hover);
+      }
+    }
+  }
+}
+
+TEST_F(AddRemoveTest, TheNewThingIsDrawnAndTheRemovedOneIsGone) {
+  Run({InsertBarrelAt(300, 200), DeleteOn(270, kRow), PointerTo(400, 400)});
+  EXPECT_TRUE(CrossAt(300, 200, 15));
+  EXPECT_TRUE(CrossAt(270, kRow, 0));
+  EXPECT_TRUE(CrossAt(260, kRow, 15));
+  Run({PointerTo(280, kRow), Key(3)});
+  EXPECT_EQ(TestRun().session.hoverLabel, "copied Trash");
+  Run({KeyOn(300, 300, 22)});
+  EXPECT_EQ(TestRun().session.hoverLabel, "nothing copied") << "a copy lasts for its run";
+}
+
+TEST_F(AddRemoveTest, TheReservedRecordsAreNeverRemoved) {
+  // Records 1 to 4 stand at columns 0 to 3 of the row.
+  Run({DeleteOn(250, kRow), KeyOn(253, kRow, kBackspaceKey), Key('u')});
+  EXPECT_EQ(TestRun().session.hoverLabel, "nothing to undo");
+  EXPECT_TRUE(folder.Read("doom.wad") == original);
+}
+
+TEST_F(AddRemoveTest, RemovingTheLastPlayerOneStartWarns) {
+  std::vector<ThingSpec> things = kSceneThings;
+  things[0].type = 2;  // record 1 no longer a player 1 start
+  things[5].type = 1;  // thing 2 is the only one
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", things, kSceneLinedefs, kSceneVertices);
+  original = wad.WriteTo(folder);
+  Run({DeleteOn(270, kRow)});
+  EXPECT_TRUE(TestRun().session.state.playerStartMissing);
+  EXPECT_NE(console.find("NO PLAYER 1 START ON THIS LEVEL !!!"), std::string::npos) << console;
+  Run({Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == original);
+  EXPECT_EQ(console.find("NO PLAYER 1 START"), std::string::npos) << console;
+}
+}  // namespace
+
+namespace {
+TEST_F(AddRemoveTest, AnotherProgramsChangeIsRefused) {
+  // The THINGS entry as the file now holds it.
+  auto entryAt = [&] { return static_cast<size_t>(Le32At(folder.Read("doom.wad"), 8)) + 16 * kThingsIndex; };
+  const auto otherWriter = [&](size_t at, const std::string& bytes) {
+    return [=, this](std::vector<ScriptEvent>& script, uint32_t when) {
+      script.push_back(CallAt(when, [=, this] {
+        std::string file = folder.Read("doom.wad");
+        file.replace(at == 0 ? static_cast<size_t>(Le32At(file, static_cast<int32_t>(entryAt()))) + 40 : at,
+                     bytes.size(), bytes);
+        folder.Write("doom.wad", file);
+      }));
+    };
+  };
+  // A record of the new list changed: its undo is refused, and nothing is written.
+  Run({InsertBarrelAt(300, kRow), otherWriter(0, ThingBytes({MapX(12), -3000, 90, 3001, 0x0C04})), PointerTo(400, 400),
+       Key('u')});
+  EXPECT_EQ(TestRun().session.hoverLabel, "changed elsewhere");
+  const std::string refused = folder.Read("doom.wad");
+  EXPECT_GT(refused.size(), original.size());
+  Run({PointerTo(400, 400), Key('u')});
+  EXPECT_EQ(TestRun().session.hoverLabel, "changed elsewhere");
+  EXPECT_TRUE(folder.Read("doom.wad") == refused);
+
+  // The THINGS entry changed: the next edit ends the program, nothing written.
+  StartAfresh();
+  ProgramResult result =
+      RunProgram("1\n1\n", ScriptOf({InsertBarrelAt(300, kRow), otherWriter(entryAt() + 4, Le32(60)), DeleteOn(260, kRow)}));
+  EXPECT_EQ(result.exitCode, kExitWadChanged) << result.console;
+  const std::string changed = folder.Read("doom.wad");
+  EXPECT_EQ(Le32At(changed, static_cast<int32_t>(entryAt()) + 4), 60);
+  EXPECT_EQ(changed.size(), original.size() + 80);
+}
+}  // namespace
+
+namespace {
+TEST_F(AddRemoveTest, ALumpPaddedBeforeTheNextComesBackWhole) {
+  // As Freedoom stores some levels: THINGS holds 70 bytes, the next lump starts 2 bytes later.
+  WadBuilder wad;
+  wad.Lump("E1M1", "").Lump("THINGS", ThingsLump(kSceneThings)).Gap(2);
+  wad.Lump("LINEDEFS", LinedefsLump(kSceneLinedefs)).Lump("SIDEDEFS", std::string(30, '\0'));
+  wad.Lump("VERTEXES", VertexesLump(kSceneVertices)).Lump("SEGS", std::string(12, '\0'));
+  original = wad.WriteTo(folder);
+  // Undone in runs of their own, so the journal, read again each time, carries them.
+  Run({InsertBarrelAt(300, kRow), DeleteOn(260, kRow)});
+  Run({Key('u')});
+  Run({Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+}
+}  // namespace

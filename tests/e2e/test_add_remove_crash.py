@@ -1,0 +1,228 @@
+"""A thing added and two removed in a real window, the process killed
+(SIGKILL, as a crash) at every write and every sync of the three, and at the
+cut of the space a delete or an undo gives back. After each kill the file is a valid game file
+whose THINGS lump holds the list before or after the edit, with every other
+byte of the original where it was; started again, undoing every edit done gives
+back the original byte for byte, its length included."""
+
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+
+import harness
+import test_torn_writes as torn
+
+INSERT_AT = (300, 300)  # empty map in the fixture's E1M1 view
+IMP_ENTRY = 9  # of EDITOR.DAT
+IMP = 3001
+
+
+def things_entry(data):
+    """The index and fields of E1M1's THINGS entry."""
+    count, directory = struct.unpack_from("<ii", data, 4)
+    names = [struct.unpack_from("<ii8s", data, directory + 16 * i) for i in range(count)]
+    at = next(i for i, e in enumerate(names) if e[2].rstrip(b"\0") == b"THINGS")
+    return at, names
+
+
+def things_list(data):
+    """THINGS as the program reads it: to its own size when the next entry's position lies before it."""
+    at, entries = things_entry(data)
+    position, size, _ = entries[at]
+    following = entries[at + 1][0]
+    end = following if following > position else position + size
+    return [data[i:i + 10] for i in range(position, end - 9, 10)]
+
+
+def check_valid(name, data, original, lists):
+    """The index of the list THINGS holds; fails on any other change."""
+    if data[:12] != original[:12]:
+        harness.fail("%s: the header changed" % name)
+    at, entries = things_entry(data)
+    _, before = things_entry(original)
+    for i, (entry, old) in enumerate(zip(entries, before)):
+        if i != at and (entry != old or data[entry[0]:entry[0] + entry[1]] != original[old[0]:old[0] + old[1]]):
+            harness.fail("%s: entry %d or its lump changed" % (name, i))
+    if entries[at][2] != before[at][2]:
+        harness.fail("%s: the THINGS entry's name changed" % name)
+    entry_at = struct.unpack_from("<i", original, 8)[0] + 16 * at
+    kept = bytearray(data[:len(original)])
+    kept[entry_at:entry_at + 8] = original[entry_at:entry_at + 8]
+    if len(data) < len(original) or bytes(kept) != original:
+        harness.fail("%s: a byte of the original outside the THINGS entry changed" % name)
+    found = things_list(data)
+    if found not in lists:
+        harness.fail("%s: THINGS holds a list that is neither before nor after an edit: %d records" % (name, len(found)))
+    return lists.index(found)
+
+
+class Runs(harness.FolderRun):
+    def __init__(self, session):
+        self.session = session
+        self.folder = session.work + "/crash"
+        shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(session.state, ignore_errors=True)
+        os.mkdir(self.folder)
+        with open(self.folder + "/doom.wad", "wb") as f:
+            f.write(session.original)
+        shutil.copyfile(session.root + "/data/EDITOR.DAT", self.folder + "/EDITOR.DAT")
+        self.proc = None
+
+    def start(self, command):
+        session = self.session
+        session.x.move(0, 0)  # away from record 1, where the program puts it
+        self.proc = subprocess.Popen(command, cwd=self.folder, env=session.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc.stdin.write(b"1\n1\n")
+        self.proc.stdin.flush()
+        session.watched = self.proc
+        window = harness.wait_until(lambda: session.find_window("Quillmap - E1M1") or self.ended(), 30, "the window")
+        if window is True:
+            return False
+        session.take_window(window)
+        first = torn.first_point()
+        harness.wait_until(lambda: self.ended() or session.pointer_at() == first, 30, "the pointer on record 1")
+        return not self.ended()
+
+    def wait_list(self, expected):
+        harness.wait_until(lambda: things_list(self.wad()) == expected or self.ended(), 15, "the list or the end")
+        return not self.ended()
+
+    def insert(self, expected):
+        if self.ended():
+            return False
+        session = self.session
+        if not session.move(*INSERT_AT):
+            return False
+        session.choose(IMP_ENTRY, INSERT_AT, lambda: session.key("Insert"))
+        return self.wait_list(expected)
+
+    def delete(self, n, expected):
+        """Deletes the thing first at torn.source(n)."""
+        if self.ended():
+            return False
+        # Carried, so the key surely acts on it.
+        if not self.session.pick_up(*torn.source(n)):
+            return False
+        self.session.key("Delete")
+        return self.wait_list(expected)
+
+    def edits(self, lists):
+        """An insert, then a delete in the middle (the list goes to the end of the
+        file), then another (back to where the first new list stood, the rest cut off)."""
+        return self.insert(lists[1]) and self.delete(1, lists[2]) and self.delete(2, lists[3])
+
+    def undo(self, expected):
+        if self.ended():
+            return False
+        self.session.key("u")
+        return self.wait_list(expected)
+
+    def finish(self):
+        if not self.ended():
+            self.session.key("Escape")
+        try:
+            self.out, self.err = self.proc.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.communicate()
+            harness.fail("the program did not end")
+        return self.proc.returncode
+
+
+def undo_all(runs, name, original, lists, done):
+    """Started again: each undo takes THINGS one list back, and the last gives the original."""
+    if not runs.start([runs.session.program]):
+        harness.fail("%s: the restarted program ended early" % name)
+    for k in range(done, 0, -1):
+        if not runs.undo(lists[k - 1]):
+            harness.fail("%s: the program ended at an undo" % name)
+    runs.session.key("u")  # one more: nothing left to undo
+    code = runs.finish()
+    if code != 0:
+        harness.fail("%s: the restarted program ended with %d: %r" % (name, code, runs.out[-300:]))
+    if runs.wad() != original:
+        harness.fail("%s: undoing every edit did not give back the original (%d bytes, not %d)" %
+                     (name, len(runs.wad()), len(original)))
+    print("%-36s THINGS held list %d; undone to the original" % (name, done))
+
+
+def strace(program, calls, *rules):
+    command = ["strace", "-f", "-o", "/dev/null", "-e", "trace=" + calls]
+    for rule in rules:
+        command += ["-e", rule]
+    return command + [program]
+
+
+def main(program, root):
+    harness.require_tools("strace", "Xvfb", "xdotool")
+    started = time.monotonic()
+    session = harness.Session(program, root)
+    try:
+        original, _, _ = torn.fixture()
+        session.original = original
+        before = things_list(original)
+        mx, my = harness.unproject(torn.view(), *INSERT_AT)
+        added = before + [struct.pack("<hhHHH", mx, my, 0, IMP, 7)]
+        removed = added[:4] + added[5:]
+        lists = [before, added, removed, removed[:4] + removed[5:]]
+
+        # The calls an insert and a delete make, counted in a run that is not killed.
+        runs = Runs(session)
+        log = session.work + "/calls.log"
+        command = ["strace", "-f", "-o", log, "-e", "trace=pwrite64,fdatasync", program]
+        if not (runs.start(command) and runs.edits(lists)):
+            harness.fail("the insert and the deletes did not reach the file")
+        runs.finish()
+        calls = open(log).read()
+        counts = {call: calls.count(call + "(") for call in ("pwrite64", "fdatasync")}
+        print("an insert and two deletes: %d writes and %d syncs" % (counts["pwrite64"], counts["fdatasync"]))
+
+        for call in ("pwrite64", "fdatasync"):
+            for k in range(1, counts[call] + 1):
+                name = "killed at %s %d" % (call, k)
+                runs = Runs(session)
+                if runs.start(strace(program, call, "inject=%s:signal=KILL:when=%d" % (call, k))):
+                    runs.edits(lists)
+                code = runs.finish()
+                if code not in (-signal.SIGKILL, 128 + signal.SIGKILL):
+                    harness.fail("%s: exit code %d, output %r %r" % (name, code, runs.out[-300:], runs.err[-500:]))
+                data = runs.wad()
+                done = check_valid(name, data, original, lists)
+                undo_all(runs, name, original, lists, done)
+
+        # Killed as the second delete cuts off what follows its list.
+        name = "killed at the cut of a delete"
+        runs = Runs(session)
+        if runs.start(strace(program, "ftruncate", "inject=ftruncate:signal=KILL:when=1")):
+            runs.edits(lists)
+        code = runs.finish()
+        if code not in (-signal.SIGKILL, 128 + signal.SIGKILL):
+            harness.fail("%s: exit code %d" % (name, code))
+        if check_valid(name, runs.wad(), original, lists) != 3:
+            harness.fail("%s: the delete's entry was not written before the cut" % name)
+        undo_all(runs, name, original, lists, 3)
+
+        # Killed as an undo cuts off the space the insert appended.
+        name = "killed at the cut of an undo"
+        runs = Runs(session)
+        if runs.start(strace(program, "ftruncate", "inject=ftruncate:signal=KILL:when=1")) and runs.insert(added):
+            runs.undo(before)
+        code = runs.finish()
+        if code not in (-signal.SIGKILL, 128 + signal.SIGKILL):
+            harness.fail("%s: exit code %d" % (name, code))
+        if check_valid(name, runs.wad(), original, lists) != 0:
+            harness.fail("%s: the undo's entry was not written before the cut" % name)
+        undo_all(runs, name, original, lists, 0)
+        print("time: %.0f s" % (time.monotonic() - started))
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    print("PASS")
