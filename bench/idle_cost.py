@@ -19,13 +19,28 @@ Continuous-motion latency, at window scales 1, 2 and 4 (QUILLMAP_SCALE, each
 in a fresh run on a screen large enough): the pointer is warped through our own
 connection in steps of 3 picture pixels along the diagonal of the largest empty
 square of the map, back and forth, each move made as soon as the crosshair of
-the last one is on the screen (the four ends of its arms lit), with no pause.
+the last one is on the screen (the four ends of its arms lit), with no pause;
+with each scale, the editor's and the X server's CPU per move in microseconds
+(schedstat over the moves), and the system calls per move over 100 more moves
+made with the editor under `strace -f -c` (the reads of the display, recvmsg,
+those of them that found nothing, and all calls; their latency is not counted).
+
+Wheel step, at scale 4 on E1M5 (freedoom1.wad) and MAP12 (freedoom2.wad): the
+pointer rests in the middle of the picture and the wheel is turned one step
+toward the map, then one back, through XTest on our own connection; each step
+is timed from the turn to the moment the new picture is on the screen (three
+columns and two rows of the window, read again and again, all hold what they
+hold once the step has settled).
 """
 
 import ctypes
 import os
 import random
+import shutil
+import signal
 import statistics
+import tempfile
+import zlib
 import subprocess
 import sys
 import time
@@ -48,6 +63,13 @@ CONTINUOUS_MAX_TARGET_MS = 16.0
 TARGET_SCALE = 2  # the continuous-motion targets hold at this scale
 BIG_SCREEN = "2600x2000"  # room for the window at scale 4
 LABEL_ROWS = 24  # the two labels at the top
+TRACED_MOVES = 100
+WHEEL_LEVELS = ("E1M5", "MAP12")
+WHEEL_SCALE = 4
+WHEEL_STEPS = 60
+WHEEL_SETTLE_S = 0.5
+WHEEL_MEDIAN_TARGET_MS = 4.0
+WHEEL_MAX_TARGET_MS = 8.0
 
 
 class XImage(ctypes.Structure):
@@ -134,6 +156,23 @@ class Display:
                                      x11.XDisplayHeight(self.display, screen), x11.XDefaultDepth(self.display, screen),
                                      x11.XServerVendor(self.display).decode("latin-1"))
 
+    def strip_sums(self, boxes):
+        """A checksum of the root window's pixels in each box (x, y, width, height)."""
+        sums = []
+        for x, y, width, height in boxes:
+            data, _, _ = self.image(x, y, width, height)
+            sums.append(zlib.crc32(data))
+        return sums
+
+    def turn_wheel(self, button):
+        """One wheel step through XTest: button 4 away from the user, 5 toward."""
+        if not hasattr(self, "xtst"):
+            self.xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+            self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent(self.display, button, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, button, 0, 0)
+        self.x11.XFlush(self.display)
+
     def close(self):
         self.x11.XCloseDisplay(self.display)
 
@@ -154,6 +193,37 @@ def cpu_ns(pid):
         except FileNotFoundError:
             pass  # a thread that ended meanwhile
     return total
+
+
+def syscalls_during(pid, run):
+    """System calls of the process's threads while run() ran, by strace -f -c: (recvmsg, those of them that
+    found nothing (EAGAIN), all), or None."""
+    if shutil.which("strace") is None:
+        return None
+    out = tempfile.NamedTemporaryFile(prefix="quillmap-strace-", delete=False)
+    out.close()
+    tracer = subprocess.Popen(["strace", "-f", "-c", "-o", out.name, "-p", str(pid)], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    time.sleep(0.5)  # attached to every thread
+    try:
+        run()
+    finally:
+        tracer.send_signal(signal.SIGINT)
+        tracer.wait()
+    with open(out.name) as f:
+        lines = f.read().splitlines()
+    os.unlink(out.name)
+    recvmsg = empty = total = 0
+    for line in lines:
+        fields = line.split()
+        # % time, seconds, usecs/call, calls, [errors,] syscall
+        if len(fields) >= 5 and fields[-1] != "total" and fields[3].isdigit():
+            calls = int(fields[3])
+            total += calls
+            if fields[-1] == "recvmsg":
+                recvmsg += calls
+                empty += int(fields[4]) if len(fields) == 6 else 0
+    return (recvmsg, empty, total) if total > 0 else None
 
 
 def cpu_use(pid):
@@ -285,23 +355,92 @@ def continuous_latency(program, scale):
         warp(low)
         harness.wait_until(lambda: crosshair_at(display, origin, scale, left + low, top + low), 10, "the crosshair")
         samples, reads = [], []
-        p, direction = low, 1
-        for _ in range(CONTINUOUS_MOVES):
-            if not low <= p + direction * CONTINUOUS_STEP <= high:
-                direction = -direction
-            p += direction * CONTINUOUS_STEP
-            moved = time.monotonic()
-            warp(p)
+        state = {"p": low, "direction": 1}
+
+        def moves(count):
+            for _ in range(count):
+                p, direction = state["p"], state["direction"]
+                if not low <= p + direction * CONTINUOUS_STEP <= high:
+                    direction = -direction
+                p += direction * CONTINUOUS_STEP
+                state["p"], state["direction"] = p, direction
+                moved = time.monotonic()
+                warp(p)
+                while True:
+                    before = time.monotonic()
+                    shown = crosshair_at(display, origin, scale, left + p, top + p)
+                    reads.append(time.monotonic() - before)
+                    if shown:
+                        break
+                    if before > moved + 2:
+                        harness.fail("no crosshair at (%d, %d) 2 s after the move" % (left + p, top + p))
+                samples.append(1000 * (time.monotonic() - moved))
+
+        pids = [session.proc.pid] + ([session.xvfb.pid] if session.xvfb is not None else [])
+        ns0 = [cpu_ns(pid) for pid in pids]
+        moves(CONTINUOUS_MOVES)
+        ns1 = [cpu_ns(pid) for pid in pids]
+        per_move = [(b - a) / 1000.0 / CONTINUOUS_MOVES for a, b in zip(ns0, ns1)]
+        kept = len(samples), len(reads)
+        calls = syscalls_during(session.proc.pid, lambda: moves(TRACED_MOVES))
+        del samples[kept[0]:], reads[kept[1]:]
+        return samples, reads, side, per_move, calls
+    finally:
+        if display is not None:
+            display.close()
+        session.close()
+
+
+def wheel_latency(program, level):
+    """Milliseconds from each wheel step to its picture on the screen, and the read times."""
+    game = harness.FREEDOOM2 if level.startswith("MAP") else harness.FREEDOOM
+    scale = WHEEL_SCALE
+    session = harness.Session(program, ROOT, game=game, scale=scale, size=BIG_SCREEN)
+    display = None
+    try:
+        answers = "%d\n" % int(level[3:]) if level.startswith("MAP") else "%s\n%s\n" % (level[1], level[3])
+        session.start(answers, "Quillmap - " + level)
+        display = Display(session.env["DISPLAY"])
+        ox, oy = session.origin
+        width, height = 640 * scale, 480 * scale
+        top = LABEL_ROWS * scale
+        boxes = [(ox + width * k // 4, oy + top, 1, height - top) for k in (1, 2, 3)]
+        boxes += [(ox, oy + height * k // 3, width, 1) for k in (1, 2)]
+        display.warp(ox + width // 2 + scale // 2, oy + height // 2 + scale // 2)
+        time.sleep(WHEEL_SETTLE_S)
+
+        def settled():
+            time.sleep(WHEEL_SETTLE_S)
+            display_sums = display.strip_sums(boxes)
+            time.sleep(WHEEL_SETTLE_S)
+            again = display.strip_sums(boxes)
+            if again != display_sums:
+                harness.fail("the picture did not settle after a wheel step")
+            return again
+
+        # A step toward the map and one back, twice: the pictures the steps settle on.
+        states = [settled()]
+        for button in (4, 5, 4, 5):
+            display.turn_wheel(button)
+            states.append(settled())
+        if states[1] == states[0] or states[2] != states[0] or states[3] != states[1]:
+            harness.fail("a wheel step and one back do not come back to the same picture on " + level)
+        samples, reads = [], []
+        for i in range(WHEEL_STEPS):
+            button, wanted = (4, states[1]) if i % 2 == 0 else (5, states[0])
+            turned = time.monotonic()
+            display.turn_wheel(button)
             while True:
                 before = time.monotonic()
-                shown = crosshair_at(display, origin, scale, left + p, top + p)
+                sums = display.strip_sums(boxes)
                 reads.append(time.monotonic() - before)
-                if shown:
+                if sums == wanted:
                     break
-                if before > moved + 2:
-                    harness.fail("no crosshair at (%d, %d) 2 s after the move" % (left + p, top + p))
-            samples.append(1000 * (time.monotonic() - moved))
-        return samples, reads, side
+                if before > turned + 2:
+                    harness.fail("no new picture 2 s after a wheel step on " + level)
+            samples.append(1000 * (time.monotonic() - turned))
+            time.sleep(random.uniform(0.05, 0.1))
+        return samples, reads
     finally:
         if display is not None:
             display.close()
@@ -381,11 +520,11 @@ def main(program):
     print()
     print("continuous motion, %d moves of %d picture pixels with no pause (E1M6, the largest empty square):"
           % (CONTINUOUS_MOVES, CONTINUOUS_STEP))
-    print("| scale | window | median | 90th | max | read | target |")
-    print("|---|---|---|---|---|---|---|")
+    print("| scale | window | median | 90th | max | read | target | µs/move editor + X | recvmsg (empty) / calls per move |")
+    print("|---|---|---|---|---|---|---|---|---|")
     continuous_met = True
     for scale in LATENCY_SCALES:
-        moving, reads, side = continuous_latency(program, scale)
+        moving, reads, side, per_move, calls = continuous_latency(program, scale)
         median, worst = statistics.median(moving), max(moving)
         verdict = "-"
         if scale == TARGET_SCALE:
@@ -393,10 +532,31 @@ def main(program):
             continuous_met = continuous_met and met
             verdict = "median <= %g, max <= %g ms: %s" % (CONTINUOUS_MEDIAN_TARGET_MS, CONTINUOUS_MAX_TARGET_MS,
                                                        "met" if met else "NOT MET")
-        print("| %d | %dx%d | %.1f ms | %.1f ms | %.1f ms | %.2f ms | %s |" % (
+        cost = " + ".join("%.0f" % us for us in per_move)
+        counted = "-" if calls is None else "%.1f (%.1f empty) / %.1f" % tuple(c / TRACED_MOVES for c in calls)
+        print("| %d | %dx%d | %.1f ms | %.1f ms | %.1f ms | %.2f ms | %s | %s | %s |" % (
             scale, 640 * scale, 480 * scale, median, percentile(moving, 0.9), worst,
-            1000 * statistics.median(reads), verdict))
-    failed = any(ticks > CPU_TARGET_TICKS for _, _, ticks in rows) or not latency_met or not continuous_met
+            1000 * statistics.median(reads), verdict, cost, counted))
+    print()
+    print("wheel step to the new picture on the screen, scale %d, %d steps (in and out in turn):"
+          % (WHEEL_SCALE, WHEEL_STEPS))
+    print("| level | median | 90th | max | read | target |")
+    print("|---|---|---|---|---|---|")
+    wheel_met = True
+    for level in WHEEL_LEVELS:
+        if not os.path.exists(harness.FREEDOOM2 if level.startswith("MAP") else harness.FREEDOOM):
+            print("| %s | - | - | - | - | game file not installed |" % level)
+            continue
+        steps, reads = wheel_latency(program, level)
+        median, worst = statistics.median(steps), max(steps)
+        met = median <= WHEEL_MEDIAN_TARGET_MS and worst <= WHEEL_MAX_TARGET_MS
+        wheel_met = wheel_met and met
+        print("| %s | %.1f ms | %.1f ms | %.1f ms | %.2f ms | median <= %g, max <= %g ms: %s |" % (
+            level, median, percentile(steps, 0.9), worst, 1000 * statistics.median(reads), WHEEL_MEDIAN_TARGET_MS,
+            WHEEL_MAX_TARGET_MS, "met" if met else "NOT MET"))
+    print("(load average %s)" % " ".join("%.1f" % x for x in os.getloadavg()))
+    failed = (any(ticks > CPU_TARGET_TICKS for _, _, ticks in rows) or not latency_met or not continuous_met
+              or not wheel_met)
     return 1 if failed else 0
 
 

@@ -1,11 +1,13 @@
 """Quillmap beside Eureka, the map editor Debian users already have, in one run.
 
-Usage: python3 bench/versus_eureka.py build-bench/quillmap
+Usage: python3 bench/versus_eureka.py [--levels E1M6,MAP01] [--scales 1,4] [--rounds N] build-bench/quillmap
 
-Starts each editor in turn under one Xvfb, on the same copy of freedoom1.wad,
-on E1M6, E1M5, E3M5 and E4M1, each at window scales 1, 2 and 4 (Quillmap with
-QUILLMAP_SCALE, Eureka's window resized to the same 640 x 480 multiple), and
-prints tables with both columns and the ratio:
+Starts each editor in turn under one Xvfb, on the same copy of freedoom1.wad
+(freedoom2.wad for MAPxx levels), on E1M6, E1M5, E3M5, E4M1, MAP01 and MAP12
+unless --levels says otherwise, each at window scales 1, 2 and 4 (Quillmap with
+QUILLMAP_SCALE, Eureka's window resized to the same 640 x 480 multiple), in
+--rounds alternating rounds (1 unless said; each figure is the median of the
+rounds), and prints tables with both columns and the ratio:
 
 - map drawn after start: from the start of the process to the first capture of
   the screen in which nearly all rows that the start changes (95 %) hold their
@@ -18,11 +20,15 @@ prints tables with both columns and the ratio:
 - CPU while the pointer moves continuously (a warp every 4 ms for 4 s), along
   two paths: over the map (a box in the middle of the view) and over empty
   floor (the largest square of the view that holds only the background); each
-  editor's CPU and the X server's over the same time, and their sum.
+  editor's CPU and the X server's over the same time, and their sum; the same
+  per pointer move in microseconds;
+- system calls per move: the same path once more, the editor under
+  `strace -f -c` (its CPU not counted), the reads of the display (recvmsg),
+  those of them that found nothing (EAGAIN) and all calls, divided by the moves.
 
 Eureka runs as `eureka --home <temp dir> --iwad <copy> --warp E1M6`. The copy
-is one file with two names (doom.wad for Quillmap, freedoom1.wad for Eureka,
-whose game is known from the name). Eureka must not write it: run as root,
+is one file with two names (doom.wad for Quillmap, freedoom1.wad or
+freedoom2.wad for Eureka, whose game is known from the name). Eureka must not write it: run as root,
 this script starts Eureka as the user nobody (setpriv) while the copy belongs
 to root with mode 0644; otherwise the copy is made read-only, which binds a
 user who is not root. Either way the copy's SHA-256 is checked at the end.
@@ -31,10 +37,12 @@ Nothing is installed: without eureka the script says so and ends.
 
 import ctypes
 import hashlib
+import argparse
 import math
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -45,9 +53,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 import harness  # noqa: E402
-from idle_cost import Display, cpu_ns, cpu_ticks  # noqa: E402
+from idle_cost import Display, cpu_ns, cpu_ticks, syscalls_during  # noqa: E402
 
-LEVELS = ("E1M6", "E1M5", "E3M5", "E4M1")
+LEVELS = ("E1M6", "E1M5", "E3M5", "E4M1", "MAP01", "MAP12")
 SCALES = (1, 2, 4)
 SCREEN = (2600, 2000)  # room for a window at scale 4
 IDLE_S = 5.0
@@ -188,11 +196,13 @@ def time_to_drawn(screen, proc, started, blank):
 
 
 def cpu_shares(pids, run):
-    """Share of one core each process used while run() ran (schedstat), and the clock ticks of the first."""
+    """Share of one core each process used while run() ran (schedstat), the clock ticks of the first, and
+    each process's nanoseconds on a CPU."""
     ns0, ticks0, t0 = [cpu_ns(pid) for pid in pids], cpu_ticks(pids[0]), time.monotonic()
     run()
     ns1, ticks1, t1 = [cpu_ns(pid) for pid in pids], cpu_ticks(pids[0]), time.monotonic()
-    return [100.0 * (b - a) / 1e9 / (t1 - t0) for a, b in zip(ns0, ns1)], ticks1 - ticks0
+    return ([100.0 * (b - a) / 1e9 / (t1 - t0) for a, b in zip(ns0, ns1)], ticks1 - ticks0,
+            [b - a for a, b in zip(ns0, ns1)])
 
 
 def continuous_path(screen, left, top, right, bottom):
@@ -207,7 +217,7 @@ def continuous_path(screen, left, top, right, bottom):
             time.sleep(pause)
 
 
-def measure(screen, xvfb_pid, env, argv, cwd, stdin_text, title, box, size, margin):
+def measure(screen, xvfb_pid, env, argv, cwd, stdin_text, title, box, size, margin, trace):
     """Starts one editor, measures it, ends it. box: the area of the window over the map, as fractions;
     size: the window size to give it; margin: room kept inside an empty square for the pointer's shape."""
     blank = screen.rows()
@@ -234,18 +244,21 @@ def measure(screen, xvfb_pid, env, argv, cwd, stdin_text, title, box, size, marg
         empty = screen.empty_box(left, top, right, bottom, CELL * size[0] // 640)
         screen.warp((left + right) // 2, (top + bottom) // 2)
         time.sleep(SETTLE_S)
-        (idle, _), idle_ticks = cpu_shares([proc.pid, xvfb_pid], lambda: time.sleep(IDLE_S))
-        moving = {}
-        (editor, server), _ = cpu_shares([proc.pid, xvfb_pid], lambda: continuous_path(screen, left, top, right,
-                                                                                        bottom))
-        moving["map"] = (editor, server)
+        (idle, _), idle_ticks, _ = cpu_shares([proc.pid, xvfb_pid], lambda: time.sleep(IDLE_S))
+        paths = {"map": (left, top, right, bottom)}
         if empty is not None and empty[2] - empty[0] > 2 * margin + 4:
             e_left, e_top, e_right, e_bottom = empty
-            screen.warp(e_left + margin, e_top + margin)
+            paths["empty floor"] = (e_left + margin, e_top + margin, e_right - margin, e_bottom - margin)
+        moving = {}
+        for path, (p_left, p_top, p_right, p_bottom) in paths.items():
+            def run():
+                continuous_path(screen, p_left, p_top, p_right, p_bottom)
+            screen.warp(p_left, p_top)
             time.sleep(0.5)
-            (editor, server), _ = cpu_shares([proc.pid, xvfb_pid], lambda: continuous_path(
-                screen, e_left + margin, e_top + margin, e_right - margin, e_bottom - margin))
-            moving["empty floor"] = (editor, server, e_right - e_left)
+            (editor, server), _, ns = cpu_shares([proc.pid, xvfb_pid], run)
+            calls = syscalls_during(proc.pid, run) if trace else None
+            moving[path] = {"editor": editor, "server": server, "editor_us": ns[0] / 1000.0 / MOVES,
+                            "server_us": ns[1] / 1000.0 / MOVES, "calls": calls}
         rss = peak_rss_mb(proc.pid)
         if proc.poll() is not None:
             harness.fail(argv[0] + " ended during the measures")
@@ -265,60 +278,96 @@ def ratio(ours, theirs):
     return "%.2f" % (ours / theirs) if theirs > 0 else "-"
 
 
-def main(program):
+def median_result(rounds):
+    """One result whose every figure is the median of the rounds'."""
+    first = rounds[0]
+    result = {key: statistics.median(r[key] for r in rounds) for key in ("drawn", "read", "rss", "idle",
+                                                                          "idle_ticks")}
+    result["moving"] = {}
+    for path in first["moving"]:
+        runs = [r["moving"][path] for r in rounds if path in r["moving"]]
+        figures = {key: statistics.median(run[key] for run in runs) for key in ("editor", "server", "editor_us",
+                                                                                 "server_us")}
+        traced = [run["calls"] for run in runs if run["calls"] is not None]
+        figures["calls"] = (tuple(statistics.median(c[i] for c in traced) for i in range(3)) if traced else None)
+        result["moving"][path] = figures
+    return result
+
+
+def per_move(calls):
+    return "-" if calls is None else "%.1f (%.1f empty) / %.1f" % tuple(c / MOVES for c in calls)
+
+
+def main(program, levels, scales, rounds):
     program = os.path.abspath(program)
     if not os.access(program, os.X_OK):
         harness.fail(program + " is not an executable")
     eureka = find_eureka()
     if eureka is None:
         harness.skip("eureka is not installed (apt-get install eureka)")
-    if not os.path.exists(harness.FREEDOOM):
-        harness.skip(harness.FREEDOOM + " is not installed")
+    games = {"freedoom1.wad": harness.FREEDOOM, "freedoom2.wad": harness.FREEDOOM2}
+    for level in levels:
+        if not os.path.exists(games[game_of(level)]):
+            harness.skip(games[game_of(level)] + " is not installed")
     harness.require_tools("Xvfb", "xdotool")
+    trace = shutil.which("strace") is not None
 
     work = tempfile.mkdtemp(prefix="quillmap-versus-")
     xvfb = None
     screen = None
     try:
-        copy = os.path.join(work, "freedoom1.wad")
-        shutil.copyfile(harness.FREEDOOM, copy)
-        os.link(copy, os.path.join(work, "doom.wad"))
-        shutil.copyfile(os.path.join(ROOT, "data", "EDITOR.DAT"), os.path.join(work, "EDITOR.DAT"))
         home = os.path.join(work, "eureka-home")
         os.mkdir(home)
         os.chmod(work, 0o755)
+        copies, originals = {}, {}
+        for name, installed in games.items():
+            if not any(game_of(level) == name for level in levels):
+                continue
+            folder = os.path.join(work, name.split(".")[0])
+            os.mkdir(folder)
+            os.chmod(folder, 0o755)
+            copy = os.path.join(folder, name)
+            shutil.copyfile(installed, copy)
+            os.link(copy, os.path.join(folder, "doom.wad"))
+            for catalogue in ("EDITOR.DAT", "EDITOR2.DAT"):
+                shutil.copyfile(os.path.join(ROOT, "data", catalogue), os.path.join(folder, catalogue))
+            copies[name], originals[name] = copy, sha256(installed)
         as_user = []
         if os.geteuid() == 0:
             if shutil.which("setpriv") is None:
                 harness.skip("run as root, the script needs setpriv to start Eureka as nobody")
             os.chown(home, NOBODY, NOBODY)
-            os.chmod(copy, 0o644)
+            for copy in copies.values():
+                os.chmod(copy, 0o644)
             # setpriv runs eureka in its own process, so the process measured is Eureka's.
             as_user = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"]
-            guard = "Eureka ran as the user nobody; the copy belongs to root, mode 0644"
+            guard = "Eureka ran as the user nobody; the copies belong to root, mode 0644"
         else:
-            os.chmod(copy, 0o444)
-            guard = "the copy is read-only (mode 0444) to this user, who runs both editors"
-        original = sha256(harness.FREEDOOM)
+            for copy in copies.values():
+                os.chmod(copy, 0o444)
+            guard = "the copies are read-only (mode 0444) to this user, who runs both editors"
 
         display, xvfb = harness.start_xvfb("-br", size="%dx%d" % SCREEN)
         screen = Screen(display)
         base_env = dict(os.environ, DISPLAY=display)
         base_env.pop("WAYLAND_DISPLAY", None)
-        results = {}
-        for level in LEVELS:
-            episode, mission = level[1], level[3]
-            for scale in SCALES:
-                size = (640 * scale, 480 * scale)
-                results[("Quillmap", level, scale)] = measure(
-                    screen, xvfb.pid, dict(base_env, QUILLMAP_SCALE=str(scale)), [program], work,
-                    "%s\n%s\n" % (episode, mission), "^Quillmap - %s$" % level, (0.1, 0.1, 0.9, 0.9), size,
-                    8 * scale)
-                results[("Eureka", level, scale)] = measure(
-                    screen, xvfb.pid, dict(base_env, HOME=home),
-                    as_user + [eureka, "--home", home, "--iwad", copy, "--warp", level], work, "", re.escape(level),
-                    (0.1, 0.2, 0.6, 0.8), size, 8 * scale)
-        unchanged = sha256(copy) == original
+        runs = {}
+        for _ in range(rounds):
+            for level in levels:
+                copy = copies[game_of(level)]
+                folder = os.path.dirname(copy)
+                answers = ("%d\n" % int(level[3:])) if level.startswith("MAP") else "%s\n%s\n" % (level[1], level[3])
+                for scale in scales:
+                    size = (640 * scale, 480 * scale)
+                    runs.setdefault(("Quillmap", level, scale), []).append(measure(
+                        screen, xvfb.pid, dict(base_env, QUILLMAP_SCALE=str(scale)), [program], folder, answers,
+                        "^Quillmap - %s$" % level, (0.1, 0.1, 0.9, 0.9), size, 8 * scale, trace))
+                    runs.setdefault(("Eureka", level, scale), []).append(measure(
+                        screen, xvfb.pid, dict(base_env, HOME=home),
+                        as_user + [eureka, "--home", home, "--iwad", copy, "--warp", level], folder, "",
+                        re.escape(level), (0.1, 0.2, 0.6, 0.8), size, 8 * scale, trace))
+        results = {key: median_result(value) for key, value in runs.items()}
+        unchanged = all(sha256(copy) == originals[name] for name, copy in copies.items())
     finally:
         if screen is not None:
             screen.close()
@@ -330,63 +379,85 @@ def main(program):
     version = subprocess.run([eureka, "--version"], capture_output=True, text=True).stdout.strip().splitlines()
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),
                  "unknown CPU")
-    print("Machine: %s, %d cores; Xvfb %dx%dx24; %s" % (model, os.cpu_count(), SCREEN[0], SCREEN[1],
-                                                       version[-1] if version else "eureka"))
+    print("Machine: %s, %d cores, load average %s; Xvfb %dx%dx24; %s" % (
+        model, os.cpu_count(), " ".join("%.1f" % x for x in os.getloadavg()), SCREEN[0], SCREEN[1],
+        version[-1] if version else "eureka"))
+    print("%d round%s, each figure the median of the rounds." % (rounds, "" if rounds == 1 else "s"))
     print()
     print("Start and rest (Eureka's drawn time at its own first size, before the resize):")
     print()
     print("| level | scale | map drawn Q / E | peak RSS Q / E | idle CPU Q / E (schedstat) | idle ticks Q / E |")
     print("|---|---|---|---|---|---|")
-    for level in LEVELS:
-        for scale in SCALES:
+    for level in levels:
+        for scale in scales:
             q, e = results[("Quillmap", level, scale)], results[("Eureka", level, scale)]
             print("| %s | %d | %.2f / %.2f s | %.1f / %.1f MB | %.3f / %.3f %% | %d / %d |" % (
                 level, scale, q["drawn"], e["drawn"], q["rss"], e["rss"], q["idle"], e["idle"], q["idle_ticks"],
                 e["idle_ticks"]))
     print()
-    print("CPU while the pointer moves continuously (%d warps, %d ms apart), as a share of one core:"
+    print("CPU while the pointer moves continuously (%d warps, %d ms apart), as a share of one core, and per move:"
           % (MOVES, 1000 * MOVE_GAP_S))
     print()
-    print("| level | scale | path | Quillmap + X server | Eureka + X server | ratio | target <= %.2f |" % TARGET_SHARE)
-    print("|---|---|---|---|---|---|---|")
+    print("| level | scale | path | Quillmap + X server | Eureka + X server | ratio | target <= %.2f "
+          "| µs/move Q + X | µs/move E + X | recvmsg (empty) / calls per move Q | E |" % TARGET_SHARE)
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     met = True
-    for level in LEVELS:
-        for scale in SCALES:
+    for level in levels:
+        for scale in scales:
             q, e = results[("Quillmap", level, scale)]["moving"], results[("Eureka", level, scale)]["moving"]
             for path in ("map", "empty floor"):
                 if path not in q or path not in e:
-                    print("| %s | %d | %s | - | - | - | no empty square found |" % (level, scale, path))
+                    print("| %s | %d | %s | - | - | - | no empty square found | - | - | - | - |" % (level, scale, path))
                     continue
-                ours, theirs = q[path][0] + q[path][1], e[path][0] + e[path][1]
+                qp, ep = q[path], e[path]
+                ours, theirs = qp["editor"] + qp["server"], ep["editor"] + ep["server"]
                 ok = theirs > 0 and ours <= TARGET_SHARE * theirs
                 met = met and ok
-                print("| %s | %d | %s | %.1f%% + %.1f%% = %.1f%% | %.1f%% + %.1f%% = %.1f%% | %s | %s |" % (
-                    level, scale, path, q[path][0], q[path][1], ours, e[path][0], e[path][1], theirs,
-                    ratio(ours, theirs), "met" if ok else "NOT MET"))
+                print("| %s | %d | %s | %.1f%% + %.1f%% = %.1f%% | %.1f%% + %.1f%% = %.1f%% | %s | %s "
+                      "| %.0f + %.0f | %.0f + %.0f | %s | %s |" % (
+                          level, scale, path, qp["editor"], qp["server"], ours, ep["editor"], ep["server"], theirs,
+                          ratio(ours, theirs), "met" if ok else "NOT MET", qp["editor_us"], qp["server_us"],
+                          ep["editor_us"], ep["server_us"], per_move(qp["calls"]), per_move(ep["calls"])))
     print()
-    print("Quillmap's moving cost (editor + X server) at scale 4 against scale 1 (target <= %.1f):"
-          % TARGET_SCALE_GROWTH)
-    for level in LEVELS:
-        parts = []
-        for path in ("map", "empty floor"):
-            one, four = results[("Quillmap", level, 1)]["moving"], results[("Quillmap", level, 4)]["moving"]
-            if path in one and path in four:
-                growth = (four[path][0] + four[path][1]) / max(1e-9, one[path][0] + one[path][1])
-                met = met and growth <= TARGET_SCALE_GROWTH
-                parts.append("%s %.2f" % (path, growth))
-        print("  %s: %s" % (level, ", ".join(parts)))
-    print()
+    if 1 in scales and 4 in scales:
+        print("Quillmap's moving cost (editor + X server) at scale 4 against scale 1 (target <= %.1f):"
+              % TARGET_SCALE_GROWTH)
+        for level in levels:
+            parts = []
+            for path in ("map", "empty floor"):
+                one, four = results[("Quillmap", level, 1)]["moving"], results[("Quillmap", level, 4)]["moving"]
+                if path in one and path in four:
+                    growth = (four[path]["editor"] + four[path]["server"]) / max(
+                        1e-9, one[path]["editor"] + one[path]["server"])
+                    met = met and growth <= TARGET_SCALE_GROWTH
+                    parts.append("%s %.2f" % (path, growth))
+            print("  %s: %s" % (level, ", ".join(parts)))
+        print()
     print("CPU as a share of one core; one clock tick is %.2f%% over %g s." % (
         100.0 / os.sysconf("SC_CLK_TCK") / IDLE_S, IDLE_S))
+    if not trace:
+        print("strace is not installed: no system calls counted.")
     reads = [1000 * r["read"] for r in results.values()]
     print("Capture resolution: one screen capture takes %.1f to %.1f ms." % (min(reads), max(reads)))
     print("Targets: %s." % ("all met" if met else "NOT all met"))
-    print("Write guard: %s; the copy afterwards: %s." % (guard, "unchanged" if unchanged else "CHANGED"))
+    print("Write guard: %s; the copies afterwards: %s." % (guard, "unchanged" if unchanged else "CHANGED"))
     return 0 if unchanged else 1
 
 
+def game_of(level):
+    return "freedoom2.wad" if level.startswith("MAP") else "freedoom1.wad"
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print("usage: python3 bench/versus_eureka.py build-bench/quillmap")
-        sys.exit(2)
-    sys.exit(main(sys.argv[1]))
+    parser = argparse.ArgumentParser(description="Quillmap beside Eureka, in one run.")
+    parser.add_argument("program")
+    parser.add_argument("--levels", default=",".join(LEVELS))
+    parser.add_argument("--scales", default=",".join(str(scale) for scale in SCALES))
+    parser.add_argument("--rounds", type=int, default=1)
+    arguments = parser.parse_args()
+    chosen = arguments.levels.split(",")
+    for name in chosen:
+        if not re.fullmatch(r"E[1-4]M[1-9]|MAP(0[1-9]|[12][0-9]|3[0-2])", name):
+            parser.error("not a level: " + name)
+    sys.exit(main(arguments.program, chosen, [int(x) for x in arguments.scales.split(",")],
+                  max(1, arguments.rounds)))

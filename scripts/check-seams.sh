@@ -78,7 +78,6 @@ declare -A resetBy=(
   [platform/backend.cpp:current]=UseScriptBackend
   [platform/present_pacing.cpp:programWaits]=ResetPresentPacing [platform/present_pacing.cpp:presentedOnce]=ResetPresentPacing
   [platform/present_pacing.cpp:lastPresentUs]=ResetPresentPacing
-  [platform/button_feed.cpp:pressedAtReport]=ClearPendingReleases [platform/button_feed.cpp:releaseHeld]=ClearPendingReleases
   [platform/console.cpp:consoleIn]=ConsoleAttachStandard [platform/console.cpp:consoleOut]=ConsoleAttachStandard
   [platform/console.cpp:consoleIsTerminal]=ConsoleAttachStandard [platform/console.cpp:terminalChecked]=ConsoleAttachStandard
   [platform/console.cpp:inputIsTerminal]=ConsoleAttachStandard [platform/console.cpp:midLine]=ConsoleAttachStandard

@@ -36,6 +36,8 @@ TEST(ScaledPictureTest, AreasLandScaledAndClippedOnTheTarget) {
       {"a window smaller than the picture, 16 bits", 2, 2, 1000, 700, -140, -130, kWholeFrame},
       {"an area off the target", 2, 4, 1000, 700, -140, -130, {0, 0, 60, 60}},
       {"the last pixel at scale 4", 4, 4, 2560, 1920, 0, 0, {639, 479, 639, 479}},
+      {"blocks cut by the clip at both ends, scale 3, 32 bits", 3, 4, 1000, 700, -139, -130, kWholeFrame},
+      {"blocks cut at both ends, scale 5, 32 bits", 5, 4, 1003, 700, -142, -130, {20, 20, 300, 200}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/button_feed.h"
+#include "platform/mouse_driver.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/testing/script_backend.h"
@@ -70,24 +71,36 @@ TEST_F(ScriptBackendTest, AUsedUpScriptEndsTheRunAfterSixtySeconds) {
   EXPECT_THROW(Delay(60001), ScriptExhausted);
 }
 
-TEST_F(ScriptBackendTest, WindowReleasesHoldAQuickClickForItsReports) {
-  const uint32_t held = WindowReportsBeforeRelease();
-  const struct {
-    bool windowReleases;
-    uint32_t reportsDown;
-  } cases[] = {{false, 0}, {true, held}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.windowReleases);
-    ResetSystem({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}}, {.windowReleases = c.windowReleases});
-    while (VirtualNowMs() < 4) MouseX(Pointer());
-    uint32_t down = 0;
-    while (MouseButtonDown(Pointer(), 1)) ++down;
-    EXPECT_EQ(down, c.reportsDown);
-    EXPECT_FALSE(ReleasePending());
-    while (!MouseButtonDown(Pointer(), 1)) {
+// A click shorter than one pass of a polling loop (press and release in one
+// millisecond, at any query of the pass) is found down by every query of one
+// whole pass under the window's rule, however many queries a pass makes.
+TEST_F(ScriptBackendTest, AClickShorterThanAPassIsSeenByAWholePass) {
+  for (int queries : {1, 3, 8, 20}) {
+    for (int at = 0; at < queries; ++at) {
+      SCOPED_TRACE(testing::Message() << queries << " queries a pass, the click at query " << at);
+      const uint32_t clickMs = 10 + static_cast<uint32_t>(at);
+      ResetSystem({{clickMs, Kind::Press}, {clickMs, Kind::Release}}, {.windowReleases = true});
+      while (VirtualNowMs() < 9) MouseX(Pointer());
+      ReleaseTimeSlice();
+      int wholePasses = 0;
+      int passesSeeing = 0;
+      for (int pass = 0; pass < 4; ++pass) {
+        int down = 0;
+        for (int q = 0; q < queries; ++q) down += MouseButtonDown(Pointer(), 1);
+        wholePasses += down == queries;
+        passesSeeing += down > 0;
+        ReleaseTimeSlice();
+      }
+      EXPECT_GE(wholePasses, 1);
+      EXPECT_LE(passesSeeing, 2) << "and then it is up";
+      EXPECT_FALSE(ReleasePending(MouseDriver));
     }
-    EXPECT_EQ(VirtualNowMs(), 20u) << "a later press counts at once";
   }
+  ResetSystem({{5, Kind::Press}, {5, Kind::Release}, {20, Kind::Press}});
+  while (VirtualNowMs() < 10) EXPECT_FALSE(MouseButtonDown(Pointer(), 1)) << "without the rule the click is lost";
+  while (!MouseButtonDown(Pointer(), 1)) {
+  }
+  EXPECT_EQ(VirtualNowMs(), 20u) << "a later press counts at once";
 }
 
 void ShowCrosshair() {
@@ -143,6 +156,11 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
       {"a label partly off the frame", [] { OutTextXY(630, 475, "Imp"); }, 10 * 5},
       {"nothing on the frame", [] { Line(-50, -5, -10, -20); }, 0},
       {"the whole window", [] { MarkScreenChanged(); }, 640 * 480},
+      {"a redraw of everything that adds one line: its band of tiles", [] {
+         ClearDevice();
+         SetColor(4);
+         Line(0, 200, 639, 200);
+       }, 640 * 16},
   };
   for (int scale : {1, 3}) {
     for (const Case& c : cases) {
@@ -157,6 +175,31 @@ TEST_F(ScriptBackendTest, PresentsSendOnlyWhatChanged) {
       while (VirtualNowMs() < 40) MouseX(Pointer());
       EXPECT_EQ(PresentedPixelCount() - before, c.pixels * scale * scale);
     }
+  }
+}
+
+// Redraws of everything send only the tiles that differ from the window:
+// what they leave out must be what the window already shows.
+TEST_F(ScriptBackendTest, RedrawsLeaveTheWindowAsTheComposedScreen) {
+  ResetSystem({}, {.scale = 2});
+  ShowCrosshair();
+  static uint8_t screen[kScreenHeight][kScreenWidth];
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    ClearDevice();
+    SetColor(static_cast<int16_t>(round + 2));
+    for (int i = 0; i < 40; ++i) Line(i * 16 + round * 5, 30, 639 - i * 13, 470 - round * 40);
+    MouseMoveTo(Pointer(), static_cast<int16_t>(100 + round * 90), 240);
+    const uint32_t until = VirtualNowMs() + 20;
+    while (VirtualNowMs() < until) MouseX(Pointer());
+    ASSERT_FALSE(ScreenChanged());
+    ComposeScreen(screen);
+    const std::vector<uint8_t>& window = PresentedWindow();
+    int wrong = 0;
+    for (size_t y = 0; y < size_t{kScreenHeight} * 2; ++y) {
+      for (size_t x = 0; x < size_t{kScreenWidth} * 2; ++x) wrong += window[y * kScreenWidth * 2 + x] != screen[y / 2][x / 2];
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
+#include "platform/crt.h"
 #include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/memory.h"
@@ -136,7 +137,7 @@ int16_t PickType(const CatalogueTable& catalogue, PointerState& pointer, int16_t
   // The right press that opened the picker turns no page: a turn needs the button up first.
   bool rightHeld = true;
   int16_t p;
-  for (;;) {
+  for (;; ReleaseTimeSlice()) {
     int16_t mx = MouseX(pointer);
     int16_t my = MouseY(pointer);
     p = PositionAt(mx, my);
@@ -160,8 +161,7 @@ int16_t PickType(const CatalogueTable& catalogue, PointerState& pointer, int16_t
     }
     rightHeld = rightDown;
   }
-  while (MouseButtonDown(pointer, kLeftButton)) {
-  }
+  while (MouseButtonDown(pointer, kLeftButton)) ReleaseTimeSlice();
 
   MouseHide(pointer);
   for (ScreenStrip& strip : save.strips) {

@@ -101,8 +101,7 @@ void ReadPointer(EditorRun& run) {
 }
 
 void WaitForLeftRelease(EditorRun& run) {
-  while (MouseButtonDown(run.pointer, kLeftButton)) {
-  }
+  while (MouseButtonDown(run.pointer, kLeftButton)) ReleaseTimeSlice();
 }
 
 int16_t AngleOf(const ThingRecord& record) { return WordOf(record.angleLow, record.angleHigh); }
@@ -722,8 +721,6 @@ void WarnOfMissingStart(EditorRun& run) {
   if (state.playerStartMissing) ShowLabel(run, kWarningLabelRow, kNoPlayerStart);
 }
 
-// Seven position queries and one key check a pass: sdl_backend.cpp relies on both,
-// its kReportsBeforeRelease (8) on the queries, its kPollsBeforeSleep (16) on the eight polls.
 void InnerPass(EditorRun& run) {
   EditStateRecord& state = run.session.state;
   if (state.redrawPending) Redraw(run);  // one left by the pass of a write-back
@@ -759,6 +756,7 @@ void EditLoop(EditorRun& run) {
     StartNextEdit(run);
     do {
       InnerPass(run);
+      ReleaseTimeSlice();  // the loop's one wait
     } while (!run.session.state.commitPending);
     CommitEdit(run);
   }

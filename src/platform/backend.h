@@ -12,10 +12,15 @@ struct Backend {
   // Opens the window; false with the reason in failure when none can be opened.
   bool (*openWindow)(const std::string& title, std::string& failure);
   void (*closeWindow)();
-  // Takes in waiting input and presents the picture when it changed. With
-  // mayWait, a poll may wait for the next event once the program has had time
-  // to see all input so far, so that polling loops cost nothing while idle.
+  // Made by every driver call and keyboard test (mayWait: by a query a polling
+  // loop repeats). Never counted: a backend's rules stand on time and on the
+  // program's waits, not on how many queries a pass makes.
   void (*poll)(bool mayWait);
+  // A polling loop's wait, once a pass (interrupt 2Fh function 1680h): held releases
+  // that the program has now seen go (NoteProgramWaited), the picture is
+  // presented when due, and when no input came since the last wait began, the
+  // backend sleeps until some does, so that polling loops cost nothing while idle.
+  void (*wait)();
   // Waits the milliseconds, keeping the window live.
   void (*delay)(uint32_t milliseconds);
   // Moves the system pointer to where the driver's pointer now stands.
@@ -33,5 +38,3 @@ struct Backend {
 const Backend& WindowBackend();
 void UseBackend(const Backend& backend);
 const Backend& CurrentBackend();
-// Position queries the window backend lets a press be reported by before its release counts.
-uint32_t WindowReportsBeforeRelease();

@@ -1,38 +1,34 @@
 #include "platform/button_feed.h"
 
-#include "platform/mouse_driver.h"
-
 namespace {
 constexpr uint8_t kButtons = 3;
-uint32_t pressedAtReport[kButtons];
-bool releaseHeld[kButtons];
+
+uint8_t Bit(uint8_t button) { return static_cast<uint8_t>(1 << button); }
 }  // namespace
 
-void PressButton(uint8_t button) {
+void PressButton(MouseDriverState& driver, uint8_t button) {
   if (button >= kButtons) return;
-  releaseHeld[button] = false;
-  pressedAtReport[button] = MouseDriver.reports;
-  SetButton(MouseDriver, button, true);
+  driver.releasesHeld = static_cast<uint8_t>(driver.releasesHeld & ~Bit(button));
+  SetButton(driver, button, true);
 }
 
-void ReleaseButton(uint8_t button, uint32_t reportsBeforeRelease) {
+void ReleaseButton(MouseDriverState& driver, uint8_t button, bool holdUnseen) {
   if (button >= kButtons) return;
-  releaseHeld[button] = true;
-  ApplyDueReleases(reportsBeforeRelease);
-}
-
-void ApplyDueReleases(uint32_t reportsBeforeRelease) {
-  for (uint8_t button = 0; button < kButtons; ++button) {
-    if (releaseHeld[button] && MouseDriver.reports - pressedAtReport[button] >= reportsBeforeRelease) {
-      releaseHeld[button] = false;
-      SetButton(MouseDriver, button, false);
-    }
+  if (holdUnseen && (driver.downAtWait & Bit(button)) == 0 && (driver.buttons & Bit(button)) != 0) {
+    driver.releasesHeld |= Bit(button);
+    return;
   }
+  SetButton(driver, button, false);
 }
 
-bool ReleasePending() { return releaseHeld[0] || releaseHeld[1] || releaseHeld[2]; }
-
-void ClearPendingReleases() {
-  for (bool& held : releaseHeld) held = false;
-  for (uint32_t& reports : pressedAtReport) reports = 0;
+bool NoteProgramWaited(MouseDriverState& driver) {
+  const auto released = static_cast<uint8_t>(driver.releasesHeld & driver.downAtWait);
+  for (uint8_t button = 0; button < kButtons; ++button) {
+    if ((released & Bit(button)) != 0) SetButton(driver, button, false);
+  }
+  driver.releasesHeld = static_cast<uint8_t>(driver.releasesHeld & ~released);
+  driver.downAtWait = driver.buttons;
+  return released != 0;
 }
+
+bool ReleasePending(const MouseDriverState& driver) { return driver.releasesHeld != 0; }

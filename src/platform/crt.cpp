@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/intr.h"
 
 namespace {
 std::deque<char> keys;
@@ -17,10 +18,19 @@ bool KeyPressed() {
 }
 
 char ReadKey() {
-  while (keys.empty()) CurrentBackend().poll(true);
+  while (keys.empty()) {
+    CurrentBackend().poll(true);
+    if (keys.empty()) ReleaseTimeSlice();
+  }
   char key = keys.front();
   keys.pop_front();
   return key;
 }
 
 void Delay(uint16_t milliseconds) { CurrentBackend().delay(milliseconds); }
+
+void ReleaseTimeSlice() {
+  Registers r{};
+  r.ax = kReleaseTimeSlice;
+  Intr(kMultiplexInterrupt, r);
+}

@@ -21,6 +21,9 @@ constexpr char kF1ScanCode = 59;
 bool KeyPressed();
 char ReadKey();  // waits for a key
 void Delay(uint16_t milliseconds);
+// The polling loop's one wait (interrupt 2Fh function 1680h): returns at once
+// after input the loop may not have seen whole, else once there is more.
+void ReleaseTimeSlice();
 
 // The keyboard queue that KeyPressed and ReadKey read.
 void QueueKey(char key);

@@ -193,7 +193,8 @@ void DiscardWindowInput() {
 }
 
 void ClearDevice() {
-  MarkScreenChanged();
+  // The frame, not the window: the present sends only what the redraw changed.
+  MarkAreaChanged(0, 0, kScreenWidth - 1, kScreenHeight - 1);
   std::memset(Frame, 0, sizeof Frame);
 }
 

@@ -84,7 +84,7 @@ constexpr FrameArea kWholeFrame{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 void MarkAreaChanged(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
 // The pointer's cell changed: an area changed that may be presented at once.
 void MarkPointerChanged(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
-// The whole window changed: a new window, an exposure, a resize, a redraw of everything.
+// The whole window changed: a new window, an exposure, a resize.
 void MarkScreenChanged();
 bool ScreenChanged();
 const ScreenChanges& PendingChanges();

@@ -14,7 +14,6 @@ std::vector<const void*> segments;
 int16_t Signed(uint16_t value) { return static_cast<int16_t>(value); }
 
 void ReportState(MouseDriverState& d, Registers& r) {
-  ++d.reports;
   r.bx = static_cast<uint16_t>(d.buttons | static_cast<uint8_t>(TakeWheelSteps(d)) << 8);
   r.cx = static_cast<uint16_t>(d.x);
   r.dx = static_cast<uint16_t>(d.y);
@@ -48,6 +47,10 @@ void MouseInterrupt(Registers& r) {
 void Intr(uint8_t interrupt, Registers& registers) {
   Registers r = registers;
   if (interrupt == kMouseInterrupt) MouseInterrupt(r);
+  if (interrupt == kMultiplexInterrupt && r.ax == kReleaseTimeSlice) {
+    CurrentBackend().wait();
+    r.ax = 0;  // AL 0: the call is supported
+  }
   registers = r;
 }
 

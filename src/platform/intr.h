@@ -7,8 +7,14 @@ struct Registers {
   uint16_t ax, bx, cx, dx, bp, si, di, ds, es, flags;
 };
 
+// Interrupt 2Fh function 1680h, as a DOS program idles under a multitasker:
+// the program has seen all input so far and gives up its time slice.
+constexpr uint8_t kMultiplexInterrupt = 0x2F;
+constexpr uint16_t kReleaseTimeSlice = 0x1680;
+
 // Loads AX to ES from the record, raises the interrupt and stores all ten back.
-// Interrupt 33h is the mouse driver; other interrupts do nothing.
+// Interrupt 33h is the mouse driver; 2Fh function 1680h waits for input (the
+// backend's wait) and answers AL = 0; other interrupts do nothing.
 void Intr(uint8_t interrupt, Registers& registers);
 
 // A far address as segment and offset, resolvable by the interrupt handlers.

@@ -1,7 +1,12 @@
-// When a backend presents the picture: pacing on the backend's own clock.
+// When a backend presents the picture, and the present both backends share.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/mouse_driver.h"
+#include "platform/scaled_picture.h"
 
 // Pacing of presents, on the backend's own clock. Nothing is presented before
 // the program first waits for input (NoteProgramWaits), so that the first
@@ -15,3 +20,18 @@ uint64_t MicrosecondsUntilPresent(uint64_t nowUs);
 void NotePresented(uint64_t nowUs);
 // A new window: everything to present, once the program waits.
 void ResetPresentPacing();
+
+// What a backend keeps between presents: the picture as last presented and
+// the rectangles of the target that the last present wrote.
+struct PresentedPicture {
+  uint8_t shown[kScreenHeight][kScreenWidth] = {};
+  uint8_t composed[kScreenHeight][kScreenWidth] = {};
+  std::vector<TargetRect> written;
+};
+
+// The one present: every area of the record of changes (the whole frame after
+// a change of the whole window) composed with the pointer and scaled into the
+// target. Of a large area only the parts that differ from the picture last
+// presented are written, so that a redraw of everything sends what it changed.
+// The rectangles written are left in picture.written.
+void PresentChanges(const MouseDriverState& driver, PresentedPicture& picture, const ScaledTarget& target);

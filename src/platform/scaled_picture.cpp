@@ -13,21 +13,56 @@ void Store(uint8_t* at, int bytesPerPixel, uint32_t value) {
   }
 }
 
-// One target row of picture row y, from target column firstX to lastX (inclusive).
+// Whole blocks of 32-bit pixels at a scale known here: one wide store each.
+template <int kScale>
+void WholeBlocks(const uint8_t* source, const uint32_t* colors, int columns, uint8_t* out) {
+  for (int c = 0; c < columns; ++c) {
+    uint32_t block[kScale];
+    for (uint32_t& pixel : block) pixel = colors[source[c] & 0x0F];
+    std::memcpy(out + static_cast<std::ptrdiff_t>(c) * sizeof block, block, sizeof block);
+  }
+}
+
+// Target columns x to blockEnd (inclusive) in the colour of one picture pixel.
+void PartBlock(uint8_t* row, int bytes, int x, int blockEnd, uint32_t value) {
+  uint8_t* at = row + static_cast<std::ptrdiff_t>(x) * bytes;
+  const int count = blockEnd - x + 1;
+  if (bytes == 1) {
+    std::memset(at, static_cast<uint8_t>(value), static_cast<size_t>(count));
+  } else {
+    for (int i = 0; i < count; ++i) Store(at + i * bytes, bytes, value);
+  }
+}
+
+// One target row of a picture row, from target column firstX to lastX
+// (inclusive): a block cut by the clip at either end, whole blocks between.
 void ScaleRow(const uint8_t* source, const ScaledTarget& target, int firstX, int lastX, uint8_t* row) {
   const int bytes = target.bytesPerPixel;
+  const int scale = target.scale;
+  int column = (firstX - target.originX) / scale;
   int x = firstX;
-  while (x <= lastX) {
-    const int column = (x - target.originX) / target.scale;
-    const int blockEnd = std::min(lastX, target.originX + (column + 1) * target.scale - 1);
-    const uint32_t value = target.colors[source[column] & 0x0F];
-    if (bytes == 1) {
-      std::memset(row + x, static_cast<uint8_t>(value), static_cast<size_t>(blockEnd - x + 1));
-    } else {
-      for (; x <= blockEnd; ++x) Store(row + static_cast<std::ptrdiff_t>(x) * bytes, bytes, value);
-    }
-    x = blockEnd + 1;
+  const int firstEnd = std::min(lastX, target.originX + (column + 1) * scale - 1);
+  if (x != target.originX + column * scale || firstEnd - x + 1 < scale) {
+    PartBlock(row, bytes, x, firstEnd, target.colors[source[column] & 0x0F]);
+    x = firstEnd + 1;
+    ++column;
   }
+  const int whole = (lastX - x + 1) / scale;
+  uint8_t* at = row + static_cast<std::ptrdiff_t>(x) * bytes;
+  if (bytes == 4 && scale <= 4) {
+    switch (scale) {
+      case 1: WholeBlocks<1>(source + column, target.colors, whole, at); break;
+      case 2: WholeBlocks<2>(source + column, target.colors, whole, at); break;
+      case 3: WholeBlocks<3>(source + column, target.colors, whole, at); break;
+      default: WholeBlocks<4>(source + column, target.colors, whole, at); break;
+    }
+  } else {
+    for (int c = 0; c < whole; ++c) PartBlock(row, bytes, x + c * scale, x + c * scale + scale - 1,
+                                              target.colors[source[column + c] & 0x0F]);
+  }
+  x += whole * scale;
+  column += whole;
+  if (x <= lastX) PartBlock(row, bytes, x, lastX, target.colors[source[column] & 0x0F]);
 }
 }  // namespace
 

@@ -1,12 +1,18 @@
 // The window backend: the only code that talks to SDL.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/button_feed.h"
@@ -19,33 +25,43 @@
 #include "platform/scaled_picture.h"
 
 namespace {
-// Without a window, or when waiting for an event fails, a poll sleeps this long.
+// Without a window, or when waiting for the display fails, a wait sleeps this long.
 constexpr uint32_t kNoWindowWaitMs = 4;
 constexpr int kMaxScale = 16;
 constexpr int kDisplayAttempts = 5;
 constexpr uint32_t kDisplayRetryMs = 200;
-// Right only while one pass of the editing loop (edit_loop.cpp) makes seven position queries.
-constexpr uint32_t kReportsBeforeRelease = 8;
-// After input, polls that may wait go on without waiting this many times, so
-// that every query of a loop's pass has seen it before the backend sleeps (the
-// editing loop polls eight times a pass: seven position queries, one key check).
-constexpr uint32_t kPollsBeforeSleep = 16;
+// A loop that queries without waiting still takes in input, after this long.
+constexpr uint64_t kStaleLookUs = 10000;
 // Room left for the window's title bar when the scale is fitted to the desktop.
 constexpr int kDecorationAllowance = 48;
 
-SDL_Window* window = nullptr;
-bool windowShown = false;   // open for the program
-bool windowMapped = false;  // shown on the screen
-bool warpPending = false;   // a pointer move made before the window was on the screen
-int16_t warpX = 0;
-int16_t warpY = 0;
-uint32_t quietPolls = 0;  // polls that may wait since the last input, up to kPollsBeforeSleep
-uint32_t reportsAtLastPoll = 0;
-uint32_t pollsSinceReport = 0;  // up to kPollsBeforeSleep
-int scale = 1;
-int originX = 0;
-int originY = 0;
-uint8_t picture[kScreenHeight][kScreenWidth];
+// The X connection under SDL's window, to sleep on its socket: SDL's own
+// wait looks at the display several times before and after it sleeps.
+// Xlib's calls are looked up in the library SDL loaded, so nothing more is linked.
+struct DisplaySocket {
+  int fd = -1;
+  void* display = nullptr;
+  int (*eventsQueued)(void* display, int mode) = nullptr;  // XEventsQueued
+};
+
+struct WindowBackendState {
+  SDL_Window* window = nullptr;
+  bool shown = false;   // open for the program
+  bool mapped = false;  // shown on the screen
+  bool warpPending = false;  // a pointer move made before the window was on the screen
+  int16_t warpX = 0;
+  int16_t warpY = 0;
+  // Input taken since the program's last wait began; the wait after a pass with none sleeps.
+  bool inputSinceWait = false;
+  uint64_t lastLookUs = 0;  // the last look at the display for events
+  int scale = 1;
+  int originX = 0;
+  int originY = 0;
+  DisplaySocket socket;
+  std::unique_ptr<PresentedPicture> picture = std::make_unique<PresentedPicture>();
+  std::vector<SDL_Rect> rects;  // of a present, kept for the next
+};
+WindowBackendState w;
 
 uint64_t NowUs() {
   using namespace std::chrono;
@@ -85,10 +101,10 @@ int ChosenScale() {
 void UpdateLayout() {
   int width = 0;
   int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  scale = std::clamp(std::min(width / kScreenWidth, height / kScreenHeight), 1, kMaxScale);
-  originX = (width - kScreenWidth * scale) / 2;
-  originY = (height - kScreenHeight * scale) / 2;
+  SDL_GetWindowSize(w.window, &width, &height);
+  w.scale = std::clamp(std::min(width / kScreenWidth, height / kScreenHeight), 1, kMaxScale);
+  w.originX = (width - kScreenWidth * w.scale) / 2;
+  w.originY = (height - kScreenHeight * w.scale) / 2;
 }
 
 // The system pointer onto the centre of the picture's pixel (x, y).
@@ -96,58 +112,69 @@ void WarpTo(int16_t x, int16_t y) {
   // Motion already queued is older than the new position and must not undo it.
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_MOUSEMOTION);
-  SDL_WarpMouseInWindow(window, originX + x * scale + scale / 2, originY + y * scale + scale / 2);
+  SDL_WarpMouseInWindow(w.window, w.originX + x * w.scale + w.scale / 2, w.originY + y * w.scale + w.scale / 2);
 }
 
 // The window is shown with its first present, so that the first picture seen is the drawn map.
 void ShowOnFirstPresent() {
-  if (windowMapped) return;
-  SDL_ShowWindow(window);
-  windowMapped = true;
+  if (w.mapped) return;
+  SDL_ShowWindow(w.window);
+  w.mapped = true;
   UpdateLayout();
   MarkScreenChanged();
-  if (warpPending) {
-    warpPending = false;
-    WarpTo(warpX, warpY);
+  if (w.warpPending) {
+    w.warpPending = false;
+    WarpTo(w.warpX, w.warpY);
+  }
+}
+
+// The bars around the picture, in colour 0.
+void FillBars(SDL_Surface* surface, uint32_t black) {
+  const int pictureWidth = kScreenWidth * w.scale;
+  const int pictureHeight = kScreenHeight * w.scale;
+  const SDL_Rect bars[] = {
+      {0, 0, surface->w, w.originY},
+      {0, w.originY + pictureHeight, surface->w, surface->h - w.originY - pictureHeight},
+      {0, w.originY, w.originX, pictureHeight},
+      {w.originX + pictureWidth, w.originY, surface->w - w.originX - pictureWidth, pictureHeight},
+  };
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
   }
 }
 
 // Scales and sends only what changed since the last present.
 void Present() {
   ShowOnFirstPresent();
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  SDL_Surface* surface = SDL_GetWindowSurface(w.window);
   if (surface == nullptr) return;
-  const ScreenChanges& changes = PendingChanges();
+  const bool whole = PendingChanges().wholeWindow;
   ScaledTarget target;
   target.pitch = surface->pitch;
   target.bytesPerPixel = surface->format->BytesPerPixel;
   target.width = surface->w;
   target.height = surface->h;
-  target.originX = originX;
-  target.originY = originY;
-  target.scale = scale;
+  target.originX = w.originX;
+  target.originY = w.originY;
+  target.scale = w.scale;
   for (int i = 0; i < 16; ++i) {
     target.colors[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(kPalette[i] >> 16),
                                   static_cast<uint8_t>(kPalette[i] >> 8), static_cast<uint8_t>(kPalette[i]));
   }
-  if (changes.wholeWindow) SDL_FillRect(surface, nullptr, target.colors[0]);
+  if (whole) FillBars(surface, target.colors[0]);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface->pixels);
-  SDL_Rect rects[kMaxChangedAreas];
-  int count = 0;
-  const int areas = changes.wholeWindow ? 1 : changes.count;
-  for (int i = 0; i < areas; ++i) {
-    const FrameArea& area = changes.wholeWindow ? kWholeFrame : changes.areas[i];
-    ComposePictureArea(MouseDriver, Frame, area, picture);
-    TargetRect written = ScaleArea(picture, area, target);
-    if (written.width > 0) rects[count++] = SDL_Rect{written.x, written.y, written.width, written.height};
-  }
+  PresentChanges(MouseDriver, *w.picture, target);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (changes.wholeWindow) {
-    SDL_UpdateWindowSurface(window);
-  } else if (count > 0) {
-    SDL_UpdateWindowSurfaceRects(window, rects, count);
+  if (whole) {
+    SDL_UpdateWindowSurface(w.window);
+    return;
   }
+  const std::vector<TargetRect>& written = w.picture->written;
+  if (written.empty()) return;
+  w.rects.clear();
+  for (const TargetRect& rect : written) w.rects.push_back(SDL_Rect{rect.x, rect.y, rect.width, rect.height});
+  SDL_UpdateWindowSurfaceRects(w.window, w.rects.data(), static_cast<int>(w.rects.size()));
 }
 
 void PresentWhenDue() {
@@ -159,7 +186,7 @@ void PresentWhenDue() {
 
 // The system pointer's window position, as a driver position one scaled pixel to a pixel.
 void PointerAt(int windowX, int windowY) {
-  MovePointer(MouseDriver, FloorDiv(windowX - originX, scale), FloorDiv(windowY - originY, scale));
+  MovePointer(MouseDriver, FloorDiv(windowX - w.originX, w.scale), FloorDiv(windowY - w.originY, w.scale));
 }
 
 int ButtonIndex(uint8_t sdlButton) {
@@ -216,11 +243,11 @@ bool Feed(const SDL_Event& event) {
       PointerAt(event.motion.x, event.motion.y);
       return true;
     case SDL_MOUSEBUTTONDOWN:
-      if (int index = ButtonIndex(event.button.button); index >= 0) PressButton(static_cast<uint8_t>(index));
+      if (int index = ButtonIndex(event.button.button); index >= 0) PressButton(MouseDriver, static_cast<uint8_t>(index));
       return true;
     case SDL_MOUSEBUTTONUP:
       if (int index = ButtonIndex(event.button.button); index >= 0) {
-        ReleaseButton(static_cast<uint8_t>(index), kReportsBeforeRelease);
+        ReleaseButton(MouseDriver, static_cast<uint8_t>(index), true);
       }
       return true;
     case SDL_KEYDOWN:
@@ -245,7 +272,7 @@ bool Feed(const SDL_Event& event) {
         UpdateLayout();
         MarkScreenChanged();
         // The picture moved under the system pointer: the driver follows it now, not at the next motion.
-        if (SDL_GetMouseFocus() == window) {
+        if (SDL_GetMouseFocus() == w.window) {
           int x = 0;
           int y = 0;
           SDL_GetMouseState(&x, &y);
@@ -259,26 +286,19 @@ bool Feed(const SDL_Event& event) {
   }
 }
 
-// Feeds the event; input starts the count of quiet polls again.
-bool Take(const SDL_Event& event) {
-  const bool input = Feed(event);
-  if (input) quietPolls = 0;
-  return input;
-}
-
-// Takes every waiting event; true when one was input.
-bool TakeWaiting() {
-  bool input = false;
+// Takes every event SDL holds, without looking at the display.
+void TakeQueued() {
   SDL_Event event;
-  // One look at the display per poll: SDL_PollEvent would look again for every event taken.
-  SDL_PumpEvents();
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) input = Take(event) || input;
-  return input;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    if (Feed(event)) w.inputSinceWait = true;
+  }
 }
 
-// Waits at most waitUs (at least 1 ms) for an event; true when one came.
-bool WaitEventFor(uint64_t waitUs, SDL_Event& event) {
-  return SDL_WaitEventTimeout(&event, static_cast<int>(std::max<uint64_t>(1, (waitUs + 999) / 1000))) != 0;
+// One look at the display: every event that came is taken.
+void TakeWaiting() {
+  SDL_PumpEvents();
+  w.lastLookUs = NowUs();
+  TakeQueued();
 }
 
 // Starts SDL's video once; the display probe and the window share it.
@@ -322,25 +342,46 @@ bool StartVideoDriver(std::string& failure) {
   return true;
 }
 
+// The display's socket under an X11 window; none (fd -1) under other drivers.
+DisplaySocket FindDisplaySocket(SDL_Window* window) {
+  DisplaySocket socket;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return socket;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return socket;
+  auto connectionNumber = reinterpret_cast<int (*)(void*)>(dlsym(xlib, "XConnectionNumber"));
+  auto eventsQueued = reinterpret_cast<int (*)(void*, int)>(dlsym(xlib, "XEventsQueued"));
+  dlclose(xlib);  // SDL keeps the library loaded
+  if (connectionNumber == nullptr || eventsQueued == nullptr) return socket;
+  socket.display = info.info.x11.display;
+  socket.fd = connectionNumber(socket.display);
+  socket.eventsQueued = eventsQueued;
+  return socket;
+}
+
 bool StartVideo(std::string& failure) {
   if (!StartVideoDriver(failure)) return false;
   int chosen = ChosenScale();
-  window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * chosen,
-                            kScreenHeight * chosen, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (window == nullptr) {
+  w.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * chosen,
+                              kScreenHeight * chosen, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (w.window == nullptr) {
     failure = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StopTextInput();
+  w.socket = FindDisplaySocket(w.window);
   return true;
 }
 
 bool OpenWindow(const std::string& title, std::string& failure) {
-  if (window == nullptr && !StartVideo(failure)) return false;
-  SDL_SetWindowTitle(window, title.c_str());
-  windowShown = true;
+  if (w.window == nullptr && !StartVideo(failure)) return false;
+  SDL_SetWindowTitle(w.window, title.c_str());
+  w.shown = true;
+  w.inputSinceWait = true;  // the program has seen nothing of the window yet
+  w.lastLookUs = 0;
   UpdateLayout();
   ResetPresentPacing();
   return true;
@@ -350,61 +391,73 @@ bool OpenWindow(const std::string& title, std::string& failure) {
 // it in flight on its second display connection, and one that reaches a
 // destroyed window is an X error that ends the process with code 1.
 void CloseWindow() {
-  if (!windowShown) return;
-  if (windowMapped) SDL_HideWindow(window);
-  windowShown = false;
-  windowMapped = false;
-  warpPending = false;
+  if (!w.shown) return;
+  if (w.mapped) SDL_HideWindow(w.window);
+  w.shown = false;
+  w.mapped = false;
+  w.warpPending = false;
 }
 
-// The program has seen all input so far, and no release it is counting out
-// by its own position queries is held (a loop that makes none is not waited for).
-bool MaySleep() {
-  if (quietPolls < kPollsBeforeSleep) return false;
-  return !ReleasePending() || pollsSinceReport >= kPollsBeforeSleep;
-}
-
-// Blocks until the next event; only a changed picture still to be presented sets a limit.
-void SleepUntilEvent() {
-  SDL_Event event;
-  uint64_t untilPresentUs = MicrosecondsUntilPresent(NowUs());
-  bool woken = false;
-  if (untilPresentUs == UINT64_MAX) {
-    woken = SDL_WaitEvent(&event) != 0;
-    if (!woken) SDL_Delay(kNoWindowWaitMs);  // no busy loop if the event queue fails
-  } else {
-    woken = WaitEventFor(untilPresentUs, event);
-  }
-  if (woken) Take(event);
-  TakeWaiting();
-}
-
-void Poll(bool mayWait) {
-  if (!windowShown) {
-    if (mayWait) std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
+// Sleeps until the display has an event for us or waitUs pass (UINT64_MAX: no limit).
+void SleepOnDisplay(uint64_t waitUs) {
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  const int timeoutMs = waitUs == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>((waitUs + 999) / 1000, 60000));
+  if (w.socket.fd >= 0) {
+    // Events a reply brought in wait in Xlib's queue, where the socket does not show them.
+    if (w.socket.eventsQueued(w.socket.display, 0 /* QueuedAlready */) > 0) return;
+    pollfd entry{w.socket.fd, POLLIN, 0};
+    if (poll(&entry, 1, timeoutMs) < 0 && errno != EINTR) SDL_Delay(kNoWindowWaitMs);
     return;
   }
-  ApplyDueReleases(kReportsBeforeRelease);
-  // While the program is still taking in the last input (the count of quiet
-  // polls), the display is not asked again: a look costs several system calls,
-  // and the look made before the backend may sleep sees what came meanwhile.
-  const bool takingIn = mayWait && quietPolls > 0 && quietPolls < kPollsBeforeSleep;
-  bool input = !takingIn && TakeWaiting();
-  if (mayWait) {
-    NoteProgramWaits();
-    pollsSinceReport = MouseDriver.reports != reportsAtLastPoll ? 0 : std::min(pollsSinceReport + 1, kPollsBeforeSleep);
-    reportsAtLastPoll = MouseDriver.reports;
-    if (!input) quietPolls = std::min(quietPolls + 1, kPollsBeforeSleep);
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+    if (Feed(event)) w.inputSinceWait = true;
+  } else if (timeoutMs < 0) {
+    SDL_Delay(kNoWindowWaitMs);  // no busy loop if the event queue fails
   }
-  PresentWhenDue();
-  if (mayWait && !input && MaySleep()) {
-    SleepUntilEvent();
+}
+
+// Until input comes, presenting whenever a present falls due meanwhile.
+void SleepUntilInput() {
+  while (!w.inputSinceWait && w.shown) {
+    SleepOnDisplay(MicrosecondsUntilPresent(NowUs()));
+    TakeWaiting();
     PresentWhenDue();
   }
 }
 
+// A query or a key test reads the driver's state and the key queue only; a
+// loop that never waits still takes in input once the last look is old.
+void Poll(bool mayWait) {
+  if (!w.shown) {
+    if (mayWait) std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
+    return;
+  }
+  if (mayWait) NoteProgramWaits();
+  if (NowUs() - w.lastLookUs < kStaleLookUs) return;
+  TakeWaiting();
+  PresentWhenDue();
+}
+
+// The pass that follows input may not have seen all of it (it came while the
+// pass ran, a release is still held for it, or a held release went at the
+// wait before), so only a wait after a pass with no input at all sleeps.
+void Wait() {
+  if (!w.shown) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
+    return;
+  }
+  NoteProgramWaits();
+  const bool quiet = !w.inputSinceWait && !ReleasePending(MouseDriver);
+  w.inputSinceWait = false;
+  PresentWhenDue();
+  if (quiet) SleepUntilInput();
+  // A release let go now is input of its own: the pass after the next sees it whole.
+  if (NoteProgramWaited(MouseDriver)) w.inputSinceWait = true;
+}
+
 void DelayMs(uint32_t milliseconds) {
-  if (!windowShown) {
+  if (!w.shown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return;
   }
@@ -415,37 +468,33 @@ void DelayMs(uint32_t milliseconds) {
     PresentWhenDue();
     uint64_t now = NowUs();
     if (now >= deadline) return;
-    uint64_t waitUs = std::min(deadline - now, MicrosecondsUntilPresent(now));
-    SDL_Event event;
-    if (WaitEventFor(waitUs, event)) Take(event);
+    SleepOnDisplay(std::min(deadline - now, MicrosecondsUntilPresent(now)));
   }
 }
 
 void WarpPointer(int16_t x, int16_t y) {
-  if (!windowShown) return;
-  if (windowMapped) {
+  if (!w.shown) return;
+  if (w.mapped) {
     WarpTo(x, y);
     return;
   }
-  warpPending = true;
-  warpX = x;
-  warpY = y;
+  w.warpPending = true;
+  w.warpX = x;
+  w.warpY = y;
 }
 
 void SetTitle(const std::string& title) {
-  if (window != nullptr) SDL_SetWindowTitle(window, title.c_str());
+  if (w.window != nullptr) SDL_SetWindowTitle(w.window, title.c_str());
 }
 
 void DiscardInput() {
-  if (window == nullptr) return;
+  if (w.window == nullptr) return;
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);  // the keyboard's events, then the mouse's
 }
 
-const Backend windowBackend{OpenWindow,       CloseWindow, Poll,    DelayMs, WarpPointer,
-                            StartVideoDriver, SetTitle,    DiscardInput};
+const Backend windowBackend{OpenWindow, CloseWindow,      Poll,     Wait,        DelayMs,
+                            WarpPointer, StartVideoDriver, SetTitle, DiscardInput};
 }  // namespace
 
 const Backend& WindowBackend() { return windowBackend; }
-
-uint32_t WindowReportsBeforeRelease() { return kReportsBeforeRelease; }

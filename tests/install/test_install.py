@@ -119,13 +119,24 @@ def start_in(program, folder, environment, arguments=()):
                           capture_output=True, text=True, timeout=60)
 
 
-def check_lintian(deb):
+# A sanitizer or unoptimised build leaves the hardening out (CMakeLists.txt says why): its package
+# is not the one users get, and lintian rightly says so.
+UNHARDENED_FINDINGS = ("hardening-no-bindnow", "hardening-no-fortify-functions")
+
+
+def build_is_hardened(build):
+    with open(os.path.join(build, "CMakeCache.txt")) as cache:
+        return "QUILLMAP_HARDENED:INTERNAL=ON" in cache.read().splitlines()
+
+
+def check_lintian(deb, hardened):
     """Every finding of lintian, down to its pedantic notes, must be one that packaging/lintian-overrides
     explains: lintian then prints none (an override no longer needed shows as unused-override)."""
     if shutil.which("lintian") is None:
         fail("lintian is not installed (scripts/install-deps.sh installs it)")
     result = subprocess.run(["lintian", "-I", "--pedantic", deb], capture_output=True, text=True, timeout=240)
-    findings = [line for line in result.stdout.splitlines() if re.match(r"[EWIPXC]: ", line)]
+    findings = [line for line in result.stdout.splitlines() if re.match(r"[EWIPXC]: ", line)
+                and (hardened or not any(tag in line for tag in UNHARDENED_FINDINGS))]
     if result.returncode != 0 or findings:
         fail(f"lintian finds what no override explains (exit {result.returncode}):\n{result.stdout}{result.stderr}")
 
@@ -164,7 +175,7 @@ def check_package(build, work, version, package):
             mode = sum(0o400 >> i for i, flag in enumerate(permissions[1:10]) if flag != "-")
             listed[path[len("./usr/"):]] = mode
     check_file_list(listed, "the package")
-    check_lintian(deb)
+    check_lintian(deb, build_is_hardened(build))
     return deb
 
 

@@ -17,7 +17,6 @@
 #include "mapview/skill_view.h"
 #include "mapview/view.h"
 #include "platform/backend.h"
-#include "platform/button_feed.h"
 #include "platform/binfile.h"
 #include "platform/console.h"
 #include "platform/crt.h"
@@ -75,7 +74,6 @@ inline void ResetSystem(std::vector<ScriptEvent> script = {}, ScriptOptions opti
   SetInstalledDataFolder(std::nullopt);
   ResetFarAddresses();
   ClearKeyQueue();
-  ClearPendingReleases();
   ResetPresentPacing();
   UseScriptBackend(std::move(script), options);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/backend.h"
 #include "platform/button_feed.h"
@@ -27,16 +28,17 @@ struct ScriptState {
   bool refuse = false;
   std::string refusal;
   std::string displayRefusal;
-  uint32_t reportsBeforeRelease = 0;
+  bool windowReleases = false;
   int scale = 1;
   std::vector<uint8_t> presented;
   uint64_t presentedPixels = 0;
   std::function<void()> afterPresent;
+  std::unique_ptr<PresentedPicture> picture = std::make_unique<PresentedPicture>();
 };
 ScriptState script;
 uint8_t composed[kScreenHeight][kScreenWidth];
 
-// What the window backend does with the record of changes, into palette indices.
+// The window backend's present, into palette indices.
 void Present() {
   ScaledTarget target;
   target.pixels = script.presented.data();
@@ -45,12 +47,8 @@ void Present() {
   target.pitch = target.width;
   target.scale = script.scale;
   for (uint32_t i = 0; i < 16; ++i) target.colors[i] = i;
-  const ScreenChanges& changes = PendingChanges();
-  const int areas = changes.wholeWindow ? 1 : changes.count;
-  for (int i = 0; i < areas; ++i) {
-    const FrameArea& area = changes.wholeWindow ? kWholeFrame : changes.areas[i];
-    ComposePictureArea(MouseDriver, Frame, area, composed);
-    TargetRect written = ScaleArea(composed, area, target);
+  PresentChanges(MouseDriver, *script.picture, target);
+  for (const TargetRect& written : script.picture->written) {
     script.presentedPixels += uint64_t(written.width) * written.height;
   }
 }
@@ -58,8 +56,8 @@ void Present() {
 void Apply(const ScriptEvent& event) {
   switch (event.kind) {
     case ScriptEvent::Kind::Move: MovePointer(MouseDriver, event.x, event.y); break;
-    case ScriptEvent::Kind::Press: PressButton(event.button); break;
-    case ScriptEvent::Kind::Release: ReleaseButton(event.button, script.reportsBeforeRelease); break;
+    case ScriptEvent::Kind::Press: PressButton(MouseDriver, event.button); break;
+    case ScriptEvent::Kind::Release: ReleaseButton(MouseDriver, event.button, script.windowReleases); break;
     case ScriptEvent::Kind::Key: QueueKey(event.key); break;
     case ScriptEvent::Kind::Close: QueueKey(kEscapeKey); break;
     case ScriptEvent::Kind::Wheel: TurnWheel(MouseDriver, event.wheel); break;
@@ -99,9 +97,10 @@ bool OpenWindow(const std::string& title, std::string& failure) {
 void CloseWindow() { script.open = false; }
 void Poll(bool mayWait) {
   if (mayWait) NoteProgramWaits();
-  ApplyDueReleases(script.reportsBeforeRelease);
   AdvanceTo(script.nowMs + 1);
 }
+// No time passes: the queries around a wait move the clock, as they always did.
+void Wait() { NoteProgramWaited(MouseDriver); }
 void DelayMs(uint32_t milliseconds) {
   NoteProgramWaits();
   AdvanceTo(script.nowMs + milliseconds);
@@ -117,13 +116,13 @@ bool DisplayAvailable(std::string& failure) {
 // The script's events come at their times on the virtual clock: none waits to be dropped.
 void DiscardInput() {}
 
-const Backend scriptBackend{OpenWindow,       CloseWindow, Poll,    DelayMs, WarpPointer,
-                            DisplayAvailable, SetTitle,    DiscardInput};
+const Backend scriptBackend{OpenWindow,  CloseWindow,      Poll,     Wait,        DelayMs,
+                            WarpPointer, DisplayAvailable, SetTitle, DiscardInput};
 }  // namespace
 
 void UseScriptBackend(std::vector<ScriptEvent> events, ScriptOptions options) {
   script = ScriptState{};
-  script.reportsBeforeRelease = options.windowReleases ? WindowReportsBeforeRelease() : 0;
+  script.windowReleases = options.windowReleases;
   script.displayRefusal = options.displayRefusal;
   script.scale = std::clamp(options.scale, 1, 4);
   script.presented.assign(size_t{kScreenWidth} * kScreenHeight * script.scale * script.scale, 0);

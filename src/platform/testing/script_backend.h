@@ -25,8 +25,8 @@ struct ScriptEvent {
 struct ScriptExhausted {};
 
 struct ScriptOptions {
-  // Releases held as the window backend holds them (until the press has been
-  // reported WindowReportsBeforeRelease times); otherwise a release counts at once.
+  // Releases held as the window backend holds them (until the program has
+  // waited once with the button down); otherwise a release counts at once.
   bool windowReleases = false;
   // Not empty: the display probe fails with this reason, as with no desktop.
   std::string displayRefusal{};
