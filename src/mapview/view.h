@@ -62,5 +62,6 @@ LevelView StorableView(const LevelView& view);
 int16_t NextZoomScale(int16_t scale, int direction, int16_t openingScale);
 // `view` at newScale with the map point under (px, py) still under it, made storable.
 LevelView ZoomedAbout(const LevelView& view, int16_t px, int16_t py, int16_t newScale);
-// `view` moved by whole pixels (positive: the map further right, further down), made storable.
+// `view` moved by whole pixels (positive: it shows the map further right and further down, so
+// things move left and up on the screen), made storable.
 LevelView PannedBy(const LevelView& view, int32_t columns, int32_t rows);
