@@ -10,7 +10,6 @@ then presses u once for every edit. Printed: the steps the journal holds, and
 the records that still differ from the first file (0: nothing lost)."""
 
 import os
-import shutil
 import struct
 import sys
 import time
@@ -28,11 +27,7 @@ def main(program, edits):
     session = harness.Session(program, ROOT, size="1400x1000")
     try:
         original, old, new = torn.fixture()
-        folder = session.work + "/shared"
-        os.mkdir(folder)
-        with open(folder + "/doom.wad", "wb") as f:
-            f.write(original)
-        shutil.copyfile(ROOT + "/data/EDITOR.DAT", folder + "/EDITOR.DAT")
+        folder = harness.game_folder(session.work + "/shared", original, ROOT)
         a, b = Instance(session, folder, 0), Instance(session, folder, 720)
         back = []  # a thing moved back is stored where its place unprojects to
         for n in (1, 2, 3):

@@ -557,6 +557,15 @@ class Session:
             fail("the program did not end")
         return self.proc.returncode, out.decode("latin-1"), err.decode("latin-1")
 
+    def escape_unchanged(self):
+        """ESC ends the run with thanks and 0, the game file as it was."""
+        self.key("Escape")
+        code, out, _ = self.finish()
+        if code != 0 or "Thank you" not in out:
+            fail("ESC: exit code %d, output %r" % (code, out))
+        if self.wad() != self.original:
+            fail("doom.wad changed without an edit")
+
     def kill(self):
         self.proc.send_signal(signal.SIGKILL)
         self.proc.wait()
@@ -582,6 +591,15 @@ class FolderRun:
     def wad(self):
         with open(self.folder + "/doom.wad", "rb") as f:
             return f.read()
+
+
+def game_folder(folder, data, root):
+    """A new folder holding data as doom.wad, beside the catalogue."""
+    os.mkdir(folder)
+    with open(folder + "/doom.wad", "wb") as f:
+        f.write(data)
+    shutil.copyfile(root + "/data/EDITOR.DAT", folder + "/EDITOR.DAT")
+    return folder
 
 
 def changed_offsets(old, new):

@@ -5,14 +5,11 @@ whose THINGS lump holds the list before or after the edit, with every other
 byte of the original where it was; started again, undoing every edit done gives
 back the original byte for byte, its length included."""
 
-import os
-import shutil
-import signal
 import struct
-import subprocess
 import sys
 import time
 
+import crash_runs
 import harness
 import test_torn_writes as torn
 
@@ -60,34 +57,7 @@ def check_valid(name, data, original, lists):
     return lists.index(found)
 
 
-class Runs(harness.FolderRun):
-    def __init__(self, session):
-        self.session = session
-        self.folder = session.work + "/crash"
-        shutil.rmtree(self.folder, ignore_errors=True)
-        shutil.rmtree(session.state, ignore_errors=True)
-        os.mkdir(self.folder)
-        with open(self.folder + "/doom.wad", "wb") as f:
-            f.write(session.original)
-        shutil.copyfile(session.root + "/data/EDITOR.DAT", self.folder + "/EDITOR.DAT")
-        self.proc = None
-
-    def start(self, command):
-        session = self.session
-        session.x.move(0, 0)  # away from record 1, where the program puts it
-        self.proc = subprocess.Popen(command, cwd=self.folder, env=session.env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.proc.stdin.write(b"1\n1\n")
-        self.proc.stdin.flush()
-        session.watched = self.proc
-        window = harness.wait_until(lambda: session.find_window("Quillmap - E1M1") or self.ended(), 30, "the window")
-        if window is True:
-            return False
-        session.take_window(window)
-        first = torn.first_point()
-        harness.wait_until(lambda: self.ended() or session.pointer_at() == first, 30, "the pointer on record 1")
-        return not self.ended()
-
+class Runs(crash_runs.Runs):
     def wait_list(self, expected):
         harness.wait_until(lambda: things_list(self.wad()) == expected or self.ended(), 15, "the list or the end")
         return not self.ended()
@@ -122,17 +92,6 @@ class Runs(harness.FolderRun):
         self.session.key("u")
         return self.wait_list(expected)
 
-    def finish(self):
-        if not self.ended():
-            self.session.key("Escape")
-        try:
-            self.out, self.err = self.proc.communicate(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.communicate()
-            harness.fail("the program did not end")
-        return self.proc.returncode
-
 
 def undo_all(runs, name, original, lists, done):
     """Started again: each undo takes THINGS one list back, and the last gives the original."""
@@ -149,13 +108,6 @@ def undo_all(runs, name, original, lists, done):
         harness.fail("%s: undoing every edit did not give back the original (%d bytes, not %d)" %
                      (name, len(runs.wad()), len(original)))
     print("%-36s THINGS held list %d; undone to the original" % (name, done))
-
-
-def strace(program, calls, *rules):
-    command = ["strace", "-f", "-o", "/dev/null", "-e", "trace=" + calls]
-    for rule in rules:
-        command += ["-e", rule]
-    return command + [program]
 
 
 def main(program, root):
@@ -182,42 +134,26 @@ def main(program, root):
         counts = {call: calls.count(call + "(") for call in ("pwrite64", "fdatasync")}
         print("an insert and two deletes: %d writes and %d syncs" % (counts["pwrite64"], counts["fdatasync"]))
 
-        for call in ("pwrite64", "fdatasync"):
-            for k in range(1, counts[call] + 1):
-                name = "killed at %s %d" % (call, k)
-                runs = Runs(session)
-                if runs.start(strace(program, call, "inject=%s:signal=KILL:when=%d" % (call, k))):
-                    runs.edits(lists)
-                code = runs.finish()
-                if code not in (-signal.SIGKILL, 128 + signal.SIGKILL):
-                    harness.fail("%s: exit code %d, output %r %r" % (name, code, runs.out[-300:], runs.err[-500:]))
-                data = runs.wad()
-                done = check_valid(name, data, original, lists)
-                undo_all(runs, name, original, lists, done)
+        def after(runs, name):
+            undo_all(runs, name, original, lists, check_valid(name, runs.wad(), original, lists))
+        crash_runs.kill_at_every(session, Runs, counts, lambda runs: runs.edits(lists), after)
+
+        def killed_at_cut(edit, edits, expected):
+            name = "killed at the cut of " + edit
+            runs = Runs(session)
+            if runs.start(crash_runs.strace(program, "ftruncate", "inject=ftruncate:signal=KILL:when=1")):
+                edits(runs)
+            code = runs.finish()
+            if not crash_runs.was_killed(code):
+                harness.fail("%s: exit code %d" % (name, code))
+            if check_valid(name, runs.wad(), original, lists) != expected:
+                harness.fail("%s: the %s's entry was not written before the cut" % (name, edit.split()[-1]))
+            undo_all(runs, name, original, lists, expected)
 
         # Killed as the second delete cuts off what follows its list.
-        name = "killed at the cut of a delete"
-        runs = Runs(session)
-        if runs.start(strace(program, "ftruncate", "inject=ftruncate:signal=KILL:when=1")):
-            runs.edits(lists)
-        code = runs.finish()
-        if code not in (-signal.SIGKILL, 128 + signal.SIGKILL):
-            harness.fail("%s: exit code %d" % (name, code))
-        if check_valid(name, runs.wad(), original, lists) != 3:
-            harness.fail("%s: the delete's entry was not written before the cut" % name)
-        undo_all(runs, name, original, lists, 3)
-
+        killed_at_cut("a delete", lambda runs: runs.edits(lists), 3)
         # Killed as an undo cuts off the space the insert appended.
-        name = "killed at the cut of an undo"
-        runs = Runs(session)
-        if runs.start(strace(program, "ftruncate", "inject=ftruncate:signal=KILL:when=1")) and runs.insert(added):
-            runs.undo(before)
-        code = runs.finish()
-        if code not in (-signal.SIGKILL, 128 + signal.SIGKILL):
-            harness.fail("%s: exit code %d" % (name, code))
-        if check_valid(name, runs.wad(), original, lists) != 0:
-            harness.fail("%s: the undo's entry was not written before the cut" % name)
-        undo_all(runs, name, original, lists, 0)
+        killed_at_cut("an undo", lambda runs: runs.insert(added) and runs.undo(before), 0)
         print("time: %.0f s" % (time.monotonic() - started))
     finally:
         session.close()

@@ -47,12 +47,7 @@ def main(program, root):
         session.wait_for_pointer_at(*harness.project(view, things[-1]["x"], things[-1]["y"]), "the pointer on the last thing")
         session.key("n")
         session.wait_for_pointer_at(*harness.project(view, things[4]["x"], things[4]["y"]), "the pointer on the first thing")
-        session.key("Escape")
-        code, out, _ = session.finish()
-        if code != 0 or "Thank you" not in out:
-            harness.fail("ESC: exit code %d, output %r" % (code, out))
-        if session.wad() != session.original:
-            harness.fail("doom.wad changed without an edit")
+        session.escape_unchanged()
     finally:
         session.close()
     print("PASS")

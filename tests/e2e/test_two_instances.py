@@ -4,7 +4,6 @@ took. After both end the journal holds every step, and a third run that undoes
 everything gives back the first file byte for byte."""
 
 import os
-import shutil
 import subprocess
 import sys
 
@@ -75,11 +74,7 @@ def main(program, root):
     session = harness.Session(program, root, size="1400x1000")
     try:
         original, old, new = torn.fixture()
-        folder = session.work + "/shared"
-        os.mkdir(folder)
-        with open(folder + "/doom.wad", "wb") as f:
-            f.write(original)
-        shutil.copyfile(root + "/data/EDITOR.DAT", folder + "/EDITOR.DAT")
+        folder = harness.game_folder(session.work + "/shared", original, root)
         a = Instance(session, folder, 0)
         b = Instance(session, folder, 720)
         a.move(1, new[0])

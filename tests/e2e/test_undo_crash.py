@@ -7,15 +7,14 @@ so no undo ever writes a record that is neither before nor after."""
 import glob
 import os
 import random
-import shutil
 import signal
 import struct
-import subprocess
 import sys
 import threading
 import time
 import zlib
 
+import crash_runs
 import harness
 import test_torn_writes as torn
 
@@ -52,37 +51,7 @@ def read_journal(data, game_path):
     return edits, done
 
 
-class Runs(harness.FolderRun):
-    """One folder with the game file and one state folder, kept across runs."""
-
-    def __init__(self, session):
-        self.session = session
-        self.folder = session.work + "/crash"
-        shutil.rmtree(self.folder, ignore_errors=True)
-        shutil.rmtree(session.state, ignore_errors=True)
-        os.mkdir(self.folder)
-        with open(self.folder + "/doom.wad", "wb") as f:
-            f.write(session.original)
-        shutil.copyfile(session.root + "/data/EDITOR.DAT", self.folder + "/EDITOR.DAT")
-        self.proc = None
-
-    def start(self, command):
-        session = self.session
-        session.x.move(0, 0)  # away from record 1, where the program puts it
-        self.proc = subprocess.Popen(command, cwd=self.folder, env=session.env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.proc.stdin.write(b"1\n1\n")
-        self.proc.stdin.flush()
-        session.watched = self.proc
-        window = harness.wait_until(lambda: session.find_window("Quillmap - E1M1") or self.ended(), 30, "the window")
-        if window is True:
-            return False
-        session.take_window(window)
-        # The pointer is placed on record 1 once the map and the crosses are drawn.
-        first = torn.first_point()
-        harness.wait_until(lambda: self.ended() or session.pointer_at() == first, 30, "the pointer on record 1")
-        return not self.ended()
-
+class Runs(crash_runs.Runs):
     def wait_record(self, n, record):
         at = torn.record_at(n)
         harness.wait_until(lambda: self.wad()[at:at + 10] == record or self.ended(), 15, "record %d or the end" % n)
@@ -99,17 +68,6 @@ class Runs(harness.FolderRun):
             return False
         self.session.key("u")
         return self.wait_record(n, old)
-
-    def finish(self):
-        if not self.ended():
-            self.session.key("Escape")
-        try:
-            self.out, self.err = self.proc.communicate(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.communicate()
-            harness.fail("the program did not end")
-        return self.proc.returncode
 
     def journal(self):
         found = glob.glob(self.session.state + "/quillmap/*.journal")
@@ -157,18 +115,11 @@ def main(program, root):
 
         # Two moves and an undo make 7 writes and 7 syncs: the journal's creation,
         # then for each step its journal entry and its record.
-        for call in ("pwrite64", "fdatasync"):
-            for k in range(1, 8):
-                name = "killed at %s %d" % (call, k)
-                runs = Runs(session)
-                command = ["strace", "-f", "-o", "/dev/null", "-e", "trace=" + call,
-                           "-e", "inject=%s:signal=KILL:when=%d" % (call, k), program]
-                if runs.start(command) and runs.move(1, new[0]) and runs.move(2, new[1]):
-                    runs.undo(2, old[1])
-                code = runs.finish()
-                if code not in (-signal.SIGKILL, 128 + signal.SIGKILL):
-                    harness.fail("%s: exit code %d, output %r %r" % (name, code, runs.out[-300:], runs.err[-500:]))
-                check_after_restart(runs, name, original)
+        def edits(runs):
+            if runs.move(1, new[0]) and runs.move(2, new[1]):
+                runs.undo(2, old[1])
+        crash_runs.kill_at_every(session, Runs, {"pwrite64": 7, "fdatasync": 7}, edits,
+                                 lambda runs, name: check_after_restart(runs, name, original))
 
         # Killed at a moment chosen at random while three moves and their undos go on, over and over.
         seed = int(os.environ.get("QUILLMAP_CRASH_SEED", str(int(time.time()))))

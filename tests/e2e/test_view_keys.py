@@ -64,12 +64,7 @@ def main(program, root):
         harness.wait_until(lambda: shows(session, opening, panned), 10, "the opening picture after Home")
         session.key("s")
         harness.wait_until(lambda: session.find_window("Quillmap - E1M6 - skill 1-2"), 10, "the skill view's title")
-        session.key("Escape")
-        code, out, _ = session.finish()
-        if code != 0 or "Thank you" not in out:
-            harness.fail("ESC: exit code %d, output %r" % (code, out))
-        if session.wad() != session.original:
-            harness.fail("doom.wad changed without an edit")
+        session.escape_unchanged()
     finally:
         session.close()
     print("PASS")
