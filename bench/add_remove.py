@@ -16,7 +16,6 @@ percentile and maximum per kind and map (target: median under 20 ms), and the
 file's length after the first insert, each further insert, each delete, the
 EDITS of each, and the undos."""
 
-import ctypes
 import os
 import shutil
 import statistics
@@ -29,45 +28,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import harness  # noqa: E402
+import sync_clock  # noqa: E402
 
-TARGET_MS = 20.0
 IMP = 3001
-
-
-class Sender:
-    """Button and key events through XTest, on a connection of our own."""
-
-    def __init__(self, name):
-        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        self.xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.x11.XStringToKeysym.restype = ctypes.c_ulong
-        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.display = self.x11.XOpenDisplay(name.encode())
-
-    def click(self):
-        """The left button pressed and released; the time of the release."""
-        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
-        self.x11.XSync(self.display, 0)
-        time.sleep(0.03)
-        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
-        self.x11.XSync(self.display, 0)
-        return time.time()
-
-    def key(self, name):
-        """The key pressed and released; the time of the press."""
-        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
-        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
-        self.x11.XSync(self.display, 0)
-        pressed = time.time()
-        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
-        self.x11.XSync(self.display, 0)
-        return pressed
 
 
 def entries(data):
@@ -124,8 +87,7 @@ def run(session, sender, level, edits, catalogue):
         shutil.copyfile(ROOT + "/data/" + name, game + "/" + name)
     env = dict(session.env, HOME=home, XDG_STATE_HOME=os.path.join(home, "state"))
     log = os.path.join(work, "sync.log")
-    command = ["strace", "--seccomp-bpf", "-f", "-ttt", "-T", "-y", "-e", "trace=fdatasync", "-o", log,
-               session.program]
+    command = sync_clock.traced(session.program, log)
     answers = "%d\n" % int(level[3:]) if level.startswith("MAP") else "%s\n%s\n" % (level[1], level[3])
     proc = subprocess.Popen(command, cwd=game, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
@@ -183,12 +145,7 @@ def run(session, sender, level, edits, catalogue):
     same = open(wad, "rb").read() == original
     session.key("Escape")
     proc.communicate(timeout=30)
-    synced = []
-    for line in open(log):
-        # PID 1734567890.123456 fdatasync(3</path/doom.wad>) = 0 <0.004321>
-        if "fdatasync(" in line and "/doom.wad>" in line and "= 0" in line:
-            fields = line.split()
-            synced.append(float(fields[1]) + float(fields[-1].strip("<>")))
+    synced = sync_clock.synced(log)
     shutil.rmtree(work, ignore_errors=True)
     times = {}
     moments = sorted([(t, kind) for kind in sent for t in sent[kind]])
@@ -207,11 +164,6 @@ def catalogue_type(catalogue, index):
     return int(low) + 256 * int(high)
 
 
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
-
-
 def main(program, edits):
     program = os.path.abspath(program)
     harness.require_tools("strace", "Xvfb", "xdotool")
@@ -221,7 +173,7 @@ def main(program, edits):
         session.game = game
         level = "E1M5" if game == harness.FREEDOOM else largest_map(session.original)
         try:
-            times, lengths, same = run(session, Sender(session.env["DISPLAY"]), level, edits, catalogue)
+            times, lengths, same = run(session, sync_clock.Sender(session.env["DISPLAY"]), level, edits, catalogue)
         finally:
             session.close()
         for kind in ("insert", "delete"):
@@ -235,11 +187,9 @@ def main(program, edits):
     print("%-6s %-7s %8s %8s %8s  target" % ("map", "edit", "median", "90th", "max"))
     failed = False
     for level, kind, times in rows:
-        median = statistics.median(times)
-        failed = failed or median >= TARGET_MS
-        print("%-6s %-7s %8.2f %8.2f %8.2f  median < %g ms %s" % (level, kind, median, percentile(times, 0.9),
-                                                                 max(times), TARGET_MS,
-                                                                 "met" if median < TARGET_MS else "NOT MET"))
+        line, met = sync_clock.figures(times)
+        failed = failed or not met
+        print("%-6s %-7s %s" % (level, kind, line))
     print("growth of the game file (bytes): first insert, next insert, first delete, median delete,")
     print("after %d inserts, after %d deletes too, after undoing all (and whether the original came back)" %
           (edits, edits))

@@ -16,11 +16,9 @@ strace, stopping only at fdatasync (seccomp filter), gives that moment on the
 same clock. Printed: median, 90th percentile and maximum per case, and the
 target (median under 20 ms)."""
 
-import ctypes
 import glob
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -29,28 +27,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import harness  # noqa: E402
+import sync_clock  # noqa: E402
 import test_torn_writes as torn  # noqa: E402
-
-TARGET_MS = 20.0
-
-
-class Clicker:
-    """Button events through XTest, on a connection of our own."""
-
-    def __init__(self, name):
-        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        self.xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.display = self.x11.XOpenDisplay(name.encode())
-
-    def button(self, pressed):
-        self.xtst.XTestFakeButtonEvent(self.display, 1, 1 if pressed else 0, 0)
-        self.x11.XSync(self.display, 0)
-
 
 def run(session, clicker, folder, journal, edits):
     """Click-to-disk times in ms of EDITS edits, in a fresh folder under folder."""
@@ -67,8 +45,7 @@ def run(session, clicker, folder, journal, edits):
         open(state, "w").close()  # a file where the folder should be: no journal
     env = dict(session.env, HOME=home, XDG_STATE_HOME=state)
     log = os.path.join(work, "sync.log")
-    command = ["strace", "--seccomp-bpf", "-f", "-ttt", "-T", "-y", "-e", "trace=fdatasync", "-o", log,
-               session.program]
+    command = sync_clock.traced(session.program, log)
     session.xdotool("mousemove", "0", "0")
     proc = subprocess.Popen(command, cwd=game, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
@@ -99,12 +76,7 @@ def run(session, clicker, folder, journal, edits):
     os.close(handle)
     session.key("Escape")
     proc.communicate(timeout=30)
-    synced = []
-    for line in open(log):
-        # PID 1734567890.123456 fdatasync(3</path/doom.wad>) = 0 <0.004321>
-        if "fdatasync(" in line and "/doom.wad>" in line and "= 0" in line:
-            fields = line.split()
-            synced.append(float(fields[1]) + float(fields[-1].strip("<>")))
+    synced = sync_clock.synced(log)
     journals = glob.glob(state + "/quillmap/*.journal") if journal else []
     shutil.rmtree(work, ignore_errors=True)
     if len(synced) != len(released):
@@ -114,17 +86,12 @@ def run(session, clicker, folder, journal, edits):
     return [1000 * (s - r) for s, r in zip(synced, released)]
 
 
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
-
-
 def main(program, edits):
     program = os.path.abspath(program)
     harness.require_tools("strace", "Xvfb", "xdotool")
     session = harness.Session(program, ROOT)
     session.original = torn.fixture()[0]
-    clicker = Clicker(session.env["DISPLAY"])
+    clicker = sync_clock.Sender(session.env["DISPLAY"])
     rows = []
     try:
         for place, folder in (("disk", os.getcwd()), ("tmpfs", "/dev/shm")):
@@ -138,11 +105,9 @@ def main(program, edits):
     print("%-18s %-22s %8s %8s %8s  target" % ("folder", "journal", "median", "90th", "max"))
     failed = False
     for place, journal, times in rows:
-        median = statistics.median(times)
-        failed = failed or median >= TARGET_MS
-        print("%-18s %-22s %8.2f %8.2f %8.2f  median < %g ms %s" % (place, journal, median, percentile(times, 0.9),
-                                                                   max(times), TARGET_MS,
-                                                                   "met" if median < TARGET_MS else "NOT MET"))
+        line, met = sync_clock.figures(times)
+        failed = failed or not met
+        print("%-18s %-22s %s" % (place, journal, line))
     return 1 if failed else 0
 
 

@@ -72,29 +72,12 @@ WHEEL_MEDIAN_TARGET_MS = 4.0
 WHEEL_MAX_TARGET_MS = 8.0
 
 
-class XImage(ctypes.Structure):
-    # The leading fields of Xlib's XImage, all this script reads.
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-
-class Display:
-    """A connection of our own to the X server, for quick reads of the pointer and of pixels."""
+class Display(harness.XConnection):
+    """Our own connection to the X server, for quick reads of the pointer and of pixels."""
 
     def __init__(self, name):
-        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x11.XGetImage.restype = ctypes.POINTER(XImage)
-        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-        x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        super().__init__(name)
+        x11 = self.x11
         x11.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_int]
         x11.XFlush.argtypes = [ctypes.c_void_p]
@@ -103,20 +86,7 @@ class Display:
             query.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XServerVendor.restype = ctypes.c_char_p
         x11.XServerVendor.argtypes = [ctypes.c_void_p]
-        self.x11 = x11
         self.name = name
-        self.display = x11.XOpenDisplay(name.encode())
-        if not self.display:
-            harness.fail("cannot open display " + name)
-        self.root = x11.XDefaultRootWindow(self.display)
-
-    def pointer(self):
-        root, child = ctypes.c_ulong(), ctypes.c_ulong()
-        rx, ry, wx, wy = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
-        mask = ctypes.c_uint()
-        self.x11.XQueryPointer(self.display, self.root, ctypes.byref(root), ctypes.byref(child), ctypes.byref(rx),
-                               ctypes.byref(ry), ctypes.byref(wx), ctypes.byref(wy), ctypes.byref(mask))
-        return rx.value, ry.value
 
     def lit_around(self, x, y):
         """Pixels that are not black in the box around (x, y) on the root window."""
@@ -166,15 +136,10 @@ class Display:
 
     def turn_wheel(self, button):
         """One wheel step through XTest: button 4 away from the user, 5 toward."""
-        if not hasattr(self, "xtst"):
-            self.xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
-            self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent(self.display, button, 1, 0)
         self.xtst.XTestFakeButtonEvent(self.display, button, 0, 0)
         self.x11.XFlush(self.display)
 
-    def close(self):
-        self.x11.XCloseDisplay(self.display)
 
 
 def cpu_ticks(pid):
