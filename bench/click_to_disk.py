@@ -49,6 +49,7 @@ def run(session, clicker, folder, journal, edits):
     session.xdotool("mousemove", "0", "0")
     proc = subprocess.Popen(command, cwd=game, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
+    session.watched = proc
     proc.stdin.write(b"1\n1\n")
     proc.stdin.flush()
     window = harness.wait_until(lambda: session.find_window("Quillmap - E1M1"), 30, "the window")
