@@ -65,6 +65,9 @@ def run(session, clicker, folder, journal, edits):
         for drop in (False, True):
             if drop:
                 session.move(*there)
+                # The move's hover label pauses the program 100 ms, asleep as if idle: the click
+                # comes after it, as a user's would, so that the figure is the drop's own.
+                time.sleep(0.2)
             before = os.pread(handle, 10, at)
             clicker.button(True)
             time.sleep(0.05)
