@@ -351,6 +351,10 @@ def main(program, levels, scales, rounds):
         screen = Screen(display)
         base_env = dict(os.environ, DISPLAY=display)
         base_env.pop("WAYLAND_DISPLAY", None)
+        # Quillmap's journal and data folders in a scratch home, not the user's.
+        own_home = os.path.join(work, "quillmap-home")
+        own_env = dict(base_env, HOME=own_home, XDG_STATE_HOME=os.path.join(own_home, "state"),
+                       XDG_DATA_HOME=os.path.join(own_home, "data"))
         runs = {}
         for _ in range(rounds):
             for level in levels:
@@ -360,7 +364,7 @@ def main(program, levels, scales, rounds):
                 for scale in scales:
                     size = (640 * scale, 480 * scale)
                     runs.setdefault(("Quillmap", level, scale), []).append(measure(
-                        screen, xvfb.pid, dict(base_env, QUILLMAP_SCALE=str(scale)), [program], folder, answers,
+                        screen, xvfb.pid, dict(own_env, QUILLMAP_SCALE=str(scale)), [program], folder, answers,
                         "^Quillmap - %s$" % level, (0.1, 0.1, 0.9, 0.9), size, 8 * scale, trace))
                     runs.setdefault(("Eureka", level, scale), []).append(measure(
                         screen, xvfb.pid, dict(base_env, HOME=home),
