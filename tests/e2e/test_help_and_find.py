@@ -19,12 +19,18 @@ def panel_shown(session):
 
 
 def steady(session):
-    """The screen, once the pointer is away and the hover label has taken its new text."""
+    """The screen, once the pointer is away and the hover label has taken its new text:
+    the same at two looks, with the program asleep and not woken between them."""
     if session.pointer_at() != AWAY:
         return None
+    pid, last = session.program_pid(), [None]
+    if pid is not None:
+        session.asleep(pid, last)
     first = session.screen()
     time.sleep(0.3)
-    return first if session.screen() == first else None
+    if session.screen() != first or (pid is not None and not session.asleep(pid, last)):
+        return None
+    return first
 
 
 def main(program, root):
