@@ -32,7 +32,16 @@ demo="$root/demo"
 mkdir -p "$demo"
 if [[ "$fresh" == true || ! -f "$demo/doom.wad" ]]; then
   cp -f /usr/share/games/doom/freedoom1.wad "$demo/doom.wad"
+  rm -rf "${demo:?}/home"
 fi
 cp "$root/data/EDITOR.DAT" "$demo/EDITOR.DAT"
+# The demo's journal and data folders stay in demo/home, out of the user's own.
+home="$demo/home"
+mkdir -p "$home"
+if [[ -z "${XAUTHORITY:-}" && -f "${HOME:-}/.Xauthority" ]]; then
+  export XAUTHORITY="$HOME/.Xauthority"
+fi
+export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
+  XDG_CACHE_HOME="$home/cache"
 cd "$demo"
 exec "$root/build/quillmap" "${arguments[@]}"
