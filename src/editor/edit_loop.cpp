@@ -137,12 +137,6 @@ ThingRecord RecordOfThing(EditorRun& run, int16_t n) {
   return ReadThing(run.level);
 }
 
-bool ShownAt(EditorRun& run, const ThingRecord& record, int32_t x, int32_t y) {
-  if (!ShownInSkillView(record, run.view.skill)) return false;
-  const ScreenPoint point = ProjectPoint(run.view.current, record.xLow, record.xHigh, record.yLow, record.yHigh);
-  return point.sx == x && point.sy == y;
-}
-
 // The thing at the pointer that the hover label names, with its record: the
 // one find went to while the pointer stays where it was put, the one Tab
 // stepped to, else the lowest-numbered.
@@ -150,7 +144,7 @@ StackHit ThingAtPointer(EditorRun& run) {
   EditStateRecord& state = run.session.state;
   if (FoundAtPointer(run)) {
     const ThingRecord record = RecordOfThing(run, state.foundThing);
-    if (ShownAt(run, record, state.pointerX, state.pointerY)) {
+    if (StandsAt(run.view, record, state.pointerX, state.pointerY)) {
       return StackHit{state.foundThing, state.foundPosition, state.foundCount, record};
     }
   }
@@ -184,12 +178,11 @@ void UpdateHover(EditorRun& run) {
   if (hit.thing != -1) {
     state.hoverRecord = hit.record;
     std::string name = CatalogueNameOf(run.catalogue, hit.record.typeLow, hit.record.typeHigh);
-    // While Tab steps through a stack, the name carries the place in it.
-    if (SteppingStack(run)) {
-      state.stackPosition = hit.position;
-      name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
-    } else if (FoundAtPointer(run)) {
-      // After find, its place among the things found.
+    // While Tab steps through a stack, or after find, the name carries the
+    // place in the stack or among the things found.
+    const bool stepping = SteppingStack(run);
+    if (stepping) state.stackPosition = hit.position;
+    if (stepping || FoundAtPointer(run)) {
       name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
     }
     ChangeHoverLabel(run, name, LabelOfRecord(name, hit.record));

@@ -48,12 +48,12 @@ void DrawLinedefs(LevelFile& level, const VertexTables& projected) {
   }
 }
 
+// A cross's pixels from its centre: left, right, below, above.
+constexpr int32_t kCrossSteps[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+
 // Whole 32-bit points: in a zoomed-in view a far thing's low 16 bits could name a pixel on the screen.
 void DrawCross(int32_t x, int32_t y, int16_t color) {
-  PutPixel(x - 1, y, color);
-  PutPixel(x + 1, y, color);
-  PutPixel(x, y + 1, color);
-  PutPixel(x, y - 1, color);
+  for (const auto& [dx, dy] : kCrossSteps) PutPixel(x + dx, y + dy, color);
 }
 }  // namespace
 
@@ -98,8 +98,8 @@ void KeepMapLayer(MapView& view) { std::memcpy(view.mapLayer, Frame, sizeof view
 
 void DrawMapCross(MapView& view, int32_t x, int32_t y, int16_t color) {
   DrawCross(x, y, color);
-  const int32_t points[4][2] = {{x - 1, y}, {x + 1, y}, {x, y + 1}, {x, y - 1}};
-  for (const auto& [px, py] : points) {
+  for (const auto& [dx, dy] : kCrossSteps) {
+    const int32_t px = x + dx, py = y + dy;
     if (px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight) view.mapLayer[py][px] = color & 15;
   }
 }

@@ -4,13 +4,11 @@
 #include "mapview/view.h"
 #include "wad/records.h"
 
-namespace {
-bool StandsAt(const MapView& view, const ThingRecord& thing, int16_t px, int16_t py) {
+bool StandsAt(const MapView& view, const ThingRecord& thing, int32_t px, int32_t py) {
   if (!ShownInSkillView(thing, view.skill)) return false;
   const ScreenPoint point = ProjectPoint(view.current, thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
-  return int32_t{px} == point.sx && int32_t{py} == point.sy;
+  return px == point.sx && py == point.sy;
 }
-}  // namespace
 
 ThingHit FindThingAt(LevelFile& level, const MapView& view, int16_t px, int16_t py) {
   ReadThingsBefore(level, 1);

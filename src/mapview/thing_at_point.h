@@ -5,6 +5,9 @@
 #include "mapview/map_view.h"
 #include "wad/records.h"
 
+// The thing is shown in the view's skill view and its projected point is exactly (px, py).
+bool StandsAt(const MapView& view, const ThingRecord& thing, int32_t px, int32_t py);
+
 struct ThingHit {
   int16_t thing;  // -1 when there is none
   ThingRecord record;

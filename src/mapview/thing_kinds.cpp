@@ -70,16 +70,3 @@ int16_t KindColor(ThingKind kind) {
   }
   return 13;
 }
-
-const char* KindName(ThingKind kind) {
-  switch (kind) {
-    case ThingKind::Monster: return "monsters";
-    case ThingKind::WeaponOrAmmo: return "weapons and ammunition";
-    case ThingKind::HealthOrArmour: return "health and armour";
-    case ThingKind::PowerUpOrKey: return "power-ups and keys";
-    case ThingKind::StartOrTeleport: return "player starts and teleports";
-    case ThingKind::Decoration: return "decorations and obstacles";
-    case ThingKind::Unknown: return "unknown types";
-  }
-  return "unknown types";
-}

@@ -11,5 +11,3 @@ enum class ThingKind : uint8_t {
 ThingKind KindOfType(uint16_t type);
 // The colour of the kind's marks, of the default palette.
 int16_t KindColor(ThingKind kind);
-// As the legend names the kind: "monsters".
-const char* KindName(ThingKind kind);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/binfile.h"
+#include "platform/environment.h"
 
 #ifndef QUILLMAP_BIN_TO_DATA
 #define QUILLMAP_BIN_TO_DATA "../share/quillmap"
@@ -13,11 +14,6 @@
 
 namespace {
 std::optional<std::string> installedOverride;
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 bool Absolute(const std::string& folder) { return !folder.empty() && folder.front() == '/'; }
 
@@ -41,13 +37,13 @@ void SetInstalledDataFolder(std::optional<std::string> folder) { installedOverri
 
 std::vector<std::string> DataFolders() {
   std::vector<std::string> folders{"."};
-  std::string dataHome = Environment("XDG_DATA_HOME");
+  std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
   if (!Absolute(dataHome)) {
-    std::string home = Environment("HOME");
+    std::string home = EnvironmentValue("HOME");
     dataHome = Absolute(home) ? home + "/.local/share" : "";
   }
   if (!dataHome.empty()) folders.push_back(dataHome + "/quillmap");
-  std::string dataDirs = Environment("XDG_DATA_DIRS");
+  std::string dataDirs = EnvironmentValue("XDG_DATA_DIRS");
   if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
   size_t start = 0;
   for (;;) {

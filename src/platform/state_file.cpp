@@ -11,13 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/environment.h"
 #include "platform/signals.h"
 #include "platform/system_calls.h"
 
 namespace {
 std::string AbsoluteEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || value[0] != '/') return {};
+  std::string value = EnvironmentValue(name);
+  if (!value.starts_with("/")) return {};
   return value;
 }
 
