@@ -19,6 +19,13 @@ constexpr std::array<uint8_t, 4> FourBytesOf(uint32_t value) {
           static_cast<uint8_t>(value >> 24)};
 }
 
+// A 32-bit field in place: read from, or stored at, its four bytes.
+constexpr int32_t FieldAt(const uint8_t* bytes) { return FourByteValue(bytes[0], bytes[1], bytes[2], bytes[3]); }
+constexpr void PutField(uint8_t* bytes, int32_t value) {
+  const auto field = FourBytesOf(static_cast<uint32_t>(value));
+  for (int i = 0; i < 4; ++i) bytes[i] = field[i];
+}
+
 // The two bytes a 16-bit field stores of a value; higher bits are dropped.
 constexpr uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
 constexpr uint8_t HighByte(int32_t value) { return static_cast<uint8_t>((value >> 8) & 0xFF); }

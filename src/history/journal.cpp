@@ -103,8 +103,7 @@ bool RecordHolds(BinaryFile& gameFile, int32_t offset, const RecordBytes& bytes)
 bool EntryHolds(BinaryFile& gameFile, int32_t entryOffset, const LumpState& state) {
   uint8_t now[8]{};
   if (FileSeek(gameFile, entryOffset, sizeof now) != 0 || FileReadBytes(gameFile, now, sizeof now) != 0) return false;
-  return FourByteValue(now[0], now[1], now[2], now[3]) == state.position &&
-         FourByteValue(now[4], now[5], now[6], now[7]) == state.sizeBytes;
+  return FieldAt(now) == state.position && FieldAt(now + 4) == state.sizeBytes;
 }
 
 // Whether the file shows the step's after (done) or its before (never done).

@@ -7,17 +7,14 @@
 
 // Every byte is attempted; the first failure is the one reported.
 ThingRecord ReadThing(LevelFile& level) {
-  uint8_t b[kThingBytes]{};
-  const int result = FileReadBytes(level.file, b, kThingBytes);
-  CheckIo(result);
-  return ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]};
+  RecordBytes bytes{};
+  CheckIo(FileReadBytes(level.file, bytes.data(), kThingBytes));
+  return RecordOf(bytes);
 }
 
 void WriteThing(LevelFile& level, const ThingRecord& t) {
-  const uint8_t bytes[] = {t.xLow,     t.xHigh,  t.yLow,    t.yHigh,    t.angleLow,
-                           t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
   int result = 0;
-  for (uint8_t byte : bytes) {
+  for (uint8_t byte : BytesOf(t)) {
     int byteResult = FileWriteByte(level.file, byte);
     if (result == 0) result = byteResult;
   }

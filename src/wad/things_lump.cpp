@@ -14,8 +14,6 @@ constexpr int64_t kMostRecords = INT16_MAX + int64_t{kReservedThings};  // the c
 
 using Bytes = std::vector<uint8_t>;
 
-int32_t FieldAt(const uint8_t* bytes) { return FourByteValue(bytes[0], bytes[1], bytes[2], bytes[3]); }
-
 // The bytes from start on, at most count of them: fewer where the file ends.
 Bytes ReadUpTo(LevelFile& level, int64_t start, int64_t count, int64_t fileBytes) {
   const int64_t held = std::clamp<int64_t>(fileBytes - start, 0, count);
@@ -153,10 +151,8 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
   if (first < last) WriteAt(level, int64_t{target} + first, list.data() + first, last - first, fileBytes);
   if (target != position || sizeField != sizeBytes) {
     uint8_t fields[8];
-    const auto positionBytes = FourBytesOf(static_cast<uint32_t>(target));
-    const auto sizeBytesField = FourBytesOf(static_cast<uint32_t>(sizeField));
-    std::copy(positionBytes.begin(), positionBytes.end(), fields);
-    std::copy(sizeBytesField.begin(), sizeBytesField.end(), fields + 4);
+    PutField(fields + kEntryPositionAt, target);
+    PutField(fields + kEntrySizeAt, sizeField);
     // Handed to the disk with the record write's protection: a torn write is put back.
     WriteAt(level, entryOffset + kEntryPositionAt, fields, sizeof fields, fileBytes);
   }

@@ -173,11 +173,8 @@ void RefuseThingsOverHeaderOrDirectory(const LevelFile& level) {
 // lump that follows it in the directory is read whole.
 LumpSpan SpanOfWindow(const LevelFile& level) {
   const uint8_t* window = level.window.bytes;
-  const uint8_t* size = window + kEntrySizeAt;
-  const uint8_t* next = window + kStepNextPositionAt;
-  return SpanOfEntry(FourByteValue(window[0], window[1], window[2], window[3]),
-                     FourByteValue(size[0], size[1], size[2], size[3]),
-                     FourByteValue(next[0], next[1], next[2], next[3]));
+  return SpanOfEntry(FieldAt(window + kEntryPositionAt), FieldAt(window + kEntrySizeAt),
+                     FieldAt(window + kStepNextPositionAt));
 }
 
 // The whole directory, each entry handed to visit until it answers false; a
@@ -188,13 +185,6 @@ void WalkDirectory(LevelFile& level, bool namelessMatter, Visit visit) {
   int64_t at = level.walk.start;
   WalkEntries(level, at, kEntryBytes, namelessMatter, visit);
   CheckIo(FileSeek(level.file, level.walk.start));
-}
-
-int32_t FieldAt(const uint8_t* bytes) { return FourByteValue(bytes[0], bytes[1], bytes[2], bytes[3]); }
-
-void PutField(uint8_t* bytes, int32_t value) {
-  const auto field = FourBytesOf(static_cast<uint32_t>(value));
-  std::copy(field.begin(), field.end(), bytes);
 }
 
 // What the file points to: the header, the directory, and each entry's lump by its own size.
@@ -246,7 +236,7 @@ int32_t CheckWadStillOpenFile(LevelFile& level) {
   CheckIo(FileSeek(level.file, kHeaderDirectoryAt, 4));
   uint8_t offset[4];
   CheckIo(FileReadBytes(level.file, offset, 4));
-  const int64_t directoryStart = FourByteValue(offset[0], offset[1], offset[2], offset[3]);
+  const int64_t directoryStart = FieldAt(offset);
   for (int which = 0; which < kLevelEntries; ++which) {
     const int64_t at = directoryStart + level.entries.entryOffset[which];
     if (at < 0 || at > INT32_MAX) EndWithMessage(DirectoryChanged(), kExitWadChanged);
