@@ -273,3 +273,18 @@ TEST_F(AddRemoveTest, ALumpPaddedBeforeTheNextComesBackWhole) {
   EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
 }
 }  // namespace
+
+namespace {
+TEST_F(AddRemoveTest, AnInsertBeforeSpareBytesIsUndoneToTheOriginal) {
+  // Bytes between THINGS and the next lump that no entry points to are the file's own:
+  // an insert does not grow into them, so that its undo leaves them as they were.
+  WadBuilder wad;
+  wad.Lump("E1M1", "").Lump("THINGS", ThingsLump(kSceneThings)).Gap(12);
+  wad.Lump("LINEDEFS", LinedefsLump(kSceneLinedefs)).Lump("SIDEDEFS", std::string(30, '\0'));
+  wad.Lump("VERTEXES", VertexesLump(kSceneVertices)).Lump("SEGS", std::string(12, '\0'));
+  original = wad.WriteTo(folder);
+  Run({InsertBarrelAt(300, kRow)});
+  Run({Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+}
+}  // namespace

@@ -114,17 +114,21 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
 
   // Where the new list goes: an undo or a redo where the journal put it, so the
   // record steps around it find their records; a new edit in place when it only
-  // grows or shrinks at the end, else at the end of the file.
+  // grows or shrinks at the end, else at the end of the file. A list grows in
+  // place only into space the program appended (or past the file's end): the
+  // file's own spare bytes would not come back with an undo.
   int32_t target = lumpChange.to.position;
   if (!change.lumpStep) {
+    const int64_t ours = AppendedFrom(journal.history, fileBytes);
+    const int64_t growthFrom = span.start + int64_t{sizeBytes};
     const bool atEnd = adds ? at == lump.size() : at + kThingBytes == lump.size();
     const bool inPlace = atEnd && EntryGivesList(position, newSize, nextPosition, newSize) &&
-                         (!adds || SpaceUnreferenced(level, span.start + int64_t{sizeBytes}, span.start + int64_t{newSize}));
+                         (!adds || (growthFrom >= ours &&
+                                    SpaceUnreferenced(level, growthFrom, span.start + int64_t{newSize})));
     if (!inPlace && fileBytes > INT32_MAX) return refused;
     // A list the program put at the end of the file, after the one before it:
     // the next goes back to where the program's space begins, and what follows
     // it is given back, so the file holds at most two lists of its own.
-    const int64_t ours = AppendedFrom(journal.history, fileBytes);
     const bool backToStart = !inPlace && position >= ours && int64_t{position} + sizeBytes == fileBytes &&
                              ours + newSize <= position && SpaceUnreferenced(level, ours, ours + newSize);
     target = inPlace ? position : static_cast<int32_t>(backToStart ? ours : fileBytes);
