@@ -1,9 +1,10 @@
-"""A thing added and two removed in a real window, the process killed
-(SIGKILL, as a crash) at every write and every sync of the three, and at the
-cut of the space a delete or an undo gives back. After each kill the file is a valid game file
-whose THINGS lump holds the list before or after the edit, with every other
-byte of the original where it was; started again, undoing every edit done gives
-back the original byte for byte, its length included."""
+"""A thing added and two removed in a real window, the last removal undone and
+redone, the process killed (SIGKILL, as a crash) at every write and every sync
+of the five, and at the cut of the space a delete or an undo gives back. After
+each kill the file is a valid game file whose THINGS lump holds the list before
+or after the edit, with every other byte of the original where it was; started
+again, undoing every edit done gives back the original byte for byte, its
+length included."""
 
 import struct
 import sys
@@ -83,13 +84,21 @@ class Runs(crash_runs.Runs):
 
     def edits(self, lists):
         """An insert, then a delete in the middle (the list goes to the end of the
-        file), then another (back to where the first new list stood, the rest cut off)."""
-        return self.insert(lists[1]) and self.delete(1, lists[2]) and self.delete(2, lists[3])
+        file), then another (back to where the first new list stood, the rest cut
+        off), then the last delete undone and redone."""
+        return (self.insert(lists[1]) and self.delete(1, lists[2]) and self.delete(2, lists[3]) and
+                self.undo(lists[2]) and self.redo(lists[3]))
 
     def undo(self, expected):
+        return self.step_key("u", expected)
+
+    def redo(self, expected):
+        return self.step_key("r", expected)
+
+    def step_key(self, key, expected):
         if self.ended():
             return False
-        self.session.key("u")
+        self.session.key(key)
         return self.wait_list(expected)
 
 
@@ -128,11 +137,11 @@ def main(program, root):
         log = session.work + "/calls.log"
         command = ["strace", "-f", "-o", log, "-e", "trace=pwrite64,fdatasync", program]
         if not (runs.start(command) and runs.edits(lists)):
-            harness.fail("the insert and the deletes did not reach the file")
+            harness.fail("the insert, the deletes, the undo and the redo did not reach the file")
         runs.finish()
         calls = open(log).read()
         counts = {call: calls.count(call + "(") for call in ("pwrite64", "fdatasync")}
-        print("an insert and two deletes: %d writes and %d syncs" % (counts["pwrite64"], counts["fdatasync"]))
+        print("an insert, two deletes, an undo and a redo: %d writes and %d syncs" % (counts["pwrite64"], counts["fdatasync"]))
 
         def after(runs, name):
             undo_all(runs, name, original, lists, check_valid(name, runs.wad(), original, lists))
