@@ -111,6 +111,12 @@ def run(session, sender, level, edits, catalogue):
         with open(wad, "rb") as f:
             return things_entry(f.read(), level)
 
+    def wait_written(what, sent_at):
+        # The entry changes on disk before its sync returns: the next edit waits for both,
+        # so that each sync is counted for its own edit.
+        harness.wait_until(lambda: entry_now() != before, 10, what)
+        harness.wait_until(lambda: any(s > sent_at for s in sync_clock.synced(log)), 10, what + " synced")
+
     first = harness.things_of(original, things_entry_span(original, level))[0]
     session.wait_for_pointer_at(*harness.project(harness.level_view(original, level), first["x"], first["y"]))
     session.point(*point)
@@ -126,14 +132,14 @@ def run(session, sender, level, edits, catalogue):
         session.point(x + 5, y + 2)
         time.sleep(0.1)
         sent["insert"].append(sender.click())
-        harness.wait_until(lambda: entry_now() != before, 10, "the insert in the file")
+        wait_written("the insert in the file", sent["insert"][-1])
         lengths.append(os.path.getsize(wad))
         harness.wait_until(lambda: session.pointer_at() == point, 10, "the pointer back")
     for _ in range(edits):
         before = entry_now()
         time.sleep(0.05)
         sent["delete"].append(sender.key("Delete"))
-        harness.wait_until(lambda: entry_now() != before, 10, "the delete in the file")
+        wait_written("the delete in the file", sent["delete"][-1])
         lengths.append(os.path.getsize(wad))
     undos = []
     for _ in range(2 * edits):

@@ -55,12 +55,21 @@ def traced(program, log):
 def synced(log):
     """The moments the game file's syncs returned."""
     moments = []
+    waiting = set()  # threads whose sync of the game file another thread's line cut in two
     for line in open(log):
+        fields = line.split()
         # PID 1734567890.123456 fdatasync(3</path/doom.wad>) = 0 <0.004321>
-        if "fdatasync(" in line and "/doom.wad>" in line and "= 0" in line:
-            fields = line.split()
-            moments.append(float(fields[1]) + float(fields[-1].strip("<>")))
-    return moments
+        if "fdatasync(" in line and "/doom.wad>" in line:
+            if "<unfinished" in line:
+                waiting.add(fields[0])
+            elif "= 0" in line:
+                moments.append(float(fields[1]) + float(fields[-1].strip("<>")))
+        # PID 1734567890.127777 <... fdatasync resumed>) = 0 <0.004321>: stamped at its return
+        elif "fdatasync resumed>" in line and fields[0] in waiting:
+            waiting.discard(fields[0])
+            if "= 0" in line:
+                moments.append(float(fields[1]))
+    return sorted(moments)
 
 
 def percentile(values, share):
