@@ -76,14 +76,14 @@ void ShowHelpPanel(PointerState& pointer) {
   }
   MouseShow(pointer);
 
-  for (;;) {
+  // Each look ends in the time-slice release, so that the wait costs nothing while idle.
+  for (;; ReleaseTimeSlice()) {
     if (KeyPressed()) {
       if (ReadKey() == kExtendedKey) ReadKey();
       break;
     }
     if (AnyButtonDown(pointer)) {
-      while (AnyButtonDown(pointer)) {
-      }
+      while (AnyButtonDown(pointer)) ReleaseTimeSlice();
       break;
     }
   }

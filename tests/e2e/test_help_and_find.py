@@ -1,5 +1,5 @@
 """The keys list and find in a real window on a copy of freedoom1.wad E1M6: ?
-(Shift with /) and F1 show the list, any key puts the screen back; N (Shift
+(Shift with /), F1 and h show the list, a key or a click puts the screen back; N (Shift
 with n) and n move the pointer to the last and the first thing."""
 
 import sys
@@ -35,10 +35,13 @@ def main(program, root):
         view = harness.level_view(session.original, "E1M6")
         things = harness.things_of(session.original, harness.lumps_of(session.original, "E1M6")["THINGS"])
         before = harness.wait_until(lambda: steady(session), 10, "a still screen with the pointer at %d, %d" % AWAY)
-        for key in ("question", "F1"):
+        for key, close in (("question", "x"), ("F1", None), ("h", "Escape")):
             session.key(key)
             harness.wait_until(lambda: panel_shown(session), 10, "the list after " + key)
-            session.key("x")
+            if close is None:
+                session.click(1)
+            else:
+                session.key(close)
             harness.wait_until(lambda: session.screen() == before, 10, "the screen as it was after " + key)
         session.key("N")
         session.wait_for_pointer_at(*harness.project(view, things[-1]["x"], things[-1]["y"]), "the pointer on the last thing")
