@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The rules of the code's layout that a build does not check:
-# - only src/platform may include SDL or operating-system headers;
+# - only src/platform may include SDL, X or operating-system headers;
 # - no folder of src/ includes one above it, and the program's code never includes
 #   the test platform (src/platform/testing);
 # - no two parts of src/platform include each other;
@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 failed=0
 
-pattern='#\s*include\s*[<"](SDL|unistd\.h|fcntl\.h|sys/|dirent\.h|strings\.h|signal\.h|pthread\.h|poll\.h|termios\.h|dlfcn\.h)'
+pattern='#\s*include\s*[<"](SDL|xcb/|X11/|unistd\.h|fcntl\.h|sys/|dirent\.h|strings\.h|signal\.h|pthread\.h|poll\.h|termios\.h|dlfcn\.h)'
 if grep -rnE "$pattern" "$root/src" "$root/tests" "$root/bench" "$root/tools" --include='*.h' --include='*.cpp' | grep -v "^$root/src/platform/"; then
   echo "operating-system or SDL headers outside src/platform" >&2
   failed=1
@@ -99,9 +99,9 @@ declare -A notRunState=(
   [platform/signals.cpp:savedMask]="held only while a FatalSignalsHeld lives"
   [platform/testing/script_backend.cpp:composed]="scratch: each use writes what it reads"
 )
-# The window backend's state lives from its window's opening to its closing;
+# The window backends' state lives from the window's opening to its closing;
 # tests in one process run the scripted backend instead.
-notRunFiles=(platform/sdl_backend.cpp)
+notRunFiles=(platform/sdl_backend.cpp platform/x11_backend.cpp)
 
 fileLevelState='
 '"$(cat <<'AWK'

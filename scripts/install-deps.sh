@@ -9,6 +9,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-randr0-dev x11proto-dev
   freedoom chocolate-doom
 )
 if [[ "${1:-}" == "--tests" ]]; then

@@ -36,5 +36,8 @@ struct Backend {
 
 // The window backend; the one in use until UseBackend says otherwise.
 const Backend& WindowBackend();
+// The two it chooses from: X's own connection, and SDL for every other display.
+const Backend& X11Backend();
+const Backend& SdlBackend();
 void UseBackend(const Backend& backend);
 const Backend& CurrentBackend();

@@ -23,17 +23,11 @@
 #include "platform/palette.h"
 #include "platform/present_pacing.h"
 #include "platform/scaled_picture.h"
+#include "platform/window_rules.h"
 
 namespace {
-// Without a window, or when waiting for the display fails, a wait sleeps this long.
-constexpr uint32_t kNoWindowWaitMs = 4;
-constexpr int kMaxScale = 16;
 constexpr int kDisplayAttempts = 5;
 constexpr uint32_t kDisplayRetryMs = 200;
-// A loop that queries without waiting still takes in input, after this long.
-constexpr uint64_t kStaleLookUs = 10000;
-// Room left for the window's title bar when the scale is fitted to the desktop.
-constexpr int kDecorationAllowance = 48;
 
 // The X connection under SDL's window, to sleep on its socket: SDL's own
 // wait looks at the display several times before and after it sleeps.
@@ -51,50 +45,19 @@ struct WindowBackendState {
   bool warpPending = false;  // a pointer move made before the window was on the screen
   int16_t warpX = 0;
   int16_t warpY = 0;
-  // Input taken since the program's last wait began; the wait after a pass with none sleeps.
-  bool inputSinceWait = false;
-  uint64_t lastLookUs = 0;  // the last look at the display for events
-  int scale = 1;
-  int originX = 0;
-  int originY = 0;
+  WindowWaits waits;
+  WindowLayout layout;
   DisplaySocket socket;
   std::unique_ptr<PresentedPicture> picture = std::make_unique<PresentedPicture>();
   std::vector<SDL_Rect> rects;  // of a present, kept for the next
 };
 WindowBackendState w;
 
-uint64_t NowUs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-int FloorDiv(int value, int divisor) {
-  int quotient = value / divisor;
-  return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
-}
-
 // The largest scale that fits the desktop; 0 when the desktop's size is not known.
-int FittingScale() {
+int DesktopFittingScale() {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
-  int fits = std::min(usable.w / kScreenWidth, (usable.h - kDecorationAllowance) / kScreenHeight);
-  return std::clamp(fits, 1, kMaxScale);
-}
-
-int ChosenScale() {
-  if (const char* text = std::getenv("QUILLMAP_SCALE"); text != nullptr && *text != '\0') {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (*end == '\0' && text[0] >= '0' && text[0] <= '9' && value >= 1 && value <= kMaxScale) {
-      int fits = FittingScale();
-      if (fits == 0 || value <= fits) return static_cast<int>(value);
-      ConsoleWriteLine("QUILLMAP_SCALE=" + std::to_string(value) + " does not fit the desktop; scale " +
-                       std::to_string(fits) + " is used.");
-      return fits;
-    }
-    ConsoleWriteLine("QUILLMAP_SCALE must be a whole number from 1 to 16; the largest scale that fits is used.");
-  }
-  return std::max(FittingScale(), 1);
+  return FittingScale(usable.w, usable.h);
 }
 
 // The largest whole scale that fits the window, centred, with black bars around it.
@@ -102,9 +65,7 @@ void UpdateLayout() {
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(w.window, &width, &height);
-  w.scale = std::clamp(std::min(width / kScreenWidth, height / kScreenHeight), 1, kMaxScale);
-  w.originX = (width - kScreenWidth * w.scale) / 2;
-  w.originY = (height - kScreenHeight * w.scale) / 2;
+  w.layout = FittedLayout(width, height);
 }
 
 // The system pointer onto the centre of the picture's pixel (x, y).
@@ -112,7 +73,8 @@ void WarpTo(int16_t x, int16_t y) {
   // Motion already queued is older than the new position and must not undo it.
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_MOUSEMOTION);
-  SDL_WarpMouseInWindow(w.window, w.originX + x * w.scale + w.scale / 2, w.originY + y * w.scale + w.scale / 2);
+  const WindowLayout& at = w.layout;
+  SDL_WarpMouseInWindow(w.window, at.originX + x * at.scale + at.scale / 2, at.originY + y * at.scale + at.scale / 2);
 }
 
 // The window is shown with its first present, so that the first picture seen is the drawn map.
@@ -130,16 +92,11 @@ void ShowOnFirstPresent() {
 
 // The bars around the picture, in colour 0.
 void FillBars(SDL_Surface* surface, uint32_t black) {
-  const int pictureWidth = kScreenWidth * w.scale;
-  const int pictureHeight = kScreenHeight * w.scale;
-  const SDL_Rect bars[] = {
-      {0, 0, surface->w, w.originY},
-      {0, w.originY + pictureHeight, surface->w, surface->h - w.originY - pictureHeight},
-      {0, w.originY, w.originX, pictureHeight},
-      {w.originX + pictureWidth, w.originY, surface->w - w.originX - pictureWidth, pictureHeight},
-  };
-  for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  BarRect bars[4];
+  BarsAround(w.layout, surface->w, surface->h, bars);
+  for (const BarRect& bar : bars) {
+    const SDL_Rect rect{bar.x, bar.y, bar.width, bar.height};
+    if (bar.width > 0 && bar.height > 0) SDL_FillRect(surface, &rect, black);
   }
 }
 
@@ -154,9 +111,9 @@ void Present() {
   target.bytesPerPixel = surface->format->BytesPerPixel;
   target.width = surface->w;
   target.height = surface->h;
-  target.originX = w.originX;
-  target.originY = w.originY;
-  target.scale = w.scale;
+  target.originX = w.layout.originX;
+  target.originY = w.layout.originY;
+  target.scale = w.layout.scale;
   for (int i = 0; i < 16; ++i) {
     target.colors[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(kPalette[i] >> 16),
                                   static_cast<uint8_t>(kPalette[i] >> 8), static_cast<uint8_t>(kPalette[i]));
@@ -177,16 +134,10 @@ void Present() {
   SDL_UpdateWindowSurfaceRects(w.window, w.rects.data(), static_cast<int>(w.rects.size()));
 }
 
-void PresentWhenDue() {
-  uint64_t now = NowUs();
-  if (!PresentDue(now)) return;
-  Present();
-  NotePresented(now);
-}
-
 // The system pointer's window position, as a driver position one scaled pixel to a pixel.
 void PointerAt(int windowX, int windowY) {
-  MovePointer(MouseDriver, FloorDiv(windowX - w.originX, w.scale), FloorDiv(windowY - w.originY, w.scale));
+  MovePointer(MouseDriver, PictureCoordinate(windowX, w.layout.originX, w.layout.scale),
+              PictureCoordinate(windowY, w.layout.originY, w.layout.scale));
 }
 
 int ButtonIndex(uint8_t sdlButton) {
@@ -195,20 +146,6 @@ int ButtonIndex(uint8_t sdlButton) {
     case SDL_BUTTON_RIGHT: return 1;
     case SDL_BUTTON_MIDDLE: return 2;
     default: return -1;
-  }
-}
-
-// Shift gives a letter's capital and, as on a US keyboard, the signs the key
-// table names over the keys that carry them (? < > +).
-char ShiftedKey(char key, bool shift) {
-  if (!shift) return key;
-  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
-  switch (key) {
-    case '/': return '?';
-    case ',': return '<';
-    case '.': return '>';
-    case '=': return '+';
-    default: return key;
   }
 }
 
@@ -290,14 +227,14 @@ bool Feed(const SDL_Event& event) {
 void TakeQueued() {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-    if (Feed(event)) w.inputSinceWait = true;
+    if (Feed(event)) w.waits.inputSinceWait = true;
   }
 }
 
 // One look at the display: every event that came is taken.
 void TakeWaiting() {
   SDL_PumpEvents();
-  w.lastLookUs = NowUs();
+  w.waits.lastLookUs = NowUs();
   TakeQueued();
 }
 
@@ -362,7 +299,7 @@ DisplaySocket FindDisplaySocket(SDL_Window* window) {
 
 bool StartVideo(std::string& failure) {
   if (!StartVideoDriver(failure)) return false;
-  int chosen = ChosenScale();
+  int chosen = ChosenScale(DesktopFittingScale());
   w.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * chosen,
                               kScreenHeight * chosen, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (w.window == nullptr) {
@@ -374,28 +311,6 @@ bool StartVideo(std::string& failure) {
   SDL_StopTextInput();
   w.socket = FindDisplaySocket(w.window);
   return true;
-}
-
-bool OpenWindow(const std::string& title, std::string& failure) {
-  if (w.window == nullptr && !StartVideo(failure)) return false;
-  SDL_SetWindowTitle(w.window, title.c_str());
-  w.shown = true;
-  w.inputSinceWait = true;  // the program has seen nothing of the window yet
-  w.lastLookUs = 0;
-  UpdateLayout();
-  ResetPresentPacing();
-  return true;
-}
-
-// The window is hidden, not destroyed: SDL may still have a wake-up message to
-// it in flight on its second display connection, and one that reaches a
-// destroyed window is an X error that ends the process with code 1.
-void CloseWindow() {
-  if (!w.shown) return;
-  if (w.mapped) SDL_HideWindow(w.window);
-  w.shown = false;
-  w.mapped = false;
-  w.warpPending = false;
 }
 
 // Sleeps until the display has an event for us or waitUs pass (UINT64_MAX: no limit).
@@ -411,69 +326,43 @@ void SleepOnDisplay(uint64_t waitUs) {
   }
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-    if (Feed(event)) w.inputSinceWait = true;
+    if (Feed(event)) w.waits.inputSinceWait = true;
   } else if (timeoutMs < 0) {
     SDL_Delay(kNoWindowWaitMs);  // no busy loop if the event queue fails
   }
 }
 
-// Until input comes, presenting whenever a present falls due meanwhile.
-void SleepUntilInput() {
-  while (!w.inputSinceWait && w.shown) {
-    SleepOnDisplay(MicrosecondsUntilPresent(NowUs()));
-    TakeWaiting();
-    PresentWhenDue();
-  }
+bool OpenWindow(const std::string& title, std::string& failure) {
+  if (w.window == nullptr && !StartVideo(failure)) return false;
+  SDL_SetWindowTitle(w.window, title.c_str());
+  w.waits.takeWaiting = TakeWaiting;
+  w.waits.sleepOnDisplay = SleepOnDisplay;
+  w.waits.present = Present;
+  w.waits.shown = true;
+  w.waits.inputSinceWait = true;  // the program has seen nothing of the window yet
+  w.waits.lastLookUs = 0;
+  UpdateLayout();
+  ResetPresentPacing();
+  return true;
 }
 
-// A query or a key test reads the driver's state and the key queue only; a
-// loop that never waits still takes in input once the last look is old.
-void Poll(bool mayWait) {
-  if (!w.shown) {
-    if (mayWait) std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
-    return;
-  }
-  if (mayWait) NoteProgramWaits();
-  if (NowUs() - w.lastLookUs < kStaleLookUs) return;
-  TakeWaiting();
-  PresentWhenDue();
+// The window is hidden, not destroyed: SDL may still have a wake-up message to
+// it in flight on its second display connection, and one that reaches a
+// destroyed window is an X error that ends the process with code 1.
+void CloseWindow() {
+  if (!w.waits.shown) return;
+  if (w.mapped) SDL_HideWindow(w.window);
+  w.waits.shown = false;
+  w.mapped = false;
+  w.warpPending = false;
 }
 
-// The pass that follows input may not have seen all of it (it came while the
-// pass ran, a release is still held for it, or a held release went at the
-// wait before), so only a wait after a pass with no input at all sleeps.
-void Wait() {
-  if (!w.shown) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
-    return;
-  }
-  NoteProgramWaits();
-  const bool quiet = !w.inputSinceWait && !ReleasePending(MouseDriver);
-  w.inputSinceWait = false;
-  PresentWhenDue();
-  if (quiet) SleepUntilInput();
-  // A release let go now is input of its own: the pass after the next sees it whole.
-  if (NoteProgramWaited(MouseDriver)) w.inputSinceWait = true;
-}
-
-void DelayMs(uint32_t milliseconds) {
-  if (!w.shown) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    return;
-  }
-  NoteProgramWaits();
-  uint64_t deadline = NowUs() + uint64_t{milliseconds} * 1000;
-  for (;;) {
-    TakeWaiting();
-    PresentWhenDue();
-    uint64_t now = NowUs();
-    if (now >= deadline) return;
-    SleepOnDisplay(std::min(deadline - now, MicrosecondsUntilPresent(now)));
-  }
-}
+void Poll(bool mayWait) { PollWindow(w.waits, mayWait); }
+void Wait() { WaitForWindow(w.waits); }
+void DelayMs(uint32_t milliseconds) { DelayInWindow(w.waits, milliseconds); }
 
 void WarpPointer(int16_t x, int16_t y) {
-  if (!w.shown) return;
+  if (!w.waits.shown) return;
   if (w.mapped) {
     WarpTo(x, y);
     return;
@@ -497,4 +386,4 @@ const Backend windowBackend{OpenWindow, CloseWindow,      Poll,     Wait,       
                             WarpPointer, StartVideoDriver, SetTitle, DiscardInput};
 }  // namespace
 
-const Backend& WindowBackend() { return windowBackend; }
+const Backend& SdlBackend() { return windowBackend; }

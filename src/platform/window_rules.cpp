@@ -1,0 +1,143 @@
+#include "platform/window_rules.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/button_feed.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/mouse_driver.h"
+#include "platform/present_pacing.h"
+
+namespace {
+// Room left for the window's title bar when the scale is fitted to the desktop.
+constexpr int kDecorationAllowance = 48;
+// A loop that queries without waiting still takes in input, after this long.
+constexpr uint64_t kStaleLookUs = 10000;
+
+// Until input comes, presenting whenever a present falls due meanwhile.
+void SleepUntilInput(WindowWaits& waits) {
+  while (!waits.inputSinceWait && waits.shown) {
+    waits.sleepOnDisplay(MicrosecondsUntilPresent(NowUs()));
+    waits.takeWaiting();
+    PresentWhenDue(waits);
+  }
+}
+}  // namespace
+
+int FittingScale(int usableWidth, int usableHeight) {
+  if (usableWidth <= 0 || usableHeight <= 0) return 0;
+  int fits = std::min(usableWidth / kScreenWidth, (usableHeight - kDecorationAllowance) / kScreenHeight);
+  return std::clamp(fits, 1, kMaxScale);
+}
+
+int ChosenScale(int fittingScale) {
+  if (const char* text = std::getenv("QUILLMAP_SCALE"); text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (*end == '\0' && text[0] >= '0' && text[0] <= '9' && value >= 1 && value <= kMaxScale) {
+      if (fittingScale == 0 || value <= fittingScale) return static_cast<int>(value);
+      ConsoleWriteLine("QUILLMAP_SCALE=" + std::to_string(value) + " does not fit the desktop; scale " +
+                       std::to_string(fittingScale) + " is used.");
+      return fittingScale;
+    }
+    ConsoleWriteLine("QUILLMAP_SCALE must be a whole number from 1 to 16; the largest scale that fits is used.");
+  }
+  return std::max(fittingScale, 1);
+}
+
+WindowLayout FittedLayout(int width, int height) {
+  WindowLayout layout;
+  layout.scale = std::clamp(std::min(width / kScreenWidth, height / kScreenHeight), 1, kMaxScale);
+  layout.originX = (width - kScreenWidth * layout.scale) / 2;
+  layout.originY = (height - kScreenHeight * layout.scale) / 2;
+  return layout;
+}
+
+void BarsAround(const WindowLayout& layout, int width, int height, BarRect bars[4]) {
+  const int pictureWidth = kScreenWidth * layout.scale;
+  const int pictureHeight = kScreenHeight * layout.scale;
+  bars[0] = {0, 0, width, layout.originY};
+  bars[1] = {0, layout.originY + pictureHeight, width, height - layout.originY - pictureHeight};
+  bars[2] = {0, layout.originY, layout.originX, pictureHeight};
+  bars[3] = {layout.originX + pictureWidth, layout.originY, width - layout.originX - pictureWidth, pictureHeight};
+}
+
+int PictureCoordinate(int windowCoordinate, int origin, int scale) {
+  const int value = windowCoordinate - origin;
+  const int quotient = value / scale;
+  return (value % scale != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+char ShiftedKey(char key, bool shift) {
+  if (!shift) return key;
+  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
+  switch (key) {
+    case '/': return '?';
+    case ',': return '<';
+    case '.': return '>';
+    case '=': return '+';
+    default: return key;
+  }
+}
+
+uint64_t NowUs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void PresentWhenDue(WindowWaits& waits) {
+  uint64_t now = NowUs();
+  if (!PresentDue(now)) return;
+  waits.present();
+  NotePresented(now);
+}
+
+// A query or a key test reads the driver's state and the key queue only; a
+// loop that never waits still takes in input once the last look is old.
+void PollWindow(WindowWaits& waits, bool mayWait) {
+  if (!waits.shown) {
+    if (mayWait) std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
+    return;
+  }
+  if (mayWait) NoteProgramWaits();
+  if (NowUs() - waits.lastLookUs < kStaleLookUs) return;
+  waits.takeWaiting();
+  PresentWhenDue(waits);
+}
+
+// The pass that follows input may not have seen all of it (it came while the
+// pass ran, a release is still held for it, or a held release went at the
+// wait before), so only a wait after a pass with no input at all sleeps.
+void WaitForWindow(WindowWaits& waits) {
+  if (!waits.shown) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
+    return;
+  }
+  NoteProgramWaits();
+  const bool quiet = !waits.inputSinceWait && !ReleasePending(MouseDriver);
+  waits.inputSinceWait = false;
+  PresentWhenDue(waits);
+  if (quiet) SleepUntilInput(waits);
+  // A release let go now is input of its own: the pass after the next sees it whole.
+  if (NoteProgramWaited(MouseDriver)) waits.inputSinceWait = true;
+}
+
+void DelayInWindow(WindowWaits& waits, uint32_t milliseconds) {
+  if (!waits.shown) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return;
+  }
+  NoteProgramWaits();
+  uint64_t deadline = NowUs() + uint64_t{milliseconds} * 1000;
+  for (;;) {
+    waits.takeWaiting();
+    PresentWhenDue(waits);
+    uint64_t now = NowUs();
+    if (now >= deadline) return;
+    waits.sleepOnDisplay(std::min(deadline - now, MicrosecondsUntilPresent(now)));
+  }
+}

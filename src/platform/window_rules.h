@@ -1,0 +1,51 @@
+// What both window backends share: the scale and layout of the picture in the
+// window, the keys' Shift rule, and when the program's waits look at the
+// display, sleep and present.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kMaxScale = 16;
+// A wait without a window, or one whose look at the display failed, sleeps this long.
+constexpr uint32_t kNoWindowWaitMs = 4;
+
+// The largest scale whose window fits the usable desktop; 0 when its size is not known.
+int FittingScale(int usableWidth, int usableHeight);
+// QUILLMAP_SCALE when it is valid and fits, else the fitting scale (at least 1).
+int ChosenScale(int fittingScale);
+
+// The largest whole scale that fits the window, centred, with black bars around it.
+struct WindowLayout {
+  int scale = 1;
+  int originX = 0;
+  int originY = 0;
+};
+WindowLayout FittedLayout(int width, int height);
+struct BarRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The four bars around the picture; some may be empty.
+void BarsAround(const WindowLayout& layout, int width, int height, BarRect bars[4]);
+// The window position (x, y) as a picture position, one scaled pixel to a pixel.
+int PictureCoordinate(int windowCoordinate, int origin, int scale);
+
+// Shift gives a letter's capital and, as on a US keyboard, the signs the key
+// table names over the keys that carry them (? < > +).
+char ShiftedKey(char key, bool shift);
+
+// The program's side of a window backend's loop: its queries, its waits and its
+// delays. The backend gives the looks at the display, the sleep and the present.
+struct WindowWaits {
+  bool shown = false;
+  // Input taken since the program's last wait began; the wait after a pass with none sleeps.
+  bool inputSinceWait = false;
+  uint64_t lastLookUs = 0;  // the last look at the display for events
+  void (*takeWaiting)() = nullptr;  // one look: every event that came is taken
+  void (*sleepOnDisplay)(uint64_t waitUs) = nullptr;  // until an event or waitUs (UINT64_MAX: no limit)
+  void (*present)() = nullptr;
+};
+uint64_t NowUs();
+void PresentWhenDue(WindowWaits& waits);
+void PollWindow(WindowWaits& waits, bool mayWait);
+void WaitForWindow(WindowWaits& waits);
+void DelayInWindow(WindowWaits& waits, uint32_t milliseconds);
