@@ -1,7 +1,6 @@
 #include "platform/backend.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 const Backend* current = nullptr;
@@ -9,15 +8,15 @@ const Backend* current = nullptr;
 
 void UseBackend(const Backend& backend) { current = &backend; }
 
-// An X display of its own, unless SDL is asked for another driver or a
-// Wayland session is named, where SDL picks what suits it.
+// An X display on a connection of its own, unless a Wayland session is named
+// or SDL_VIDEODRIVER asks for SDL's own choice of driver.
 const Backend& WindowBackend() {
   static const Backend& chosen = [] () -> const Backend& {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const bool x11 = display != nullptr && *display != '\0' && (wayland == nullptr || *wayland == '\0') &&
-                     (driver == nullptr || *driver == '\0' || std::strcmp(driver, "x11") == 0);
+                     (driver == nullptr || *driver == '\0');
     return x11 ? X11Backend() : SdlBackend();
   }();
   return chosen;

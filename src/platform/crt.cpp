@@ -10,6 +10,7 @@ std::deque<char> keys;
 }
 
 void QueueKey(char key) { keys.push_back(key); }
+bool KeysQueued() { return !keys.empty(); }
 void ClearKeyQueue() { keys.clear(); }
 
 bool KeyPressed() {

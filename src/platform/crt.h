@@ -27,4 +27,5 @@ void ReleaseTimeSlice();
 
 // The keyboard queue that KeyPressed and ReadKey read.
 void QueueKey(char key);
+bool KeysQueued();  // without a look at the backend
 void ClearKeyQueue();

@@ -15,13 +15,17 @@ bool programWaits = false;
 bool presentedOnce = false;
 uint64_t lastPresentUs = 0;
 
-void Write(PresentedPicture& picture, const ScaledTarget& target, const FrameArea& area) {
+using HandOver = void (*)(const TargetRect& rect);
+
+void Write(PresentedPicture& picture, const ScaledTarget& target, const FrameArea& area, HandOver handOver) {
   const int width = area.right - area.left + 1;
   for (int y = area.top; y <= area.bottom; ++y) {
     std::memcpy(&picture.shown[y][area.left], &picture.composed[y][area.left], static_cast<size_t>(width));
   }
   TargetRect rect = ScaleArea(picture.shown, area, target);
-  if (rect.width > 0) picture.written.push_back(rect);
+  if (rect.width == 0) return;
+  picture.written.push_back(rect);
+  if (handOver != nullptr) handOver(rect);
 }
 
 bool TileDiffers(const PresentedPicture& picture, int left, int right, int top, int bottom) {
@@ -34,7 +38,8 @@ bool TileDiffers(const PresentedPicture& picture, int left, int right, int top, 
 }
 
 // Each band of tile rows: every run of neighbouring tiles that changed, as one area.
-void WriteDifferences(PresentedPicture& picture, const ScaledTarget& target, const FrameArea& area) {
+void WriteDifferences(PresentedPicture& picture, const ScaledTarget& target, const FrameArea& area,
+                      HandOver handOver) {
   for (int top = area.top; top <= area.bottom; top += kTileHeight) {
     const int bottom = std::min<int>(area.bottom, top + kTileHeight - 1);
     int runLeft = -1;
@@ -48,13 +53,15 @@ void WriteDifferences(PresentedPicture& picture, const ScaledTarget& target, con
       }
       if (runLeft >= 0) {
         Write(picture, target, FrameArea{static_cast<int16_t>(runLeft), static_cast<int16_t>(top),
-                                          static_cast<int16_t>(runRight), static_cast<int16_t>(bottom)});
+                                          static_cast<int16_t>(runRight), static_cast<int16_t>(bottom)},
+              handOver);
       }
       runLeft = -1;
     }
     if (runLeft >= 0) {
       Write(picture, target, FrameArea{static_cast<int16_t>(runLeft), static_cast<int16_t>(top),
-                                        static_cast<int16_t>(runRight), static_cast<int16_t>(bottom)});
+                                        static_cast<int16_t>(runRight), static_cast<int16_t>(bottom)},
+            handOver);
     }
   }
 }
@@ -83,7 +90,8 @@ void ResetPresentPacing() {
   lastPresentUs = 0;
 }
 
-void PresentChanges(const MouseDriverState& driver, PresentedPicture& picture, const ScaledTarget& target) {
+void PresentChanges(const MouseDriverState& driver, PresentedPicture& picture, const ScaledTarget& target,
+                    void (*written)(const TargetRect& rect)) {
   picture.written.clear();
   const ScreenChanges& changes = PendingChanges();
   const int areas = changes.wholeWindow ? 1 : changes.count;
@@ -92,9 +100,9 @@ void PresentChanges(const MouseDriverState& driver, PresentedPicture& picture, c
     ComposePictureArea(driver, Frame, area, picture.composed);
     const int pixels = (area.right - area.left + 1) * (area.bottom - area.top + 1);
     if (changes.wholeWindow || pixels < kComparedAreaPixels) {
-      Write(picture, target, area);
+      Write(picture, target, area, written);
     } else {
-      WriteDifferences(picture, target, area);
+      WriteDifferences(picture, target, area, written);
     }
   }
 }

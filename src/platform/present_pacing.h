@@ -33,5 +33,8 @@ struct PresentedPicture {
 // a change of the whole window) composed with the pointer and scaled into the
 // target. Of a large area only the parts that differ from the picture last
 // presented are written, so that a redraw of everything sends what it changed.
-// The rectangles written are left in picture.written.
-void PresentChanges(const MouseDriverState& driver, PresentedPicture& picture, const ScaledTarget& target);
+// The rectangles written are left in picture.written, and each is handed to
+// written, when given, as soon as it is, so that a backend can send it while
+// the rest is scaled.
+void PresentChanges(const MouseDriverState& driver, PresentedPicture& picture, const ScaledTarget& target,
+                    void (*written)(const TargetRect& rect) = nullptr);

@@ -227,14 +227,14 @@ bool Feed(const SDL_Event& event) {
 void TakeQueued() {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-    if (Feed(event)) w.waits.inputSinceWait = true;
+    if (Feed(event)) w.waits.inputInPass = true;
   }
 }
 
 // One look at the display: every event that came is taken.
 void TakeWaiting() {
   SDL_PumpEvents();
-  w.waits.lastLookUs = NowUs();
+  w.waits.lastLookUs = CoarseNowUs();
   TakeQueued();
 }
 
@@ -326,7 +326,7 @@ void SleepOnDisplay(uint64_t waitUs) {
   }
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-    if (Feed(event)) w.waits.inputSinceWait = true;
+    if (Feed(event)) w.waits.inputInPass = true;
   } else if (timeoutMs < 0) {
     SDL_Delay(kNoWindowWaitMs);  // no busy loop if the event queue fails
   }
@@ -339,7 +339,7 @@ bool OpenWindow(const std::string& title, std::string& failure) {
   w.waits.sleepOnDisplay = SleepOnDisplay;
   w.waits.present = Present;
   w.waits.shown = true;
-  w.waits.inputSinceWait = true;  // the program has seen nothing of the window yet
+  w.waits.inputInPass = true;  // the program has seen nothing of the window yet
   w.waits.lastLookUs = 0;
   UpdateLayout();
   ResetPresentPacing();

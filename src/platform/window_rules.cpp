@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "platform/button_feed.h"
 #include "platform/console.h"
+#include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "platform/present_pacing.h"
@@ -20,7 +22,7 @@ constexpr uint64_t kStaleLookUs = 10000;
 
 // Until input comes, presenting whenever a present falls due meanwhile.
 void SleepUntilInput(WindowWaits& waits) {
-  while (!waits.inputSinceWait && waits.shown) {
+  while (!waits.inputInPass && waits.shown) {
     waits.sleepOnDisplay(MicrosecondsUntilPresent(NowUs()));
     waits.takeWaiting();
     PresentWhenDue(waits);
@@ -89,6 +91,13 @@ uint64_t NowUs() {
   return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// A query's clock: a few milliseconds coarse, but read without asking the time source.
+uint64_t CoarseNowUs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+}
+
 void PresentWhenDue(WindowWaits& waits) {
   uint64_t now = NowUs();
   if (!PresentDue(now)) return;
@@ -104,26 +113,28 @@ void PollWindow(WindowWaits& waits, bool mayWait) {
     return;
   }
   if (mayWait) NoteProgramWaits();
-  if (NowUs() - waits.lastLookUs < kStaleLookUs) return;
+  if (CoarseNowUs() - waits.lastLookUs < kStaleLookUs) return;
   waits.takeWaiting();
   PresentWhenDue(waits);
 }
 
-// The pass that follows input may not have seen all of it (it came while the
-// pass ran, a release is still held for it, or a held release went at the
-// wait before), so only a wait after a pass with no input at all sleeps.
+// Input the wait takes, the pass after it sees. A pass may not have seen all
+// of its own (what came while it ran, a key behind the one it read, a release
+// still held for it, or one that went at the wait before), and then the wait
+// after it does not sleep.
 void WaitForWindow(WindowWaits& waits) {
   if (!waits.shown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
     return;
   }
   NoteProgramWaits();
-  const bool quiet = !waits.inputSinceWait && !ReleasePending(MouseDriver);
-  waits.inputSinceWait = false;
+  const bool quiet = !waits.inputInPass && !ReleasePending(MouseDriver) && !KeysQueued();
+  waits.inputInPass = false;
   PresentWhenDue(waits);
   if (quiet) SleepUntilInput(waits);
+  waits.inputInPass = false;
   // A release let go now is input of its own: the pass after the next sees it whole.
-  if (NoteProgramWaited(MouseDriver)) waits.inputSinceWait = true;
+  if (NoteProgramWaited(MouseDriver)) waits.inputInPass = true;
 }
 
 void DelayInWindow(WindowWaits& waits, uint32_t milliseconds) {

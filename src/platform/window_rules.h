@@ -37,14 +37,15 @@ char ShiftedKey(char key, bool shift);
 // delays. The backend gives the looks at the display, the sleep and the present.
 struct WindowWaits {
   bool shown = false;
-  // Input taken since the program's last wait began; the wait after a pass with none sleeps.
-  bool inputSinceWait = false;
-  uint64_t lastLookUs = 0;  // the last look at the display for events
+  // Input taken since the program's pass began; the wait after a pass with none sleeps.
+  bool inputInPass = false;
+  uint64_t lastLookUs = 0;  // the last look at the display for events, on CoarseNowUs
   void (*takeWaiting)() = nullptr;  // one look: every event that came is taken
   void (*sleepOnDisplay)(uint64_t waitUs) = nullptr;  // until an event or waitUs (UINT64_MAX: no limit)
   void (*present)() = nullptr;
 };
 uint64_t NowUs();
+uint64_t CoarseNowUs();
 void PresentWhenDue(WindowWaits& waits);
 void PollWindow(WindowWaits& waits, bool mayWait);
 void WaitForWindow(WindowWaits& waits);

@@ -37,9 +37,11 @@
 namespace {
 constexpr int kDisplayAttempts = 5;
 constexpr uint32_t kDisplayRetryMs = 200;
-// Presents up to this many bytes travel in the request; larger ones through
-// shared memory, which the server must have read before the next present.
-constexpr size_t kSentPresentBytes = 256 * 1024;
+// Rectangles up to this many bytes travel in the request; larger ones through
+// shared memory, which the server must have read before the next present, and
+// which are sent while the rest is still scaled, a flush once this many are queued.
+constexpr size_t kSentRectBytes = 64 * 1024;
+constexpr size_t kFlushedBytes = 256 * 1024;
 constexpr uint64_t kMapWaitUs = 1000000;
 constexpr uint32_t kShiftMask = XCB_MOD_MASK_SHIFT;
 constexpr uint32_t kControlMask = XCB_MOD_MASK_CONTROL;
@@ -61,7 +63,8 @@ struct Framebuffer {
   int shmId = -1;
   xcb_shm_seg_t segment = 0;
   std::vector<uint8_t> own;  // without shared memory
-  bool putInFlight = false;  // a shared-memory put the server may not have read yet
+  int putsInFlight = 0;  // shared-memory puts the server has not yet said it read
+  size_t unflushedBytes = 0;  // of shared-memory puts not yet flushed
 };
 
 struct X11WindowState {
@@ -92,6 +95,7 @@ struct X11WindowState {
   std::deque<xcb_generic_event_t*> held;  // taken during a warp or a discard, fed at the next look
   std::unique_ptr<PresentedPicture> picture = std::make_unique<PresentedPicture>();
   std::vector<uint8_t> rows;  // a rectangle's rows, packed for a put without shared memory
+  std::vector<TargetRect> small;  // of a present, sent in their requests at its end
 };
 X11WindowState x;
 
@@ -359,12 +363,12 @@ void TakeEvents(bool read) {
 // One look at the display: every event that came is taken, in one read.
 void TakeWaiting() {
   TakeEvents(true);
-  x.waits.lastLookUs = NowUs();
+  x.waits.lastLookUs = CoarseNowUs();
 }
 
 // Before the pixels change, the server must have read the last shared-memory put.
 void WaitForPut() {
-  while (x.frame.putInFlight) {
+  while (x.frame.putsInFlight > 0) {
     xcb_generic_event_t* event = xcb_wait_for_event(x.connection);
     CheckConnection();
     if (event == nullptr) break;
@@ -395,23 +399,30 @@ void SendRect(int left, int top, int width, int height) {
   }
 }
 
-// Sends the rectangles; through shared memory when they are large, the last of them asking to be told when read.
-void SendRects(const std::vector<TargetRect>& rects) {
-  size_t bytes = 0;
-  for (const TargetRect& rect : rects) bytes += static_cast<size_t>(rect.width) * rect.height * x.bytesPerPixel;
-  if (x.frame.shmId < 0 || bytes <= kSentPresentBytes) {
-    for (const TargetRect& rect : rects) SendRect(rect.x, rect.y, rect.width, rect.height);
+// A large rectangle through shared memory, at once; a small one in its request, at the end of the present.
+void SendWritten(const TargetRect& rect) {
+  const size_t bytes = static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * x.bytesPerPixel;
+  if (x.frame.shmId < 0 || bytes <= kSentRectBytes) {
+    x.small.push_back(rect);
     return;
   }
-  for (size_t i = 0; i < rects.size(); ++i) {
-    const TargetRect& rect = rects[i];
-    xcb_shm_put_image(x.connection, x.window, x.gc, static_cast<uint16_t>(x.frame.width),
-                      static_cast<uint16_t>(x.frame.height), static_cast<uint16_t>(rect.x),
-                      static_cast<uint16_t>(rect.y), static_cast<uint16_t>(rect.width),
-                      static_cast<uint16_t>(rect.height), static_cast<int16_t>(rect.x), static_cast<int16_t>(rect.y),
-                      x.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, i + 1 == rects.size() ? 1 : 0, x.frame.segment, 0);
+  xcb_shm_put_image(x.connection, x.window, x.gc, static_cast<uint16_t>(x.frame.width),
+                    static_cast<uint16_t>(x.frame.height), static_cast<uint16_t>(rect.x), static_cast<uint16_t>(rect.y),
+                    static_cast<uint16_t>(rect.width), static_cast<uint16_t>(rect.height), static_cast<int16_t>(rect.x),
+                    static_cast<int16_t>(rect.y), x.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, x.frame.segment, 0);
+  ++x.frame.putsInFlight;
+  x.frame.unflushedBytes += bytes;
+  if (x.frame.unflushedBytes >= kFlushedBytes) {
+    xcb_flush(x.connection);
+    x.frame.unflushedBytes = 0;
   }
-  x.frame.putInFlight = true;
+}
+
+void SendSmall() {
+  for (const TargetRect& rect : x.small) SendRect(rect.x, rect.y, rect.width, rect.height);
+  x.small.clear();
+  x.frame.unflushedBytes = 0;
+  xcb_flush(x.connection);
 }
 
 void WarpTo(int16_t px, int16_t py);
@@ -476,13 +487,13 @@ void Present() {
       }
     }
   }
-  PresentChanges(MouseDriver, *x.picture, target);
   if (whole) {
-    SendRects({TargetRect{0, 0, x.frame.width, x.frame.height}});
-  } else if (!x.picture->written.empty()) {
-    SendRects(x.picture->written);
+    PresentChanges(MouseDriver, *x.picture, target);
+    SendWritten(TargetRect{0, 0, x.frame.width, x.frame.height});
+  } else {
+    PresentChanges(MouseDriver, *x.picture, target, SendWritten);
   }
-  xcb_flush(x.connection);
+  SendSmall();
 }
 
 void PointerAt(int windowX, int windowY) {
@@ -539,7 +550,7 @@ void SizeChanged(int width, int height) {
   // The picture moved under the system pointer: the driver follows it now, not at the next motion.
   if (x.pointerInside) {
     PointerAt(x.pointerX, x.pointerY);
-    x.waits.inputSinceWait = true;
+    x.waits.inputInPass = true;
   }
 }
 
@@ -609,10 +620,10 @@ void Feed(xcb_generic_event_t* event) {
       input = false;
       break;
     default:
-      if (x.shmCompletion != 0 && type == x.shmCompletion) x.frame.putInFlight = false;
+      if (x.shmCompletion != 0 && type == x.shmCompletion && x.frame.putsInFlight > 0) --x.frame.putsInFlight;
       input = false;
   }
-  if (input) x.waits.inputSinceWait = true;
+  if (input) x.waits.inputInPass = true;
 }
 
 bool IsInput(const xcb_generic_event_t* event) {
@@ -690,7 +701,7 @@ bool OpenWindow(const std::string& title, std::string& failure) {
   x.waits.sleepOnDisplay = SleepOnDisplay;
   x.waits.present = Present;
   x.waits.shown = true;
-  x.waits.inputSinceWait = true;  // the program has seen nothing of the window yet
+  x.waits.inputInPass = true;  // the program has seen nothing of the window yet
   x.waits.lastLookUs = 0;
   ResetPresentPacing();
   return true;
