@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mapview/thing_at_point.h"
 #include "mapview/skill_view.h"
 #include "mapview/view.h"
@@ -138,3 +140,34 @@ TEST_F(HitTest, TheSkillViewHidesTheThingsOfOtherSkills) {
   }
   View().skill = SkillView::Every;
 }
+
+namespace {
+// The hit test's division-free spans against the projection itself, round
+// zero and the ends of the coordinates, at scales from 1 to the largest.
+TEST(StandsAtTest, AgreesWithTheProjectionEverywhere) {
+  for (int16_t scale : {1, 2, 3, 7, 12, 51}) {
+    for (int32_t xOffset : {-40000, -3, 0, 5, 33000}) {
+      MapView view;
+      view.current = LevelView{scale, xOffset, -xOffset / 2};
+      for (int32_t x = -32768; x <= 32767; x += 509) {
+        for (int32_t dx : {0, 1, -1, int32_t{scale}, -int32_t{scale}}) {
+          const auto mapX = static_cast<int16_t>(std::clamp(x + dx, -32768, 32767));
+          ThingRecord thing{};
+          thing.xLow = LowByte(mapX);
+          thing.xHigh = HighByte(mapX);
+          thing.yLow = LowByte(mapX);
+          thing.yHigh = HighByte(mapX);
+          thing.flagsLow = 7;
+          const ScreenPoint point = ProjectPoint(view.current, thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
+          SCOPED_TRACE(testing::Message() << "scale " << scale << " x offset " << xOffset << " x " << mapX);
+          ASSERT_TRUE(StandsAt(view, thing, point.sx, point.sy));
+          ASSERT_FALSE(StandsAt(view, thing, point.sx + 1, point.sy));
+          ASSERT_FALSE(StandsAt(view, thing, point.sx - 1, point.sy));
+          ASSERT_FALSE(StandsAt(view, thing, point.sx, point.sy + 1));
+          ASSERT_FALSE(StandsAt(view, thing, point.sx, point.sy - 1));
+        }
+      }
+    }
+  }
+}
+}  // namespace

@@ -4,17 +4,52 @@
 #include "mapview/view.h"
 #include "wad/records.h"
 
+namespace {
+// The projected coordinates c (before the division) for which c / scale is p,
+// the quotient truncated toward zero as the projection's is.
+struct Span {
+  int32_t low;
+  int32_t high;
+};
+Span QuotientSpan(int32_t p, int32_t scale) {
+  const int32_t base = p * scale;
+  if (p > 0) return {base, base + scale - 1};
+  if (p < 0) return {base - scale + 1, base};
+  return {1 - scale, scale - 1};
+}
+
+// A scan asks the same of every record: the point's spans are found once, so
+// that no record needs a division (every view's scale is 1 or more).
+struct PointTest {
+  const MapView& view;
+  Span x;
+  Span y;
+};
+
+PointTest TestFor(const MapView& view, int32_t px, int32_t py) {
+  const int32_t scale = view.current.scale;
+  return PointTest{view, QuotientSpan(px, scale), QuotientSpan(py, scale)};
+}
+
+bool Holds(const PointTest& test, const ThingRecord& thing) {
+  const int32_t x = BiasedCoordinate(thing.xLow, thing.xHigh) + test.view.current.xOffset;
+  if (x < test.x.low || x > test.x.high) return false;
+  const int32_t y = test.view.current.yOffset - BiasedCoordinate(thing.yLow, thing.yHigh);
+  if (y < test.y.low || y > test.y.high) return false;
+  return ShownInSkillView(thing, test.view.skill);
+}
+}  // namespace
+
 bool StandsAt(const MapView& view, const ThingRecord& thing, int32_t px, int32_t py) {
-  if (!ShownInSkillView(thing, view.skill)) return false;
-  const ScreenPoint point = ProjectPoint(view.current, thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
-  return px == point.sx && py == point.sy;
+  return Holds(TestFor(view, px, py), thing);
 }
 
 ThingHit FindThingAt(LevelFile& level, const MapView& view, int16_t px, int16_t py) {
   ReadThingsBefore(level, 1);
+  const PointTest test = TestFor(view, px, py);
   for (int32_t i = 1; i <= level.thingCount; ++i) {
     const ThingRecord thing = ReadThing(level);
-    if (StandsAt(view, thing, px, py)) return ThingHit{static_cast<int16_t>(i), thing};
+    if (Holds(test, thing)) return ThingHit{static_cast<int16_t>(i), thing};
   }
   return ThingHit{-1, {}};
 }
@@ -23,9 +58,10 @@ StackHit FindStackAt(LevelFile& level, const MapView& view, int16_t px, int16_t 
   StackHit hit{-1, 0, 0, {}};
   StackHit first{-1, 1, 0, {}};
   ReadThingsBefore(level, 1);
+  const PointTest test = TestFor(view, px, py);
   for (int32_t i = 1; i <= level.thingCount; ++i) {
     const ThingRecord thing = ReadThing(level);
-    if (!StandsAt(view, thing, px, py)) continue;
+    if (!Holds(test, thing)) continue;
     ++hit.count;
     if (hit.count == 1) {
       first.thing = static_cast<int16_t>(i);

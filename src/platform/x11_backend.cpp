@@ -269,6 +269,13 @@ void CreateWindow() {
   SetProperty(x.atoms.protocols, XCB_ATOM_ATOM, 32, 1, &x.atoms.deleteWindow);
   const uint32_t pid = static_cast<uint32_t>(getpid());
   SetProperty(x.atoms.netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    SetProperty(XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, static_cast<uint32_t>(std::strlen(host)), host);
+  }
+  // WM_HINTS: the window takes the keyboard, and opens as a normal window.
+  const uint32_t wmHints[9] = {1u << 0 | 1u << 1, 1, 1, 0, 0, 0, 0, 0, 0};
+  SetProperty(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, wmHints);
   static const char kClass[] = "quillmap\0Quillmap";
   SetProperty(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
   // WM_NORMAL_HINTS: the position and size the program asks for.
