@@ -41,10 +41,6 @@ struct DisplaySocket {
 struct WindowBackendState {
   SDL_Window* window = nullptr;
   bool shown = false;   // open for the program
-  bool mapped = false;  // shown on the screen
-  bool warpPending = false;  // a pointer move made before the window was on the screen
-  int16_t warpX = 0;
-  int16_t warpY = 0;
   WindowWaits waits;
   WindowLayout layout;
   DisplaySocket socket;
@@ -79,15 +75,10 @@ void WarpTo(int16_t x, int16_t y) {
 
 // The window is shown with its first present, so that the first picture seen is the drawn map.
 void ShowOnFirstPresent() {
-  if (w.mapped) return;
+  if (w.waits.mapped) return;
   SDL_ShowWindow(w.window);
-  w.mapped = true;
   UpdateLayout();
-  MarkScreenChanged();
-  if (w.warpPending) {
-    w.warpPending = false;
-    WarpTo(w.warpX, w.warpY);
-  }
+  NoteMapped(w.waits, WarpTo);
 }
 
 // The bars around the picture, in colour 0.
@@ -335,14 +326,8 @@ void SleepOnDisplay(uint64_t waitUs) {
 bool OpenWindow(const std::string& title, std::string& failure) {
   if (w.window == nullptr && !StartVideo(failure)) return false;
   SDL_SetWindowTitle(w.window, title.c_str());
-  w.waits.takeWaiting = TakeWaiting;
-  w.waits.sleepOnDisplay = SleepOnDisplay;
-  w.waits.present = Present;
-  w.waits.shown = true;
-  w.waits.inputInPass = true;  // the program has seen nothing of the window yet
-  w.waits.lastLookUs = 0;
   UpdateLayout();
-  ResetPresentPacing();
+  NoteOpened(w.waits, TakeWaiting, SleepOnDisplay, Present);
   return true;
 }
 
@@ -351,26 +336,15 @@ bool OpenWindow(const std::string& title, std::string& failure) {
 // destroyed window is an X error that ends the process with code 1.
 void CloseWindow() {
   if (!w.waits.shown) return;
-  if (w.mapped) SDL_HideWindow(w.window);
-  w.waits.shown = false;
-  w.mapped = false;
-  w.warpPending = false;
+  if (w.waits.mapped) SDL_HideWindow(w.window);
+  NoteClosed(w.waits);
 }
 
 void Poll(bool mayWait) { PollWindow(w.waits, mayWait); }
 void Wait() { WaitForWindow(w.waits); }
 void DelayMs(uint32_t milliseconds) { DelayInWindow(w.waits, milliseconds); }
 
-void WarpPointer(int16_t x, int16_t y) {
-  if (!w.waits.shown) return;
-  if (w.mapped) {
-    WarpTo(x, y);
-    return;
-  }
-  w.warpPending = true;
-  w.warpX = x;
-  w.warpY = y;
-}
+void WarpPointer(int16_t x, int16_t y) { WarpOrHold(w.waits, x, y, WarpTo); }
 
 void SetTitle(const std::string& title) {
   if (w.window != nullptr) SDL_SetWindowTitle(w.window, title.c_str());

@@ -86,6 +86,43 @@ char ShiftedKey(char key, bool shift) {
   }
 }
 
+void NoteOpened(WindowWaits& waits, void (*takeWaiting)(), void (*sleepOnDisplay)(uint64_t waitUs),
+                void (*present)()) {
+  waits.takeWaiting = takeWaiting;
+  waits.sleepOnDisplay = sleepOnDisplay;
+  waits.present = present;
+  waits.shown = true;
+  waits.inputInPass = true;  // the program has seen nothing of the window yet
+  waits.lastLookUs = 0;
+  ResetPresentPacing();
+}
+
+void NoteMapped(WindowWaits& waits, void (*warpTo)(int16_t x, int16_t y)) {
+  waits.mapped = true;
+  MarkScreenChanged();
+  if (waits.warpPending) {
+    waits.warpPending = false;
+    warpTo(waits.warpX, waits.warpY);
+  }
+}
+
+void WarpOrHold(WindowWaits& waits, int16_t x, int16_t y, void (*warpTo)(int16_t x, int16_t y)) {
+  if (!waits.shown) return;
+  if (waits.mapped) {
+    warpTo(x, y);
+    return;
+  }
+  waits.warpPending = true;
+  waits.warpX = x;
+  waits.warpY = y;
+}
+
+void NoteClosed(WindowWaits& waits) {
+  waits.shown = false;
+  waits.mapped = false;
+  waits.warpPending = false;
+}
+
 uint64_t NowUs() {
   using namespace std::chrono;
   return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());

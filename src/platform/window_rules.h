@@ -40,10 +40,23 @@ struct WindowWaits {
   // Input taken since the program's pass began; the wait after a pass with none sleeps.
   bool inputInPass = false;
   uint64_t lastLookUs = 0;  // the last look at the display for events, on CoarseNowUs
+  bool mapped = false;  // shown on the screen
+  bool warpPending = false;  // a pointer move made before the window was on the screen
+  int16_t warpX = 0;
+  int16_t warpY = 0;
   void (*takeWaiting)() = nullptr;  // one look: every event that came is taken
   void (*sleepOnDisplay)(uint64_t waitUs) = nullptr;  // until an event or waitUs (UINT64_MAX: no limit)
   void (*present)() = nullptr;
 };
+// The window is open for the program, which has seen nothing of it yet.
+void NoteOpened(WindowWaits& waits, void (*takeWaiting)(), void (*sleepOnDisplay)(uint64_t waitUs),
+                void (*present)());
+// The window is on the screen: a pointer move asked for before is made now.
+void NoteMapped(WindowWaits& waits, void (*warpTo)(int16_t x, int16_t y));
+// A pointer move: at once when the window is on the screen, else once it is.
+void WarpOrHold(WindowWaits& waits, int16_t x, int16_t y, void (*warpTo)(int16_t x, int16_t y));
+// The window is closed (hidden): nothing of it is shown, and no move waits.
+void NoteClosed(WindowWaits& waits);
 uint64_t NowUs();
 uint64_t CoarseNowUs();
 void PresentWhenDue(WindowWaits& waits);

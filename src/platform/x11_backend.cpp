@@ -82,10 +82,6 @@ struct X11WindowState {
   bool shmAvailable = false;
   uint8_t shmCompletion = 0;  // the event type of a finished shared-memory put
   size_t maxRequestBytes = 0;
-  bool mapped = false;
-  bool warpPending = false;
-  int16_t warpX = 0;
-  int16_t warpY = 0;
   int width = 0, height = 0;  // of the window
   bool pointerInside = false;
   int pointerX = 0, pointerY = 0;  // the last window position the server told
@@ -437,7 +433,7 @@ void WarpTo(int16_t px, int16_t py);
 // The window is mapped with its first present, so that the first picture seen
 // is the drawn map; what is sent before the map shows is lost, so it waits for it.
 void ShowOnFirstPresent() {
-  if (x.mapped) return;
+  if (x.waits.mapped) return;
   xcb_map_window(x.connection, x.window);
   xcb_flush(x.connection);
   // A window manager that never maps it does not hold the program.
@@ -457,12 +453,7 @@ void ShowOnFirstPresent() {
     Feed(event);
     std::free(event);
   }
-  x.mapped = true;
-  MarkScreenChanged();
-  if (x.warpPending) {
-    x.warpPending = false;
-    WarpTo(x.warpX, x.warpY);
-  }
+  NoteMapped(x.waits, WarpTo);
 }
 
 // Scales and sends only what changed since the last present.
@@ -696,56 +687,37 @@ bool DisplayAvailable(std::string& failure) {
   return Connect(failure);
 }
 
-bool OpenWindow(const std::string& title, std::string& failure) {
-  if (x.window == XCB_NONE) {
-    if (!DisplayAvailable(failure)) return false;
-    CreateWindow();
-  }
-  SetProperty(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, static_cast<uint32_t>(title.size()), title.data());
-  SetProperty(x.atoms.netWmName, x.atoms.utf8String, 8, static_cast<uint32_t>(title.size()), title.data());
-  xcb_flush(x.connection);
-  x.waits.takeWaiting = TakeWaiting;
-  x.waits.sleepOnDisplay = SleepOnDisplay;
-  x.waits.present = Present;
-  x.waits.shown = true;
-  x.waits.inputInPass = true;  // the program has seen nothing of the window yet
-  x.waits.lastLookUs = 0;
-  ResetPresentPacing();
-  return true;
-}
-
-void CloseWindow() {
-  if (!x.waits.shown) return;
-  if (x.mapped) {
-    xcb_unmap_window(x.connection, x.window);
-    xcb_flush(x.connection);
-  }
-  x.waits.shown = false;
-  x.mapped = false;
-  x.warpPending = false;
-}
-
-void Poll(bool mayWait) { PollWindow(x.waits, mayWait); }
-void Wait() { WaitForWindow(x.waits); }
-void DelayMs(uint32_t milliseconds) { DelayInWindow(x.waits, milliseconds); }
-
-void WarpPointer(int16_t px, int16_t py) {
-  if (!x.waits.shown) return;
-  if (x.mapped) {
-    WarpTo(px, py);
-    return;
-  }
-  x.warpPending = true;
-  x.warpX = px;
-  x.warpY = py;
-}
-
 void SetTitle(const std::string& title) {
   if (x.window == XCB_NONE) return;
   SetProperty(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, static_cast<uint32_t>(title.size()), title.data());
   SetProperty(x.atoms.netWmName, x.atoms.utf8String, 8, static_cast<uint32_t>(title.size()), title.data());
   xcb_flush(x.connection);
 }
+
+bool OpenWindow(const std::string& title, std::string& failure) {
+  if (x.window == XCB_NONE) {
+    if (!DisplayAvailable(failure)) return false;
+    CreateWindow();
+  }
+  SetTitle(title);
+  NoteOpened(x.waits, TakeWaiting, SleepOnDisplay, Present);
+  return true;
+}
+
+void CloseWindow() {
+  if (!x.waits.shown) return;
+  if (x.waits.mapped) {
+    xcb_unmap_window(x.connection, x.window);
+    xcb_flush(x.connection);
+  }
+  NoteClosed(x.waits);
+}
+
+void Poll(bool mayWait) { PollWindow(x.waits, mayWait); }
+void Wait() { WaitForWindow(x.waits); }
+void DelayMs(uint32_t milliseconds) { DelayInWindow(x.waits, milliseconds); }
+
+void WarpPointer(int16_t px, int16_t py) { WarpOrHold(x.waits, px, py, WarpTo); }
 
 void DiscardInput() {
   if (x.window == XCB_NONE) return;
