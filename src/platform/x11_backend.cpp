@@ -37,11 +37,13 @@
 namespace {
 constexpr int kDisplayAttempts = 5;
 constexpr uint32_t kDisplayRetryMs = 200;
-// Rectangles up to this many bytes travel in the request; larger ones through
-// shared memory, which the server must have read before the next present, and
-// which are sent while the rest is still scaled, a flush once this many are queued.
-constexpr size_t kSentRectBytes = 64 * 1024;
+// The window's pixels go through shared memory, each rectangle as soon as it
+// is scaled, flushed once this many bytes are queued.
 constexpr size_t kFlushedBytes = 256 * 1024;
+// The server must have read a rectangle this large before the pixels change
+// again. A smaller one, read after the next change, shows that change a moment
+// early, and the put that follows the change shows it whole.
+constexpr size_t kAwaitedRectBytes = 64 * 1024;
 constexpr uint64_t kMapWaitUs = 1000000;
 constexpr uint32_t kShiftMask = XCB_MOD_MASK_SHIFT;
 constexpr uint32_t kControlMask = XCB_MOD_MASK_CONTROL;
@@ -91,7 +93,7 @@ struct X11WindowState {
   std::deque<xcb_generic_event_t*> held;  // taken during a warp or a discard, fed at the next look
   std::unique_ptr<PresentedPicture> picture = std::make_unique<PresentedPicture>();
   std::vector<uint8_t> rows;  // a rectangle's rows, packed for a put without shared memory
-  std::vector<TargetRect> small;  // of a present, sent in their requests at its end
+  std::vector<TargetRect> small;  // of a present without shared memory, sent in their requests at its end
 };
 X11WindowState x;
 
@@ -402,18 +404,20 @@ void SendRect(int left, int top, int width, int height) {
   }
 }
 
-// A large rectangle through shared memory, at once; a small one in its request, at the end of the present.
+// A rectangle through shared memory at once; without it, in its requests at the end of the present.
 void SendWritten(const TargetRect& rect) {
-  const size_t bytes = static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * x.bytesPerPixel;
-  if (x.frame.shmId < 0 || bytes <= kSentRectBytes) {
+  if (x.frame.shmId < 0) {
     x.small.push_back(rect);
     return;
   }
+  const size_t bytes = static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * x.bytesPerPixel;
+  const bool awaited = bytes > kAwaitedRectBytes;
   xcb_shm_put_image(x.connection, x.window, x.gc, static_cast<uint16_t>(x.frame.width),
                     static_cast<uint16_t>(x.frame.height), static_cast<uint16_t>(rect.x), static_cast<uint16_t>(rect.y),
                     static_cast<uint16_t>(rect.width), static_cast<uint16_t>(rect.height), static_cast<int16_t>(rect.x),
-                    static_cast<int16_t>(rect.y), x.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, x.frame.segment, 0);
-  ++x.frame.putsInFlight;
+                    static_cast<int16_t>(rect.y), x.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, awaited ? 1 : 0,
+                    x.frame.segment, 0);
+  if (awaited) ++x.frame.putsInFlight;
   x.frame.unflushedBytes += bytes;
   if (x.frame.unflushedBytes >= kFlushedBytes) {
     xcb_flush(x.connection);
@@ -619,6 +623,7 @@ void Feed(xcb_generic_event_t* event) {
       break;
     default:
       if (x.shmCompletion != 0 && type == x.shmCompletion && x.frame.putsInFlight > 0) --x.frame.putsInFlight;
+      if (event->response_type == 0) x.frame.putsInFlight = 0;  // a refused put tells no completion
       input = false;
   }
   if (input) x.waits.inputInPass = true;

@@ -7,6 +7,7 @@ ambush monster are moved: only their positions change. A record of an unknown
 type that the engine would spawn must make the check fail."""
 
 import os
+import signal
 import shutil
 import struct
 import subprocess
@@ -197,7 +198,9 @@ def engine_problems(chocolate, env, work, runs):
         # Line-buffered, so what it wrote before it is stopped is seen.
         warp = [str(int(level[3:]))] if level.startswith("MAP") else [level[1], level[3]]
         command = ["stdbuf", "-oL", chocolate, "-iwad", wad, "-warp", *warp, "-nosound"]
-        procs.append(subprocess.Popen(command, env=run_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=home))
+        # A group of its own: an error box the engine shows runs in a child that holds its pipes.
+        procs.append(subprocess.Popen(command, env=run_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=home,
+                                      start_new_session=True))
     results = []
     for proc in procs:
         problems = []
@@ -209,8 +212,12 @@ def engine_problems(chocolate, env, work, runs):
             try:
                 out, err = proc.communicate(timeout=10)
             except subprocess.TimeoutExpired:
-                proc.kill()
+                os.killpg(proc.pid, signal.SIGKILL)
                 out, err = proc.communicate()
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         out, err = out.decode("latin-1"), err.decode("latin-1")
         # I_Error writes its text to the error stream; the only other lines there are warnings.
         errors = [line for line in err.splitlines() if line.strip() and "warning" not in line.lower()]
