@@ -14,22 +14,26 @@
 #include "support/system_reset.h"
 
 namespace {
+struct Input {
+  bool action;  // anything but a pointer move
+  std::function<void()> feed;
+};
 // What one wake of the display brings, and what a pass takes in by a look of its own.
 struct Wake {
-  std::vector<std::function<void()>> events;
-  std::vector<std::function<void()>> duringFirstPass;
+  std::vector<Input> events;
+  std::vector<Input> duringFirstPass;
 };
 
 std::deque<Wake> wakes;
-std::vector<std::function<void()>> arrived;
-std::vector<std::function<void()>> duringNextPass;
+std::vector<Input> arrived;
+std::vector<Input> duringNextPass;
 bool nothingLeft = false;
 WindowWaits waits;
 
 void TakeWaiting() {
-  for (auto& feed : arrived) {
-    feed();
-    waits.inputInPass = true;
+  for (const Input& input : arrived) {
+    input.feed();
+    NoteInput(waits, input.action);
   }
   arrived.clear();
 }
@@ -52,8 +56,11 @@ struct PassRecord {
   bool buttonDown = false;
 };
 
-// The program's loop: a pass reads the driver and at most one key, then waits.
-std::vector<PassRecord> PassesUntilAsleep(std::deque<Wake> script) {
+// The program's loop: a pass reads the driver and at most one key, then
+// waits. With dropping, a pass that finds the button down waits in it until
+// it is up, as a drop does, and the drop is done at the next pass.
+std::vector<PassRecord> PassesUntilAsleep(std::deque<Wake> script, bool dropping = false, bool* dropDone = nullptr) {
+  bool dropPending = false;
   wakes = std::move(script);
   arrived.clear();
   duringNextPass.clear();
@@ -67,16 +74,22 @@ std::vector<PassRecord> PassesUntilAsleep(std::deque<Wake> script) {
   for (;;) {
     WaitForWindow(waits);
     if (nothingLeft) return passes;
-    PassRecord pass;
-    pass.buttonDown = (MouseDriver.buttons & 1) != 0;
-    if (KeysQueued()) {
-      ReadKey();
-      pass.keys = 1;
-    }
+    // What comes while the pass runs is taken before its queries, as a pause of its own would.
     if (!duringNextPass.empty()) {
       arrived = duringNextPass;
       duringNextPass.clear();
       TakeWaiting();
+    }
+    PassRecord pass;
+    pass.buttonDown = (MouseDriver.buttons & 1) != 0;
+    if (dropPending && dropDone != nullptr) *dropDone = true;
+    if (dropping && pass.buttonDown) {
+      while ((MouseDriver.buttons & 1) != 0 && !nothingLeft) WaitForWindow(waits);
+      dropPending = true;
+    }
+    if (KeysQueued()) {
+      ReadKey();
+      pass.keys = 1;
     }
     passes.push_back(pass);
     if (passes.size() > 20) return passes;
@@ -89,10 +102,10 @@ class WindowRulesTest : public ::testing::Test {
 };
 
 TEST_F(WindowRulesTest, EachWakeGetsThePassesItsInputNeedsAndNoMore) {
-  const auto move = [] { MovePointer(MouseDriver, 100, 100); };
-  const auto key = [] { QueueKey('a'); };
-  const auto press = [] { PressButton(MouseDriver, 0); };
-  const auto release = [] { ReleaseButton(MouseDriver, 0, true); };
+  const Input move{false, [] { MovePointer(MouseDriver, 100, 100); }};
+  const Input key{true, [] { QueueKey('a'); }};
+  const Input press{true, [] { PressButton(MouseDriver, 0); }};
+  const Input release{true, [] { ReleaseButton(MouseDriver, 0, true); }};
   struct Case {
     const char* what;
     std::deque<Wake> script;
@@ -104,6 +117,7 @@ TEST_F(WindowRulesTest, EachWakeGetsThePassesItsInputNeedsAndNoMore) {
       {"two moves at two wakes", {{{move}, {}}, {{move}, {}}}, 2, 0},
       {"two keys at one wake: one a pass", {{{key, key}, {}}}, 2, 2},
       {"a key that comes while the pass runs", {{{move}, {key}}}, 2, 1},
+      {"a key: its pass and one more", {{{key}, {}}}, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,13 +128,22 @@ TEST_F(WindowRulesTest, EachWakeGetsThePassesItsInputNeedsAndNoMore) {
     for (const PassRecord& pass : passes) keys += pass.keys;
     EXPECT_EQ(keys, c.keys);
   }
-  // A click within one wake: a pass sees the button down, a later one up, and then the program sleeps.
+  // A click within one wake, or whose release comes while the pass after the
+  // press runs: that pass sees the button down, a later one up, and then the program sleeps.
+  for (const std::deque<Wake>& script : {std::deque<Wake>{{{press, release}, {}}}, std::deque<Wake>{{{press}, {release}}}}) {
+    ResetSystem({});
+    const std::vector<PassRecord> passes = PassesUntilAsleep(script);
+    ASSERT_GE(passes.size(), 2u);
+    EXPECT_TRUE(passes.front().buttonDown);
+    EXPECT_FALSE(passes.back().buttonDown);
+    EXPECT_FALSE(ReleasePending(MouseDriver));
+  }
+  // A drop: the release comes at a wait inside the pass, and the loop's next
+  // pass, which writes the drop, comes before the program sleeps.
   ResetSystem({});
-  const std::vector<PassRecord> passes = PassesUntilAsleep({{{press, release}, {}}});
-  ASSERT_GE(passes.size(), 2u);
-  EXPECT_TRUE(passes.front().buttonDown);
-  EXPECT_FALSE(passes.back().buttonDown);
-  EXPECT_FALSE(ReleasePending(MouseDriver));
+  bool dropDone = false;
+  PassesUntilAsleep({{{press}, {}}, {{release}, {}}}, true, &dropDone);
+  EXPECT_TRUE(dropDone) << "the program slept with the drop unwritten";
 }
 
 TEST_F(WindowRulesTest, ThePictureIsCentredAtTheLargestWholeScale) {

@@ -21,13 +21,17 @@ void ReleaseButton(MouseDriverState& driver, uint8_t button, bool holdUnseen) {
   SetButton(driver, button, false);
 }
 
+void NoteProgramWaitBegins(MouseDriverState& driver) {
+  driver.downAtWait = static_cast<uint8_t>(driver.downForPass & driver.buttons);
+}
+
 bool NoteProgramWaited(MouseDriverState& driver) {
   const auto released = static_cast<uint8_t>(driver.releasesHeld & driver.downAtWait);
   for (uint8_t button = 0; button < kButtons; ++button) {
     if ((released & Bit(button)) != 0) SetButton(driver, button, false);
   }
   driver.releasesHeld = static_cast<uint8_t>(driver.releasesHeld & ~released);
-  driver.downAtWait = driver.buttons;
+  driver.downForPass = driver.buttons;
   return released != 0;
 }
 

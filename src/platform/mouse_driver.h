@@ -9,10 +9,13 @@
 struct MouseDriverState {
   int16_t x = 320, y = 240;
   uint8_t buttons = 0;  // bit 0 left, 1 right, 2 middle
-  // A release that came before the program had waited once with its button
-  // down, held until its next wait (button_feed.h); and the buttons down at the last wait.
+  // A release that came before a whole pass of the program had its button
+  // down, held until a wait after such a pass (button_feed.h); the buttons
+  // down all through the pass before the last wait; and those down when the
+  // last wait ended, which the pass after it sees from its start.
   uint8_t releasesHeld = 0;
   uint8_t downAtWait = 0;
+  uint8_t downForPass = 0;
   int16_t xMin = 0, xMax = kScreenWidth - 1;
   int16_t yMin = 0, yMax = kScreenHeight - 1;
   int16_t showCount = -1;  // shown at 0; each hide counts one down

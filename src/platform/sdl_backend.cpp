@@ -218,7 +218,7 @@ bool Feed(const SDL_Event& event) {
 void TakeQueued() {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-    if (Feed(event)) w.waits.inputInPass = true;
+    if (Feed(event)) NoteInput(w.waits, event.type != SDL_MOUSEMOTION);
   }
 }
 
@@ -317,7 +317,7 @@ void SleepOnDisplay(uint64_t waitUs) {
   }
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-    if (Feed(event)) w.waits.inputInPass = true;
+    if (Feed(event)) NoteInput(w.waits, event.type != SDL_MOUSEMOTION);
   } else if (timeoutMs < 0) {
     SDL_Delay(kNoWindowWaitMs);  // no busy loop if the event queue fails
   }

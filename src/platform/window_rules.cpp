@@ -155,23 +155,34 @@ void PollWindow(WindowWaits& waits, bool mayWait) {
   PresentWhenDue(waits);
 }
 
-// Input the wait takes, the pass after it sees. A pass may not have seen all
-// of its own (what came while it ran, a key behind the one it read, a release
-// still held for it, or one that went at the wait before), and then the wait
-// after it does not sleep.
+// A pointer move the wait takes, the pass after it sees whole: a pass acts on
+// a move within itself. Other input may leave work that the program does at
+// its next pass (a drop is written, a view redrawn), so the pass after it is
+// followed by one more before the program sleeps. Nor does the wait sleep
+// when the pass may not have seen all of its own: what came while it ran, a
+// key behind the one it read, a release still held for it, or one that went
+// at the wait before.
 void WaitForWindow(WindowWaits& waits) {
   if (!waits.shown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
     return;
   }
   NoteProgramWaits();
-  const bool quiet = !waits.inputInPass && !ReleasePending(MouseDriver) && !KeysQueued();
+  NoteProgramWaitBegins(MouseDriver);
+  const bool quiet =
+      !waits.inputInPass && !waits.actionSinceWait && !ReleasePending(MouseDriver) && !KeysQueued();
   waits.inputInPass = false;
+  waits.actionSinceWait = false;
   PresentWhenDue(waits);
   if (quiet) SleepUntilInput(waits);
   waits.inputInPass = false;
   // A release let go now is input of its own: the pass after the next sees it whole.
   if (NoteProgramWaited(MouseDriver)) waits.inputInPass = true;
+}
+
+void NoteInput(WindowWaits& waits, bool action) {
+  waits.inputInPass = true;
+  if (action) waits.actionSinceWait = true;
 }
 
 void DelayInWindow(WindowWaits& waits, uint32_t milliseconds) {

@@ -37,8 +37,10 @@ char ShiftedKey(char key, bool shift);
 // delays. The backend gives the looks at the display, the sleep and the present.
 struct WindowWaits {
   bool shown = false;
-  // Input taken since the program's pass began; the wait after a pass with none sleeps.
+  // Input taken since the program's pass began, and input other than a pointer
+  // move taken since its last wait began (NoteInput).
   bool inputInPass = false;
+  bool actionSinceWait = false;
   uint64_t lastLookUs = 0;  // the last look at the display for events, on CoarseNowUs
   bool mapped = false;  // shown on the screen
   bool warpPending = false;  // a pointer move made before the window was on the screen
@@ -57,6 +59,8 @@ void NoteMapped(WindowWaits& waits, void (*warpTo)(int16_t x, int16_t y));
 void WarpOrHold(WindowWaits& waits, int16_t x, int16_t y, void (*warpTo)(int16_t x, int16_t y));
 // The window is closed (hidden): nothing of it is shown, and no move waits.
 void NoteClosed(WindowWaits& waits);
+// A backend took input: action for anything but a move of the pointer.
+void NoteInput(WindowWaits& waits, bool action);
 uint64_t NowUs();
 uint64_t CoarseNowUs();
 void PresentWhenDue(WindowWaits& waits);

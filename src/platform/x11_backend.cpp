@@ -552,7 +552,7 @@ void SizeChanged(int width, int height) {
   // The picture moved under the system pointer: the driver follows it now, not at the next motion.
   if (x.pointerInside) {
     PointerAt(x.pointerX, x.pointerY);
-    x.waits.inputInPass = true;
+    NoteInput(x.waits, true);
   }
 }
 
@@ -626,7 +626,7 @@ void Feed(xcb_generic_event_t* event) {
       if (event->response_type == 0) x.frame.putsInFlight = 0;  // a refused put tells no completion
       input = false;
   }
-  if (input) x.waits.inputInPass = true;
+  if (input) NoteInput(x.waits, type != XCB_MOTION_NOTIFY && type != XCB_ENTER_NOTIFY && type != XCB_LEAVE_NOTIFY);
 }
 
 bool IsInput(const xcb_generic_event_t* event) {

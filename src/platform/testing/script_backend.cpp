@@ -100,7 +100,10 @@ void Poll(bool mayWait) {
   AdvanceTo(script.nowMs + 1);
 }
 // No time passes: the queries around a wait move the clock, as they always did.
-void Wait() { NoteProgramWaited(MouseDriver); }
+void Wait() {
+  NoteProgramWaitBegins(MouseDriver);
+  NoteProgramWaited(MouseDriver);
+}
 void DelayMs(uint32_t milliseconds) {
   NoteProgramWaits();
   AdvanceTo(script.nowMs + milliseconds);
