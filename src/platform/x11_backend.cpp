@@ -478,8 +478,7 @@ void Present() {
   target.originY = x.layout.originY;
   target.scale = x.layout.scale;
   std::copy(std::begin(x.colors), std::end(x.colors), std::begin(target.colors));
-  const bool whole = PendingChanges().wholeWindow;
-  if (whole) {
+  if (PendingChanges().wholeWindow) {
     BarRect bars[4];
     BarsAround(x.layout, x.frame.width, x.frame.height, bars);
     for (const BarRect& bar : bars) {
@@ -488,8 +487,6 @@ void Present() {
         for (int i = 0; i < bar.width; ++i) std::memcpy(row + i * x.bytesPerPixel, &x.colors[0], x.bytesPerPixel);
       }
     }
-  }
-  if (whole) {
     PresentChanges(MouseDriver, *x.picture, target);
     SendWritten(TargetRect{0, 0, x.frame.width, x.frame.height});
   } else {
@@ -635,7 +632,6 @@ bool IsInput(const xcb_generic_event_t* event) {
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE:
     case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE:
       return true;
     default:
       return false;
