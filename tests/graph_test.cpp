@@ -87,6 +87,53 @@ TEST_F(GraphTest, LinesSetBothEndPointsAndClipToTheScreen) {
   }
 }
 
+// Lines that cross the screen's columns or rows while their other axis enters,
+// leaves or passes it by, as a zoomed-in view draws them.
+TEST_F(GraphTest, LinesThatEnterOrLeaveAcrossTheirShorterAxisKeepEveryPixel) {
+  struct Case {
+    int32_t x1, y1, x2, y2;
+  } cases[] = {
+      {-100, -50, 800, 300},      // in through the top, out through the right
+      {800, 300, -100, -50},      // the same, backwards
+      {100, -300, 500, 700},      // steep, through the top and the bottom
+      {-50, 479, 700, 481},       // flat, leaving below at one pixel
+      {-50, 480, 700, 478},       // flat, entering from below
+      {0, -1, 639, 0},            // half a step above
+      {0, 480, 639, 479},
+      {-1, 0, 0, 479},            // steep, half a step beside
+      {300, -1000, 310, 1500},
+      {-2000, -10, 2000, 10},     // the shorter axis moves once in 200 steps
+      {10, 500, 630, 900},        // under the screen all along its columns
+      {-5, -5, 700, -1},          // above it
+      {-40000, 240, 40000, 241},
+      {-3, 2, 5, -4},             // 45 degrees near the corner
+      {INT32_MIN, 0, INT32_MAX, 1},
+      {INT32_MIN, INT32_MIN / 2, INT32_MAX, INT32_MAX / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+    ResetGraphics();
+    SetColor(9);
+    Line(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(Snapshot(), ExpectedLine(c.x1, c.y1, c.x2, c.y2, 9));
+  }
+  // Many more, from a fixed seed, at the sizes a zoom gives.
+  uint32_t seed = 12345;
+  auto next = [&seed](int32_t span) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(span)) - span / 2 + 320;
+  };
+  for (int n = 0; n < 400; ++n) {
+    const int32_t span = n % 2 == 0 ? 3000 : 200000;
+    const int32_t x1 = next(span), y1 = next(span), x2 = next(span), y2 = next(span);
+    SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " - " << x2 << "," << y2);
+    ResetGraphics();
+    SetColor(9);
+    Line(x1, y1, x2, y2);
+    ASSERT_EQ(Snapshot(), ExpectedLine(x1, y1, x2, y2, 9));
+  }
+}
+
 TEST_F(GraphTest, ShortLinesHaveTheExpectedPixels) {
   SetColor(15);
   Line(0, 0, 4, 2);

@@ -29,9 +29,16 @@ void Plot(int64_t x, int64_t y, uint8_t color) {
   if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) Frame[y][x] = color;
 }
 
+Wide FloorDivide(Wide a, Wide b) {
+  Wide q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
 // Steps i = 0 .. length along the major axis; the minor axis moves by
 // floor((2 i minorLength + length) / (2 length)), as the classic integer
-// stepping does. Only the steps that land inside the frame are visited.
+// stepping does. Only the steps that land inside the frame are visited:
+// a zoomed-in view holds many lines that cross the screen's columns or rows
+// far above, below or beside it.
 void Trace(int64_t major0, int64_t minor0, int64_t majorStep, int64_t minorStep, int64_t length,
            int64_t minorLength, bool xMajor) {
   int64_t majorLimit = xMajor ? kScreenWidth : kScreenHeight;
@@ -41,12 +48,32 @@ void Trace(int64_t major0, int64_t minor0, int64_t majorStep, int64_t minorStep,
   first = std::max<int64_t>(first, 0);
   last = std::min(last, length);
   if (first > last) return;
+  const int64_t minorEnd = minor0 + minorStep * minorLength;
+  const bool endsInside = minor0 >= 0 && minor0 < minorLimit && minorEnd >= 0 && minorEnd < minorLimit;
+  if (!endsInside && minorLength > 0) {
+    // The offsets that keep the minor axis on the screen, and the steps that have them.
+    const int64_t low = minorStep > 0 ? -minor0 : minor0 - (minorLimit - 1);
+    const int64_t high = minorStep > 0 ? minorLimit - 1 - minor0 : minor0;
+    const Wide twice = Wide(2) * minorLength;
+    const Wide lowStep = -FloorDivide(-(Wide(2) * length * low - length), twice);
+    const Wide highStep = FloorDivide(Wide(2) * length * (Wide(high) + 1) - 1 - length, twice);
+    if (lowStep > first) first = lowStep > last ? last + 1 : static_cast<int64_t>(lowStep);
+    if (highStep < last) last = highStep < first ? first - 1 : static_cast<int64_t>(highStep);
+    if (first > last) return;
+  } else if (!endsInside) {
+    return;  // a line along the major axis, beside the screen
+  }
   int64_t offset = 0;
-  int64_t remainder = 0;
-  if (length > 0) {
-    Wide numerator = Wide(2) * first * minorLength + length;
-    offset = static_cast<int64_t>(numerator / (2 * length));
-    remainder = static_cast<int64_t>(numerator % (2 * length));
+  int64_t remainder = length;
+  if (first > 0) {
+    const Wide numerator = Wide(2) * first * minorLength + length;
+    if (numerator <= INT64_MAX) {  // a 64-bit division costs a fraction of a 128-bit one
+      offset = static_cast<int64_t>(numerator) / (2 * length);
+      remainder = static_cast<int64_t>(numerator) % (2 * length);
+    } else {
+      offset = static_cast<int64_t>(numerator / (2 * length));
+      remainder = static_cast<int64_t>(numerator % (2 * length));
+    }
   }
   for (int64_t i = first; i <= last; ++i) {
     int64_t major = major0 + majorStep * i;

@@ -30,9 +30,7 @@ VertexRecord ReadVertex(LevelFile& level) {
 
 LinedefRecord ReadLinedef(LevelFile& level) {
   LinedefRecord linedef{};
-  for (uint8_t& byte : linedef.bytes) {
-    CheckIo(FileReadByte(level.file, byte));
-  }
+  CheckIo(FileReadBytes(level.file, linedef.bytes, kLinedefBytes));
   return linedef;
 }
 
