@@ -105,7 +105,8 @@ TEST_F(RecordsTest, ReadersGiveTheRecordsAtThePosition) {
   EXPECT_EQ(WordOf(v.yLow, v.yHigh), 8);
 
   CheckIo(FileSeek(Level().file, Level().lumps.linedefs.start));
-  const LinedefRecord linedef = ReadLinedef(Level());
+  LinedefRecord linedef{};
+  ReadLinedef(Level(), linedef);
   const uint8_t expected[kLinedefBytes] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
   EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), linedef.bytes));
 }
@@ -121,7 +122,7 @@ TEST_F(RecordsTest, AReadPastTheEndOfTheFileEndsWith100) {
   } cases[] = {
       {"thing", [] { ReadThing(Level()); }, size - 9},
       {"vertex", [] { ReadVertex(Level()); }, size - 3},
-      {"linedef", [] { ReadLinedef(Level()); }, size - 13},
+      {"linedef", [] { LinedefRecord linedef{}; ReadLinedef(Level(), linedef); }, size - 13},
   };
   for (const Case& c : cases) {
     CheckIo(FileSeek(Level().file, c.from));

@@ -32,8 +32,9 @@ void DrawLinedefs(LevelFile& level, const VertexTables& projected) {
   CheckIo(FileSeek(level.file, level.lumps.linedefs.start, SpanBytes(level.lumps.linedefs)));
   // Widened so that an end near the lowest 32-bit value cannot overflow.
   const int64_t lastRecordStart = int64_t{level.lumps.linedefs.end} - kLinedefBytes;
+  LinedefRecord linedef;
   for (;;) {
-    const LinedefRecord linedef = ReadLinedef(level);
+    ReadLinedef(level, linedef);
     const uint8_t* bytes = linedef.bytes;
     SetColor(LineColor(bytes[4]));
     const uint16_t s = UnsignedWordOf(bytes[0], bytes[1]);

@@ -5,11 +5,9 @@
 #include "wad/things_lump.h"
 #include "wad/wad_file.h"
 
-// Every byte is attempted; the first failure is the one reported.
-ThingRecord ReadThing(LevelFile& level) {
-  RecordBytes bytes{};
-  CheckIo(FileReadBytes(level.file, bytes.data(), kThingBytes));
-  return RecordOf(bytes);
+void ReportRecordRead(int result) {
+  CheckIo(result);
+  EndProgram(result);  // not reached: a failed read ends the run in CheckIo
 }
 
 void WriteThing(LevelFile& level, const ThingRecord& t) {
@@ -21,18 +19,6 @@ void WriteThing(LevelFile& level, const ThingRecord& t) {
   CheckIo(result);
 }
 
-VertexRecord ReadVertex(LevelFile& level) {
-  uint8_t b[kVertexBytes]{};
-  const int result = FileReadBytes(level.file, b, kVertexBytes);
-  CheckIo(result);
-  return VertexRecord{b[0], b[1], b[2], b[3]};
-}
-
-LinedefRecord ReadLinedef(LevelFile& level) {
-  LinedefRecord linedef{};
-  CheckIo(FileReadBytes(level.file, linedef.bytes, kLinedefBytes));
-  return linedef;
-}
 
 int16_t ThingCountOf(const LumpSpan& span) {
   const auto spanBytes = static_cast<int32_t>(static_cast<uint32_t>(span.end) - static_cast<uint32_t>(span.start));
@@ -114,7 +100,6 @@ RecordBytes BytesOf(const ThingRecord& t) {
   return {t.xLow, t.xHigh, t.yLow, t.yHigh, t.angleLow, t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
 }
 
-ThingRecord RecordOf(const RecordBytes& b) { return ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]}; }
 
 int16_t ThingAtOffset(const LevelFile& level, int32_t offset) {
   const int64_t from = int64_t{offset} - level.lumps.things.start;

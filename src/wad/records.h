@@ -30,10 +30,27 @@ struct VertexRecord {
 constexpr int kReservedThings = 4;
 
 // The readers and the writer work at the current position of the level's file; none of them seeks.
-ThingRecord ReadThing(LevelFile& level);
+// Every byte of a record is attempted; the first failure is the one reported.
+// The readers are inline: a redraw reads thousands of records, and every pass reads THINGS.
+[[noreturn]] void ReportRecordRead(int result);
+inline ThingRecord RecordOf(const RecordBytes& b) {
+  return ThingRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]};
+}
+inline ThingRecord ReadThing(LevelFile& level) {
+  RecordBytes bytes{};
+  if (const int result = FileReadBytes(level.file, bytes.data(), kThingBytes); result != 0) ReportRecordRead(result);
+  return RecordOf(bytes);
+}
+inline VertexRecord ReadVertex(LevelFile& level) {
+  uint8_t b[kVertexBytes]{};
+  if (const int result = FileReadBytes(level.file, b, kVertexBytes); result != 0) ReportRecordRead(result);
+  return VertexRecord{b[0], b[1], b[2], b[3]};
+}
+// Into the caller's record: a copy of a returned one stalls on its overlapping stores, a third of a redraw.
+inline void ReadLinedef(LevelFile& level, LinedefRecord& linedef) {
+  if (const int result = FileReadBytes(level.file, linedef.bytes, kLinedefBytes); result != 0) ReportRecordRead(result);
+}
 void WriteThing(LevelFile& level, const ThingRecord& record);
-VertexRecord ReadVertex(LevelFile& level);
-LinedefRecord ReadLinedef(LevelFile& level);
 void CountThings(LevelFile& level);
 // The count rule of CountThings for any span.
 int16_t ThingCountOf(const LumpSpan& span);
@@ -92,7 +109,6 @@ int16_t TurnedAngle(int16_t angle, int turns);
 ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change);
 
 RecordBytes BytesOf(const ThingRecord& record);
-ThingRecord RecordOf(const RecordBytes& bytes);
 // The editable thing of the level stored at offset, or -1 when none is.
 int16_t ThingAtOffset(const LevelFile& level, int32_t offset);
 // Whether any record of the THINGS lump, the reserved ones included, is a player 1 start.
