@@ -19,7 +19,6 @@ void WriteThing(LevelFile& level, const ThingRecord& t) {
   CheckIo(result);
 }
 
-
 int16_t ThingCountOf(const LumpSpan& span) {
   const auto spanBytes = static_cast<int32_t>(static_cast<uint32_t>(span.end) - static_cast<uint32_t>(span.start));
   const int32_t records = spanBytes / kThingBytes;
@@ -99,7 +98,6 @@ ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int16_t 
 RecordBytes BytesOf(const ThingRecord& t) {
   return {t.xLow, t.xHigh, t.yLow, t.yHigh, t.angleLow, t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
 }
-
 
 int16_t ThingAtOffset(const LevelFile& level, int32_t offset) {
   const int64_t from = int64_t{offset} - level.lumps.things.start;

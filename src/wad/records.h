@@ -46,7 +46,7 @@ inline VertexRecord ReadVertex(LevelFile& level) {
   if (const int result = FileReadBytes(level.file, b, kVertexBytes); result != 0) ReportRecordRead(result);
   return VertexRecord{b[0], b[1], b[2], b[3]};
 }
-// Into the caller's record: a copy of a returned one stalls on its overlapping stores, a third of a redraw.
+// Into the caller's record: a copy of a returned one stalled on its overlapping stores, a fifth of a redraw.
 inline void ReadLinedef(LevelFile& level, LinedefRecord& linedef) {
   if (const int result = FileReadBytes(level.file, linedef.bytes, kLinedefBytes); result != 0) ReportRecordRead(result);
 }
