@@ -77,6 +77,25 @@ TEST_F(GraphTest, LinesSetBothEndPointsAndClipToTheScreen) {
       {INT32_MIN, 100, INT32_MAX, 300},
       {200, INT32_MAX, 201, INT32_MIN},
       {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX},  // off the bottom
+      // The shorter axis enters, leaves or passes the screen by while the longer crosses it.
+      {-100, -50, 800, 300},                     // in through the top, out through the right
+      {800, 300, -100, -50},                     // the same, backwards
+      {100, -300, 500, 700},                     // steep, through the top and the bottom
+      {-50, 479, 700, 481},                      // flat, leaving below at one pixel
+      {-50, 480, 700, 478},                      // flat, entering from below
+      {0, -1, 639, 0},                           // half a step above
+      {0, 480, 639, 479},
+      {-1, 0, 0, 479},                           // steep, half a step beside
+      {300, -1000, 310, 1500},
+      {-2000, -10, 2000, 10},                    // the shorter axis moves once in 200 steps
+      {10, 500, 630, 900},                       // under the screen all along its columns
+      {-5, -5, 700, -1},                         // above it
+      {-40000, 240, 40000, 241},
+      {-3, 2, 5, -4},                            // 45 degrees near the corner
+      {-1, 0, 639, 479},                         // its first step beside the screen
+      {3, -2, 5, 479},                           // steep, its first two above
+      {INT32_MIN, 0, INT32_MAX, 1},
+      {INT32_MIN, INT32_MIN / 2, INT32_MAX, INT32_MAX / 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
@@ -87,37 +106,9 @@ TEST_F(GraphTest, LinesSetBothEndPointsAndClipToTheScreen) {
   }
 }
 
-// Lines that cross the screen's columns or rows while their other axis enters,
-// leaves or passes it by, as a zoomed-in view draws them.
-TEST_F(GraphTest, LinesThatEnterOrLeaveAcrossTheirShorterAxisKeepEveryPixel) {
-  struct Case {
-    int32_t x1, y1, x2, y2;
-  } cases[] = {
-      {-100, -50, 800, 300},      // in through the top, out through the right
-      {800, 300, -100, -50},      // the same, backwards
-      {100, -300, 500, 700},      // steep, through the top and the bottom
-      {-50, 479, 700, 481},       // flat, leaving below at one pixel
-      {-50, 480, 700, 478},       // flat, entering from below
-      {0, -1, 639, 0},            // half a step above
-      {0, 480, 639, 479},
-      {-1, 0, 0, 479},            // steep, half a step beside
-      {300, -1000, 310, 1500},
-      {-2000, -10, 2000, 10},     // the shorter axis moves once in 200 steps
-      {10, 500, 630, 900},        // under the screen all along its columns
-      {-5, -5, 700, -1},          // above it
-      {-40000, 240, 40000, 241},
-      {-3, 2, 5, -4},             // 45 degrees near the corner
-      {INT32_MIN, 0, INT32_MAX, 1},
-      {INT32_MIN, INT32_MIN / 2, INT32_MAX, INT32_MAX / 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
-    ResetGraphics();
-    SetColor(9);
-    Line(c.x1, c.y1, c.x2, c.y2);
-    EXPECT_EQ(Snapshot(), ExpectedLine(c.x1, c.y1, c.x2, c.y2, 9));
-  }
-  // Many more, from a fixed seed, at the sizes a zoom gives.
+// Lines from a fixed seed, at the sizes a zoom gives: most cross the screen's
+// columns or rows while their other axis enters, leaves or passes it by.
+TEST_F(GraphTest, RandomLinesKeepEveryPixel) {
   uint32_t seed = 12345;
   auto next = [&seed](int32_t span) {
     seed = seed * 1103515245u + 12345u;
