@@ -183,7 +183,7 @@ TEST_F(AddRemoveTest, EachStepLeavesTheListAndUndoingAllGivesBackTheOriginal) {
         EXPECT_EQ(static_cast<int64_t>(folder.Read("doom.wad").size() - original.size()), step.grownBytes);
       }
       if (step.hover != nullptr && !restarts) {
-        EXPECT_EQ(TestRun().session.hoverLabel, step.hover);
+        EXPECT_EQ(TestRun().session.hover.label, step.hover);
       }
     }
   }
@@ -195,15 +195,15 @@ TEST_F(AddRemoveTest, TheNewThingIsDrawnAndTheRemovedOneIsGone) {
   EXPECT_TRUE(CrossAt(270, kRow, 0));
   EXPECT_TRUE(CrossAt(260, kRow, 15));
   Run({PointerTo(280, kRow), Key(3)});
-  EXPECT_EQ(TestRun().session.hoverLabel, "copied Trash");
+  EXPECT_EQ(TestRun().session.hover.label, "copied Trash");
   Run({KeyOn(300, 300, 22)});
-  EXPECT_EQ(TestRun().session.hoverLabel, "nothing copied") << "a copy lasts for its run";
+  EXPECT_EQ(TestRun().session.hover.label, "nothing copied") << "a copy lasts for its run";
 }
 
 TEST_F(AddRemoveTest, TheReservedRecordsAreNeverRemoved) {
   // Records 1 to 4 stand at columns 0 to 3 of the row.
   Run({DeleteOn(250, kRow), KeyOn(253, kRow, kBackspaceKey), Key('u')});
-  EXPECT_EQ(TestRun().session.hoverLabel, "nothing to undo");
+  EXPECT_EQ(TestRun().session.hover.label, "nothing to undo");
   EXPECT_TRUE(folder.Read("doom.wad") == original);
 }
 
@@ -215,7 +215,7 @@ TEST_F(AddRemoveTest, RemovingTheLastPlayerOneStartWarns) {
   AddLevel(wad, "E1M1", things, kSceneLinedefs, kSceneVertices);
   original = wad.WriteTo(folder);
   Run({DeleteOn(270, kRow)});
-  EXPECT_TRUE(TestRun().session.state.playerStartMissing);
+  EXPECT_TRUE(TestRun().session.pass.playerStartMissing);
   EXPECT_NE(console.find("NO PLAYER 1 START ON THIS LEVEL !!!"), std::string::npos) << console;
   Run({Key('u')});
   EXPECT_TRUE(folder.Read("doom.wad") == original);
@@ -240,11 +240,11 @@ TEST_F(AddRemoveTest, AnotherProgramsChangeIsRefused) {
   // A record of the new list changed: its undo is refused, and nothing is written.
   Run({InsertBarrelAt(300, kRow), otherWriter(0, ThingBytes({MapX(12), -3000, 90, 3001, 0x0C04})), PointerTo(400, 400),
        Key('u')});
-  EXPECT_EQ(TestRun().session.hoverLabel, "changed elsewhere");
+  EXPECT_EQ(TestRun().session.hover.label, "changed elsewhere");
   const std::string refused = folder.Read("doom.wad");
   EXPECT_GT(refused.size(), original.size());
   Run({PointerTo(400, 400), Key('u')});
-  EXPECT_EQ(TestRun().session.hoverLabel, "changed elsewhere");
+  EXPECT_EQ(TestRun().session.hover.label, "changed elsewhere");
   EXPECT_TRUE(folder.Read("doom.wad") == refused);
 
   // The THINGS entry changed: the next edit ends the program, nothing written.

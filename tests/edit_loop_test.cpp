@@ -52,9 +52,9 @@ TEST_F(EditLoopTest, WhileCarryingTheHoverNamesWhatTheFileHolds) {
     script.push_back(KeyAt(4000, 27));
     ProgramResult result = RunProgram("1\n1\n", script);
     ASSERT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(Session().hoverLabel, c.hover);
-    EXPECT_EQ(Session().carryLabel, "Imp 90 3");
-    EXPECT_EQ(Session().state.selectedThing, 1) << "the hover never changes the carried thing";
+    EXPECT_EQ(Session().hover.label, c.hover);
+    EXPECT_EQ(Session().carry.label, "Imp 90 3");
+    EXPECT_EQ(Session().carry.selectedThing, 1) << "the hover never changes the carried thing";
     EXPECT_TRUE(CrossAt(260, kRow, 0)) << "the carried thing's cross stays erased";
     EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the crosses passed over stay";
     EXPECT_TRUE(folder.Read("doom.wad") == original) << "ESC while carrying writes nothing";
@@ -87,8 +87,8 @@ TEST_F(EditLoopTest, ADropAnywhereWritesTheCarriedThing) {
     ASSERT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(Record(c.thing), c.record);
     ExpectOnlyRecordsChanged({c.thing});
-    EXPECT_EQ(Session().hoverLabel, c.hover);
-    EXPECT_EQ(Session().carryLabel, "");
+    EXPECT_EQ(Session().hover.label, c.hover);
+    EXPECT_EQ(Session().carry.label, "");
   }
 }
 
@@ -140,8 +140,8 @@ TEST_F(EditLoopTest, TheLastCatalogueEntryIsListedButNeverNamedByTheLookups) {
     c.script.push_back(KeyAt(5000, 27));
     ProgramResult result = RunProgram("1\n1\n", c.script);
     ASSERT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(Session().hoverLabel, c.hover);
-    EXPECT_EQ(Session().carryLabel, c.carry);
+    EXPECT_EQ(Session().hover.label, c.hover);
+    EXPECT_EQ(Session().carry.label, c.carry);
     if (c.record1.empty()) {
       EXPECT_TRUE(folder.Read("doom.wad") == original);
     } else {
@@ -181,7 +181,7 @@ TEST_F(EditLoopTest, KeysPressedWhileThePickerIsOpenWaitForTheLoop) {
     EXPECT_GE(VirtualNowMs(), 2500u) << "the keys wait until the picker has closed";
     EXPECT_LT(VirtualNowMs(), 3000u) << "ended by the queued ESC";
     EXPECT_TRUE(result.console.ends_with("Quillmap was written by the Quillmap developers.\n\n")) << result.console;
-    EXPECT_EQ(Session().carryLabel, c.carrying ? "Barrel 90 123" : "");
+    EXPECT_EQ(Session().carry.label, c.carrying ? "Barrel 90 123" : "");
     if (c.record1.empty()) {
       EXPECT_TRUE(folder.Read("doom.wad") == original);
     } else {
@@ -234,7 +234,7 @@ TEST_F(EditLoopTest, AKeyInIdleRewritesTheFacingOrAFlagOfTheThingTheHoverLabelNa
     ASSERT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(Record(1), ThingBytes({MapX(10), -3000, c.newAngle, 3001, c.newFlags}));
     ExpectOnlyRecordsChanged({1});
-    EXPECT_EQ(Session().hoverLabel, ThingLabel("Imp", c.newAngle, static_cast<uint8_t>(c.newFlags)));
+    EXPECT_EQ(Session().hover.label, ThingLabel("Imp", c.newAngle, static_cast<uint8_t>(c.newFlags)));
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(EditLoopTest, AKeyWithNoThingUnderThePointerWritesNothing) {
   ProgramResult result = RunProgram("1\n1\n", KeysAt({MoveAt(500, 400, 400)}, 1000, ",.123am"));
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_TRUE(folder.Read("doom.wad") == original);
-  EXPECT_EQ(Session().hoverLabel, "nothing");
+  EXPECT_EQ(Session().hover.label, "nothing");
 }
 
 TEST_F(EditLoopTest, KeysOnACarriedThingShowInItsLabelAndAreWrittenWithItsDrop) {
@@ -268,7 +268,7 @@ TEST_F(EditLoopTest, KeysOnACarriedThingShowInItsLabelAndAreWrittenWithItsDrop) 
     // Look at the label while the thing is still carried.
     std::vector<ScriptEvent> carried(script.begin(), script.end() - 1);
     RunProgram("1\n1\n", carried);
-    EXPECT_EQ(Session().carryLabel, c.carry);
+    EXPECT_EQ(Session().carry.label, c.carry);
     EXPECT_TRUE(folder.Read("doom.wad") == original) << "nothing is written before the drop";
 
     script.pop_back();

@@ -47,7 +47,7 @@ TEST_F(FileChangesTest, AThingAnotherWriterMovedIsFoundAtItsNewPlace) {
                                      MoveAt(1000, 290, kRow), KeyAt(2000, 27)};
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_EQ(Session().hoverLabel, "Former human 180 2");
+  EXPECT_EQ(Session().hover.label, "Former human 180 2");
 }
 
 TEST_F(FileChangesTest, AnEditIntoAFileCutOrReplacedIsRefusedAndNothingIsWritten) {

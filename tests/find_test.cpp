@@ -49,8 +49,8 @@ class FindTest : public ::testing::Test {
   };
   static ScriptEvent Look(uint32_t atMs, std::vector<Seen>& seen) {
     return CallAt(atMs, [&seen] {
-      const EditStateRecord& state = TestRun().session.state;
-      seen.push_back({FindThingAt(Level(), View(), state.pointerX, state.pointerY).thing, TestRun().session.hoverLabel});
+      const PassState& pass = TestRun().session.pass;
+      seen.push_back({FindThingAt(Level(), View(), pass.pointerX, pass.pointerY).thing, TestRun().session.hover.label});
     });
   }
 

@@ -132,8 +132,8 @@ TEST_F(HelpPanelTest, AnyKeyOrClickClosesTheListAndActsOnNothingElse) {
     for (size_t i = 0; i < sizeof Frame; ++i) blue += open->pixels[i] == Blue;
     EXPECT_GT(blue, kScreenWidth * kScreenHeight / 2) << "a blue panel over most of the screen";
     EXPECT_TRUE(*after == *before) << "the screen is as it was";
-    EXPECT_EQ(TestRun().session.hoverLabel, "Imp 90 3") << "the closing key undid nothing";
-    EXPECT_FALSE(TestRun().session.state.carrying) << "the closing click picked nothing up";
+    EXPECT_EQ(TestRun().session.hover.label, "Imp 90 3") << "the closing key undid nothing";
+    EXPECT_FALSE(TestRun().session.carry.carrying) << "the closing click picked nothing up";
     EXPECT_TRUE(folder.Read("doom.wad") == original);
   }
 }

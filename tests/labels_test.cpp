@@ -2,6 +2,8 @@
 // they say after notices and edits.
 #include <gtest/gtest.h>
 
+#include "editor/carry.h"
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -56,10 +58,10 @@ class LabelsTest : public ::testing::Test {
     auto now = std::make_unique<uint8_t[]>(sizeof Frame);
     std::memcpy(now.get(), Frame, sizeof Frame);
     const EditSession& session = TestRun().session;
-    RedrawLevel(Level(), View(), session.state.carrying ? session.state.selectedThing : -1);
+    RedrawLevel(Level(), View(), LeftOutOfMap(TestRun()));
     SetColor(White);
-    OutTextXY(0, kCarryLabelRow, session.carryLabel);
-    OutTextXY(0, kHoverLabelRow, session.hoverLabel);
+    OutTextXY(0, kCarryLabelRow, session.carry.label);
+    OutTextXY(0, kHoverLabelRow, session.hover.label);
     OutTextXY(0, kBottomLabelRow, session.bottomLabel);
     int differing = 0;
     for (size_t i = 0; i < sizeof Frame; ++i) differing += now[i] != (&Frame[0][0])[i];
@@ -103,7 +105,7 @@ TEST_F(LabelsTest, AChangedLabelLeavesTheMapUnderItAsAFreshDrawingHasIt) {
       }
       const ProgramResult result = RunProgram("1\n1\n", script);
       ASSERT_TRUE(result.scriptExhausted) << result.console;
-      EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
+      EXPECT_EQ(TestRun().session.hover.label, c.hover);
       // What the presents sent is the screen: every pixel put back was marked as changed.
       auto composed = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
       ComposeScreen(composed.get());
@@ -118,7 +120,7 @@ TEST_F(LabelsTest, TheDetailViewsBottomLineTellsThePositionTheScaleAndTheSkillVi
   auto look = [&](uint32_t atMs) {
     return CallAt(atMs, [&] {
       bottom.push_back(TestRun().session.bottomLabel);
-      hover.push_back(TestRun().session.hoverLabel);
+      hover.push_back(TestRun().session.hover.label);
     });
   };
   const std::vector<ScriptEvent> script = {
@@ -163,7 +165,7 @@ TEST_F(LabelsTest, ANoticeEndsWhenTheRecordUnderThePointerChanges) {
     script.insert(script.end(), c.after.begin(), c.after.end());
     const ProgramResult result = RunProgram("1\n1\n", script);
     ASSERT_TRUE(result.scriptExhausted) << result.console;
-    EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
+    EXPECT_EQ(TestRun().session.hover.label, c.hover);
   }
 }
 
@@ -174,7 +176,7 @@ TEST_F(LabelsTest, ALevelWithoutAPlayerOneStartSaysSoAtOnce) {
   folder.Write("doom.wad", bytes);
   const ProgramResult result = RunProgram("1\n1\n", {KeyAt(500, kEscapeKey)});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(TestRun().session.state.playerStartMissing);
+  EXPECT_TRUE(TestRun().session.pass.playerStartMissing);
   EXPECT_NE(result.console.find("NO PLAYER 1 START ON THIS LEVEL !!!"), std::string::npos);
   int lit = 0;
   for (int y = kWarningLabelRow; y < kWarningLabelRow + 8; ++y) {
@@ -210,7 +212,7 @@ TEST_F(LabelsTest, UndoAndRedoOfAThingAddedOrRemovedSayWhich) {
     }
     const ProgramResult result = RunProgram("1\n1\n", script);
     ASSERT_TRUE(result.scriptExhausted) << result.console;
-    EXPECT_EQ(TestRun().session.hoverLabel, c.hover);
+    EXPECT_EQ(TestRun().session.hover.label, c.hover);
   }
 }
 }  // namespace

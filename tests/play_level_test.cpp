@@ -96,7 +96,7 @@ TEST_F(PlayLevelTest, AnIwadIsPlayedUnderItsGamesNameThroughAPrivateLink) {
   EXPECT_EQ(got[8], "700");
   EXPECT_TRUE(fs::is_empty(temporary)) << "the link and its folder are gone";
   EXPECT_EQ(folder.Read("doom.wad"), bytes);
-  EXPECT_EQ(Session().hoverLabel, "nothing");
+  EXPECT_EQ(Session().hover.label, "nothing");
 }
 
 TEST_F(PlayLevelTest, APwadGoesOverAnIwadOfItsGameAndAFailedGameIsNoticed) {
@@ -108,7 +108,7 @@ TEST_F(PlayLevelTest, APwadGoesOverAnIwadOfItsGameAndAFailedGameIsNoticed) {
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"-iwad", iwads + "/FREEDOOM1.WAD", "-file",
                                                    fs::canonical(folder.File("doom.wad")).string(), "-warp", "1", "1",
                                                    "-skill", "4", "-window"}));
-  EXPECT_EQ(Session().hoverLabel, "the game ended (exit 3)");
+  EXPECT_EQ(Session().hover.label, "the game ended (exit 3)");
   EXPECT_EQ(folder.Read("doom.wad"), original);
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(folder.path())) files.push_back(entry.path().filename().string());
@@ -119,7 +119,7 @@ TEST_F(PlayLevelTest, APwadGoesOverAnIwadOfItsGameAndAFailedGameIsNoticed) {
 TEST_F(PlayLevelTest, WithoutTheEngineOrAnIwadANoticeSaysWhichIsMissing) {
   const ProgramResult result = PlayWith("1\n1\n");
   ASSERT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_EQ(Session().hoverLabel, "chocolate-doom is not on the PATH");
+  EXPECT_EQ(Session().hover.label, "chocolate-doom is not on the PATH");
 
   // The system's own folder may hold a Freedoom IWAD, so the search is given one that holds none.
   StandInEngine(0);

@@ -70,8 +70,8 @@ TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {
   ExpectOnlyRecordsChanged({1});
   EXPECT_TRUE(CrossAt(300, 200, 15));
   EXPECT_FALSE(CrossAt(260, kRow, 15)) << "the old cross is erased";
-  EXPECT_EQ(Session().hoverLabel, "Imp 90 3") << "found at its new point";
-  EXPECT_EQ(Session().carryLabel, "");
+  EXPECT_EQ(Session().hover.label, "Imp 90 3") << "found at its new point";
+  EXPECT_EQ(Session().carry.label, "");
 }
 
 TEST_F(ProgramTest, CompletedEditsWriteExactlyTheirRecord) {
@@ -124,7 +124,7 @@ TEST_F(ProgramTest, RetypeInPlaceSnapsThePositionAndSetsAllSkills) {
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_EQ(Record(2), RecordBytes(MapX(20) - 4, -3000, 180, 2035, 0x0107));
   ExpectOnlyRecordsChanged({2});
-  EXPECT_EQ(Session().hoverLabel, "Barrel 180 123");
+  EXPECT_EQ(Session().hover.label, "Barrel 180 123");
   EXPECT_TRUE(CrossAt(270, kRow, 15)) << "the screen is put back after the picker";
   EXPECT_EQ(Frame[150][320], 0) << "the panel is gone";
 }
@@ -146,7 +146,7 @@ TEST_F(ProgramTest, BothButtonsAtADropDrawThePickerBorderInColourZero) {
   ProgramResult result = RunProgram("1\n1\n", script);
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_EQ(Record(1), RecordBytes(1396, -3176, 90, 2035, 0x0C07));
-  EXPECT_EQ(Session().carryLabel, "Barrel 90 123");
+  EXPECT_EQ(Session().carry.label, "Barrel 90 123");
 }
 
 TEST_F(ProgramTest, EscapeWhileCarryingLeavesTheFileAsItWas) {
@@ -213,7 +213,7 @@ TEST_F(ProgramTest, ThePresentedWindowIsTheComposedFrameAfterEveryPresent) {
 TEST_F(ProgramTest, HoverLabelShowsNamesAndErasesExactly) {
   ProgramResult result = RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, 27)});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Session().hoverLabel, "Imp 90 3");
+  EXPECT_EQ(Session().hover.label, "Imp 90 3");
   // Rows 10 to 17 hold only the glyphs of the label now; "nothing" was erased exactly.
   EXPECT_TRUE(BandHoldsOnly(10, "Imp 90 3"));
 }
@@ -222,7 +222,7 @@ TEST_F(ProgramTest, AKeyRedrawsTheHoverLabelWithTheNewPropertiesAtOnce) {
   ProgramResult result =
       RunProgram("1\n1\n", {MoveAt(500, 260, kRow), KeyAt(1000, '.'), KeyAt(1010, 'a'), KeyAt(1020, 27)});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Session().hoverLabel, "Imp 45 3 A");
+  EXPECT_EQ(Session().hover.label, "Imp 45 3 A");
   EXPECT_TRUE(BandHoldsOnly(10, "Imp 45 3 A"));
   EXPECT_LT(VirtualNowMs(), 1100u) << "no pause: the thing under the pointer is the same";
 }
@@ -307,7 +307,7 @@ TEST_F(ProgramTest, AQuickClickIsPickedUpUnderTheWindowsReleaseRule) {
                                        KeyAt(2000, 27)};
     ProgramResult result = RunProgram("1\n1\n", script, {}, ScriptOptions{.windowReleases = c.windowReleases});
     EXPECT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(Session().carryLabel, c.pickedUp ? "Imp 90 3" : "");
+    EXPECT_EQ(Session().carry.label, c.pickedUp ? "Imp 90 3" : "");
   }
 }
 
@@ -413,7 +413,7 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   ProgramResult hover = RunProgram("1\n1\n", {MoveAt(500, 422, 208), KeyAt(1000, 27)});
   ASSERT_EQ(hover.exitCode, 0) << hover.console;
   ASSERT_EQ(Level().lumps.things.start, thingsStart);
-  EXPECT_EQ(Session().hoverLabel, "Box of bullets 315 123 M");
+  EXPECT_EQ(Session().hover.label, "Box of bullets 315 123 M");
   EXPECT_TRUE(CrossAt(422, 208, 15));
 
   std::vector<ScriptEvent> script;
@@ -428,7 +428,7 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
   // (500, 300) unprojects to (4000 + 1424 - 2560, 5280 - 2400 - 2560); Imp is type 3001.
   EXPECT_EQ(Record(4), std::string("\x30\x0B\x40\x01\x3B\x01\xB9\x0B\x07\x00", 10));
   ExpectOnlyRecordsChanged({4});
-  EXPECT_EQ(Session().hoverLabel, "Imp 315 123");
+  EXPECT_EQ(Session().hover.label, "Imp 315 123");
   EXPECT_TRUE(CrossAt(500, 300, 15));
   EXPECT_FALSE(CrossAt(422, 208, 15));
 }

@@ -9,6 +9,7 @@
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "format/byte_order.h"
+#include "wad/level_things.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -57,8 +58,9 @@ TEST_F(HitTest, OnlyTheExactCentreOfAnEditableThingIsFound) {
   for (const Case& c : cases) {
     EXPECT_EQ(FindThingAt(Level(), View(), c.px, c.py).thing, c.found) << c.px << "," << c.py;
   }
-  const ThingRecord found = FindThingAt(Level(), View(), 261, 178).record;
-  EXPECT_EQ(WordOf(found.typeLow, found.typeHigh), 12) << "the found thing's record comes with it";
+  const Thing found = FindThingAt(Level(), View(), 261, 178).record;
+  EXPECT_EQ(found.type, 12) << "the found thing's record comes with it";
+  EXPECT_EQ(found.number, 2);
 }
 
 TEST_F(HitTest, NoEditableThingsFindsNothing) {
@@ -103,7 +105,7 @@ TEST_F(HitTest, TheStackAtAPointInRecordOrderCountedRound) {
     EXPECT_EQ(hit.thing, c.thing);
     EXPECT_EQ(hit.position, c.position);
     EXPECT_EQ(hit.count, 3);
-    EXPECT_EQ(WordOf(hit.record.typeLow, hit.record.typeHigh), c.type) << "the found thing's record";
+    EXPECT_EQ(hit.record.type, c.type) << "the found thing's record";
   }
   const StackHit single = FindStackAt(Level(), View(), 262, 178, 2);
   EXPECT_EQ(single.thing, 2);
@@ -142,8 +144,9 @@ TEST_F(HitTest, TheSkillViewHidesTheThingsOfOtherSkills) {
 }
 
 namespace {
-// The hit test's division-free spans against the projection itself, round
-// zero and the ends of the coordinates, at scales from 1 to the largest.
+// The decoded thing's projection against the bytes' projection, and the hit
+// test against both, round zero and the ends of the coordinates, at scales
+// from 1 to the largest.
 TEST(StandsAtTest, AgreesWithTheProjectionEverywhere) {
   for (int16_t scale : {1, 2, 3, 7, 12, 51}) {
     for (int32_t xOffset : {-40000, -3, 0, 5, 33000}) {
@@ -160,11 +163,15 @@ TEST(StandsAtTest, AgreesWithTheProjectionEverywhere) {
           thing.flagsLow = 7;
           const ScreenPoint point = ProjectPoint(view.current, thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
           SCOPED_TRACE(testing::Message() << "scale " << scale << " x offset " << xOffset << " x " << mapX);
-          ASSERT_TRUE(StandsAt(view, thing, point.sx, point.sy));
-          ASSERT_FALSE(StandsAt(view, thing, point.sx + 1, point.sy));
-          ASSERT_FALSE(StandsAt(view, thing, point.sx - 1, point.sy));
-          ASSERT_FALSE(StandsAt(view, thing, point.sx, point.sy + 1));
-          ASSERT_FALSE(StandsAt(view, thing, point.sx, point.sy - 1));
+          const Thing decoded = DecodeThing(thing, 1);
+          const ScreenPoint projected = ProjectThing(view.current, decoded.x, decoded.y);
+          ASSERT_EQ(projected.sx, point.sx);
+          ASSERT_EQ(projected.sy, point.sy);
+          ASSERT_TRUE(StandsAt(view, decoded, point.sx, point.sy));
+          ASSERT_FALSE(StandsAt(view, decoded, point.sx + 1, point.sy));
+          ASSERT_FALSE(StandsAt(view, decoded, point.sx - 1, point.sy));
+          ASSERT_FALSE(StandsAt(view, decoded, point.sx, point.sy + 1));
+          ASSERT_FALSE(StandsAt(view, decoded, point.sx, point.sy - 1));
         }
       }
     }

@@ -125,7 +125,7 @@ TEST_F(UndoTest, EachStepOfASequenceLeavesExactlyTheseRecords) {
       Run(adds);
       ExpectFile(step.file);
       if (step.hover != nullptr) {
-        EXPECT_EQ(Session().hoverLabel, step.hover);
+        EXPECT_EQ(Session().hover.label, step.hover);
       }
     }
   }
@@ -160,8 +160,8 @@ TEST_F(UndoTest, UWhileCarryingCancelsTheCarry) {
     });
     Run(steps);
     ExpectFile(c.file);
-    EXPECT_FALSE(Session().state.carrying);
-    EXPECT_EQ(Session().carryLabel, "");
+    EXPECT_FALSE(Session().carry.carrying);
+    EXPECT_EQ(Session().carry.label, "");
     EXPECT_TRUE(CrossAt(260, kRow, 15)) << "the cross is back at its old place";
     EXPECT_TRUE(CrossAt(300, 200, 0));
     // The cancel was no edit: the next u takes back what came before it.
@@ -195,21 +195,21 @@ TEST_F(UndoTest, ARecordChangedByAnotherWriterIsNotUndoneNorRedone) {
     sameRun.push_back(PointerTo(400, 400));
     sameRun.push_back(c.step);
     Run(sameRun);
-    EXPECT_EQ(Session().hoverLabel, "changed elsewhere");
+    EXPECT_EQ(Session().hover.label, "changed elsewhere");
     ExpectFile({{1, kOtherWriters1}});
     // Between two runs.
     StartAfresh();
     Run(c.first);
     otherWriter();
     Run({PointerTo(400, 400), c.step});
-    EXPECT_EQ(Session().hoverLabel, "changed elsewhere");
+    EXPECT_EQ(Session().hover.label, "changed elsewhere");
     ExpectFile({{1, kOtherWriters1}});
     // The notice stays until the pointer moves; the step stays refused.
     Run({PointerTo(400, 400), c.step, PointerTo(270, kRow), c.step});
-    EXPECT_EQ(Session().hoverLabel, "changed elsewhere");
+    EXPECT_EQ(Session().hover.label, "changed elsewhere");
     ExpectFile({{1, kOtherWriters1}});
     Run({PointerTo(400, 400), c.step, PointerTo(270, kRow)});
-    EXPECT_EQ(Session().hoverLabel, "Former human 180 2");
+    EXPECT_EQ(Session().hover.label, "Former human 180 2");
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(UndoTest, AJournalThatCannotBeKeptLeavesUndoToTheRun) {
     EXPECT_TRUE(result.console.ends_with("Quillmap was written by the Quillmap developers.\n\n"));
     // Nothing of that run is undone by the next.
     Run({Key('u')});
-    EXPECT_EQ(Session().hoverLabel, "nothing to undo");
+    EXPECT_EQ(Session().hover.label, "nothing to undo");
     ExpectFile({{1, Thing1At(300, 200)}});
   }
 }
@@ -316,7 +316,7 @@ TEST_F(UndoTest, AnEditOfAnotherLevelIsLeftForThatLevel) {
   ASSERT_NE(edited, twoLevels);
   ProgramResult result = RunProgram("1\n2\n", ScriptOf({Key('u')}));
   EXPECT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_EQ(Session().hoverLabel, "undo is on another level");
+  EXPECT_EQ(Session().hover.label, "undo is on another level");
   EXPECT_TRUE(folder.Read("doom.wad") == edited);
   Run({Key('u')});
   EXPECT_TRUE(folder.Read("doom.wad") == twoLevels) << "undone once E1M1 is open";

@@ -77,7 +77,7 @@ TEST_F(ViewKeysTest, AZoomWhileCarryingRedrawsWithoutTheCarriedThingAndTheDropUs
   EXPECT_FALSE(CrossAt(260, kRow - 1, 15)) << "nothing at the old place of the carried thing";
   // Thing 2, 80 map units right of thing 1, is now 13 pixels right of it.
   EXPECT_TRUE(CrossAt(273, kRow - 1, 15));
-  EXPECT_EQ(Session().carryLabel, "Imp 90 3");
+  EXPECT_EQ(Session().carry.label, "Imp 90 3");
   int labelPixels = 0;
   for (int y = 0; y < 18; ++y) {
     for (int x = 0; x < 8 * 12; ++x) labelPixels += GetPixel(x, y) == 15;
@@ -125,8 +125,8 @@ TEST_F(ViewKeysTest, TheSkillViewDrawsAndFindsOnlyItsThingsAndNamesItselfInTheTi
     EXPECT_EQ(CrossAt(260, kRow, 15), c.shown1);
     EXPECT_EQ(CrossAt(270, kRow, 15), c.shown2);
     EXPECT_EQ(CrossAt(280, kRow, 15), c.shown3);
-    EXPECT_EQ(Session().state.hoverThing, c.shown2 ? 2 : -1);
-    EXPECT_EQ(Session().hoverName, c.shown2 ? "Former human" : "nothing");
+    EXPECT_EQ(Session().hover.thing, c.shown2 ? 2 : -1);
+    EXPECT_EQ(Session().hover.name, c.shown2 ? "Former human" : "nothing");
     EXPECT_TRUE(folder.Read("doom.wad") == original);
   }
 }
@@ -165,8 +165,8 @@ TEST_F(FreedoomE1M6Test, ZoomedToScale1TheThirdOfAStackIsSteppedToAndDroppedOnTh
   ProgramResult stepped = RunProgram("1\n6\n", look);
   ASSERT_EQ(stepped.exitCode, 0) << stepped.console;
   EXPECT_EQ(View().current.scale, 1);
-  EXPECT_EQ(Session().hoverLabel, "Demon 3/3 90 3 A");
-  EXPECT_EQ(Session().state.hoverThing, 249);
+  EXPECT_EQ(Session().hover.label, "Demon 3/3 90 3 A");
+  EXPECT_EQ(Session().hover.thing, 249);
 
   ClickAt(script, 3000, 0);  // picks up the thing the label names
   script.push_back(MoveAt(3500, 104, 423));
@@ -177,7 +177,7 @@ TEST_F(FreedoomE1M6Test, ZoomedToScale1TheThirdOfAStackIsSteppedToAndDroppedOnTh
   EXPECT_EQ(Record(249), ThingBytes({-1823, -1984, 90, 3002, 12})) << "one map unit right, no snap";
   ExpectOnlyRecordsChanged({249});
   EXPECT_TRUE(CrossAt(104, 423, 15));
-  EXPECT_EQ(Session().hoverName, "Demon");
+  EXPECT_EQ(Session().hover.name, "Demon");
 }
 
 TEST_F(FreedoomE1M6Test, APropertyKeyActsOnTheThingTabSteppedTo) {
@@ -187,7 +187,7 @@ TEST_F(FreedoomE1M6Test, APropertyKeyActsOnTheThingTabSteppedTo) {
   ASSERT_EQ(result.exitCode, 0) << result.console;
   EXPECT_EQ(Record(247), ThingBytes({-1824, -1984, 90, 3001, 10 | 16})) << "the imp, second of the stack";
   ExpectOnlyRecordsChanged({247});
-  EXPECT_EQ(Session().hoverLabel, "Imp 2/3 90 2 A M");
+  EXPECT_EQ(Session().hover.label, "Imp 2/3 90 2 A M");
 }
 
 TEST_F(FreedoomE1M6Test, TheSkillViewLeavesOneThingOfTheStackToName) {
@@ -204,8 +204,8 @@ TEST_F(FreedoomE1M6Test, TheSkillViewLeavesOneThingOfTheStackToName) {
     script.push_back(KeyAt(2500, kEscapeKey));
     ProgramResult result = RunProgram("1\n6\n", script);
     ASSERT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(Session().hoverName, c.hover);
-    EXPECT_EQ(Session().state.hoverThing, c.found);
+    EXPECT_EQ(Session().hover.name, c.hover);
+    EXPECT_EQ(Session().hover.thing, c.found);
     EXPECT_TRUE(folder.Read("doom.wad") == original);
   }
 
@@ -214,7 +214,7 @@ TEST_F(FreedoomE1M6Test, TheSkillViewLeavesOneThingOfTheStackToName) {
                                                  KeyAt(1500, 'm'), KeyAt(2500, kEscapeKey)});
   ASSERT_EQ(leaves.exitCode, 0) << leaves.console;
   EXPECT_EQ(Record(247), ThingBytes({-1824, -1984, 90, 3001, 10 | 16}));
-  EXPECT_EQ(Session().hoverName, "nothing");
+  EXPECT_EQ(Session().hover.name, "nothing");
   EXPECT_FALSE(CrossAt(106, 422, 15));
 }
 }  // namespace

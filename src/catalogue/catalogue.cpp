@@ -113,3 +113,14 @@ std::string CatalogueNameOf(const CatalogueTable& catalogue, int16_t low, int16_
   return "Trash";
 }
 
+int16_t CatalogueIndexOfType(const CatalogueTable& catalogue, int32_t type) {
+  return CatalogueIndexOf(catalogue, static_cast<int16_t>(type & 0xFF), static_cast<int16_t>(type >> 8 & 0xFF));
+}
+
+std::string CatalogueNameOfType(const CatalogueTable& catalogue, int32_t type) {
+  return CatalogueNameOf(catalogue, static_cast<int16_t>(type & 0xFF), static_cast<int16_t>(type >> 8 & 0xFF));
+}
+
+int32_t CatalogueTypeOf(const CatalogueEntry& entry) {
+  return (entry.typeLowValue & 0xFF) | (entry.typeHighValue & 0xFF) << 8;
+}

@@ -29,3 +29,8 @@ void LoadCatalogue(CatalogueTable& catalogue, const std::string& fileName = kFir
 int16_t CatalogueIndexOf(const CatalogueTable& catalogue, int16_t low, int16_t high);
 // Entries 1 to lastIndex - 1; "Trash" when none matches.
 std::string CatalogueNameOf(const CatalogueTable& catalogue, int16_t low, int16_t high);
+// The same for a thing's type, as its low and high bytes.
+int16_t CatalogueIndexOfType(const CatalogueTable& catalogue, int32_t type);
+std::string CatalogueNameOfType(const CatalogueTable& catalogue, int32_t type);
+// The type an entry gives a thing: the low byte of each of its values.
+int32_t CatalogueTypeOf(const CatalogueEntry& entry);

@@ -10,60 +10,84 @@
 #include "mapview/map_view.h"
 #include "pointer/mouse.h"
 #include "wad/records.h"
+#include "wad/thing.h"
 #include "wad/wad_file.h"
 
-struct EditStateRecord {
+// The pointer as the pass last read it, and what the pass owes the picture.
+struct PassState {
+  int16_t pointerX, pointerY;
+  // The view or the skill view changed: the picture is drawn again at the next pass.
+  bool redrawPending;
+  // The file's level has no player 1 start since the last write-back.
+  bool playerStartMissing;
+};
+
+// A thing picked up, and the edit a drop or a retype in place completes.
+struct CarryState {
   bool carrying;
   bool commitPending;
-  int16_t selectedThing;
+  int32_t selectedThing;
   int16_t chosenIndex;
   int32_t pendingX, pendingY;
-  int16_t pointerX, pointerY;
   // A drop writes the position only, and the type, facing and flags the user chose.
   bool typeChosen;
   bool angleChosen;
-  uint8_t carriedTypeLow, carriedTypeHigh;
+  int32_t carriedType;
   int16_t carriedAngle;
-  uint8_t carriedFlagsLow;
+  int32_t carriedFlags;
   uint8_t carriedFlagsFlip;
-  // The thing the hover label names (-1: none) and its record as last read; keys in Idle act on it.
-  int16_t hoverThing;
-  ThingRecord hoverRecord;
-  // The file's level has no player 1 start since the last write-back.
-  bool playerStartMissing;
-  // Tab steps through the things stacked at (stackX, stackY): stackPosition is
-  // the one named, from 1; 0 when no stack is being stepped through.
-  int32_t stackPosition;
-  int16_t stackX, stackY;
-  // The view or the skill view changed: the picture is drawn again at the next pass.
-  bool redrawPending;
-  // The hover label holds a notice (an undo refused) until the pointer leaves this
+  std::string label;  // the first line
+};
+
+// The second line: the thing it names, or a notice.
+struct HoverState {
+  // The thing the label names (-1: none) and its record as last read; keys in Idle act on it.
+  int32_t thing;
+  Thing record;
+  std::string label;
+  // The name that starts the label: the hover pauses only when it changes.
+  std::string name;
+  // The label holds a notice (an undo refused) until the pointer leaves this
   // point or the thing under it (noticeThing, -1 for none) or its record changes.
   bool noticeShown;
   int16_t noticeX, noticeY;
-  int16_t noticeThing;
-  ThingRecord noticeRecord;
-  // Find: the type chosen with f (without one, n and N step through every thing),
-  // the thing gone to last, and the point the pointer was put at; while it stays
-  // there the hover label names that thing and its place among those found.
-  bool findChosen;
-  uint8_t findTypeLow, findTypeHigh;
-  int16_t foundThing;
-  bool foundShown;
-  int16_t foundX, foundY;
-  int32_t foundPosition, foundCount;
+  int32_t noticeThing;
+  Thing noticeRecord;
 };
 
-// The edit session: the loop's state and the three labels it shows.
+// Find: the type chosen with f (without one, n and N step through every thing),
+// the thing gone to last, and the point the pointer was put at; while it stays
+// there the hover label names that thing and its place among those found.
+struct FindState {
+  bool chosen;
+  int32_t type;
+  int32_t foundThing;
+  bool shown;
+  int16_t x, y;
+  int32_t position, count;
+};
+
+// Tab steps through the things stacked at (x, y): position is the one named,
+// from 1; 0 when no stack is being stepped through.
+struct StackState {
+  int32_t position;
+  int16_t x, y;
+};
+
+// What Ctrl+C copied: type, angle and flags go into each paste.
+struct ClipboardState {
+  bool copied;
+  Thing thing;
+};
+
+// The edit session: one record per capability of the loop.
 struct EditSession {
-  EditStateRecord state{};
-  std::string hoverLabel;
-  std::string carryLabel;
-  // The name that starts the hover label: the hover pauses only when it changes.
-  std::string hoverName;
-  // What Ctrl+C copied: type, angle and flags go into each paste.
-  bool copied = false;
-  ThingRecord copiedRecord{};
+  PassState pass{};
+  CarryState carry{};
+  HoverState hover{};
+  FindState find{};
+  StackState stack{};
+  ClipboardState clipboard{};
   // The detail view's bottom line, as shown (empty when the view is off).
   std::string bottomLabel;
 };

@@ -9,6 +9,7 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "format/byte_order.h"
+#include "wad/level_things.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -71,24 +72,22 @@ ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle) {
   return {centre.sx + kSteps[step][0], centre.sy + kSteps[step][1]};
 }
 
-void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut) {
-  ReadThingsBefore(level, 1);
-  for (int32_t i = 1; i <= level.thingCount; ++i) {
-    const ThingRecord thing = ReadThing(level);
-    if (i == leftOut || !ShownInSkillView(thing, view.skill)) continue;
-    const ScreenPoint point = ProjectPoint(view.current, thing.xLow, thing.xHigh, thing.yLow, thing.yHigh);
+void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftOut) {
+  ForEachThing(level, [&](const Thing& thing) {
+    if (!ShownInSkillView(thing, view.skill) || leftOut.count(thing.number) != 0) return;
+    const ScreenPoint point = ProjectThing(view.current, thing.x, thing.y);
     if (!view.detail) {
       DrawCross(point.sx, point.sy, view.maxColor);
-      continue;
+      return;
     }
-    const int16_t color = KindColor(KindOfType(UnsignedWordOf(thing.typeLow, thing.typeHigh)));
+    const int16_t color = KindColor(KindOfType(static_cast<uint16_t>(thing.type)));
     DrawCross(point.sx, point.sy, color);
-    const ScreenPoint facing = FacingPixel(point, WordOf(thing.angleLow, thing.angleHigh));
+    const ScreenPoint facing = FacingPixel(point, static_cast<int16_t>(thing.angle));
     PutPixel(facing.sx, facing.sy, color);
-  }
+  });
 }
 
-void RedrawLevel(LevelFile& level, MapView& view, int16_t leftOut) {
+void RedrawLevel(LevelFile& level, MapView& view, const ThingNumbers& leftOut) {
   ClearDevice();
   DrawLevel(level, view);
   DrawThings(level, view, leftOut);

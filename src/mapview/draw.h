@@ -4,17 +4,18 @@
 #include <cstdint>
 
 #include "mapview/map_view.h"
+#include "wad/thing.h"
 #include "wad/wad_file.h"
 
 // A line's colour is its flags' low four bits; one that would be drawn in the
 // background colour is drawn dark grey instead, so that no wall is lost.
 int16_t LineColor(uint8_t flagsLow);
 void DrawLevel(LevelFile& level, MapView& view);
-// The crosses of the things shown in the skill view, all but thing leftOut.
-void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut = -1);
+// The crosses of the things shown in the skill view, all but those left out.
+void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftOut = {});
 // The whole picture again in the current view: a cleared frame, the level, the
-// things but leftOut; kept as the map layer.
-void RedrawLevel(LevelFile& level, MapView& view, int16_t leftOut);
+// things but those left out; kept as the map layer.
+void RedrawLevel(LevelFile& level, MapView& view, const ThingNumbers& leftOut);
 // The pixel two steps from a mark's centre that shows the facing: the angle
 // to the nearest multiple of 45 degrees, 0 east, 90 north (up on the screen).
 ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle);

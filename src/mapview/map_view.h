@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "mapview/skill_view.h"
 #include "mapview/vertex_pass.h"
@@ -22,6 +23,17 @@ constexpr int32_t kHoverLabelRow = 10;    // the thing at the pointer, or a noti
 constexpr int32_t kWarningLabelRow = 20;  // "no player 1 start"
 constexpr int32_t kBottomLabelRow = kScreenHeight - 8;  // the detail view's position, scale and skill view
 
+// The screen points of the things shown, kept for the hit test: each the pixel
+// (row * width + column) above the record's index, sorted, in the view, the
+// skill view and the lump version they were taken in.
+struct ThingPoints {
+  bool built = false;
+  uint64_t version = 0;
+  LevelView view{};
+  SkillView skill = SkillView::Every;
+  std::vector<uint64_t> byPixel;
+};
+
 struct MapView {
   LevelView current{};
   LevelView opening{};  // the view the level opened in; Home goes back to it
@@ -33,4 +45,5 @@ struct MapView {
   // The map as drawn, lines and marks, without the labels over it: what an
   // erased label puts back.
   uint8_t mapLayer[kScreenHeight][kScreenWidth]{};
+  ThingPoints thingPoints;
 };

@@ -1,5 +1,7 @@
 #include "mapview/skill_view.h"
 
+#include "wad/records.h"
+
 
 SkillView NextSkillView(SkillView view) {
   switch (view) {
@@ -23,8 +25,8 @@ std::string SkillViewName(SkillView view) {
   return "";
 }
 
-bool ShownInSkillView(const ThingRecord& thing, SkillView view) {
-  const uint8_t flags = thing.flagsLow;
+bool ShownInSkillView(const Thing& thing, SkillView view) {
+  const int32_t flags = thing.flags;
   const bool singlePlayer = (flags & kMultiplayerOnly) == 0;
   switch (view) {
     case SkillView::Every: return true;

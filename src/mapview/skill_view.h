@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wad/records.h"
+#include "wad/thing.h"
 
 enum class SkillView : uint8_t { Every, Skill12, Skill3, Skill45, MultiplayerOnly };
 
@@ -13,4 +13,4 @@ SkillView NextSkillView(SkillView view);
 // "" for Every, else the words the window title ends in ("skill 3").
 std::string SkillViewName(SkillView view);
 // Whether the thing appears in the view, by the skill bits of its flags.
-bool ShownInSkillView(const ThingRecord& thing, SkillView view);
+bool ShownInSkillView(const Thing& thing, SkillView view);

@@ -1,82 +1,71 @@
 #include "mapview/thing_at_point.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "mapview/skill_view.h"
 #include "mapview/view.h"
-#include "wad/records.h"
+#include "wad/level_things.h"
 
 namespace {
-// The projected coordinates c (before the division) for which c / scale is p,
-// the quotient truncated toward zero as the projection's is.
-struct Span {
-  int32_t low;
-  int32_t high;
-};
-Span QuotientSpan(int32_t p, int32_t scale) {
-  const int32_t base = p * scale;
-  if (p > 0) return {base, base + scale - 1};
-  if (p < 0) return {base - scale + 1, base};
-  return {1 - scale, scale - 1};
+bool OnScreen(int32_t px, int32_t py) { return px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight; }
+
+uint64_t PointKey(int32_t px, int32_t py, size_t index) {
+  return uint64_t(static_cast<uint32_t>(py * kScreenWidth + px)) << 32 | static_cast<uint32_t>(index);
 }
 
-// A scan asks the same of every record: the point's spans are found once, so
-// that no record needs a division (every view's scale is 1 or more).
-struct PointTest {
-  const MapView& view;
-  Span x;
-  Span y;
-};
-
-PointTest TestFor(const MapView& view, int32_t px, int32_t py) {
-  const int32_t scale = view.current.scale;
-  return PointTest{view, QuotientSpan(px, scale), QuotientSpan(py, scale)};
-}
-
-bool Holds(const PointTest& test, const ThingRecord& thing) {
-  const int32_t x = BiasedCoordinate(thing.xLow, thing.xHigh) + test.view.current.xOffset;
-  if (x < test.x.low || x > test.x.high) return false;
-  const int32_t y = test.view.current.yOffset - BiasedCoordinate(thing.yLow, thing.yHigh);
-  if (y < test.y.low || y > test.y.high) return false;
-  return ShownInSkillView(thing, test.view.skill);
+// The things at a pixel of the screen, in record order: taken from the points
+// kept with the view, so that a move over empty floor walks no record.
+std::vector<const Thing*> ThingsAt(LevelFile& level, MapView& view, int32_t px, int32_t py) {
+  const LevelThings& things = ReadLevelThings(level);
+  std::vector<const Thing*> found;
+  if (!OnScreen(px, py)) {
+    for (size_t i = kReservedThings; i < things.records.size(); ++i) {
+      if (StandsAt(view, things.records[i], px, py)) found.push_back(&things.records[i]);
+    }
+    return found;
+  }
+  ThingPoints& points = view.thingPoints;
+  const LevelView& current = view.current;
+  if (!points.built || points.version != things.version || points.skill != view.skill ||
+      points.view.scale != current.scale || points.view.xOffset != current.xOffset ||
+      points.view.yOffset != current.yOffset) {
+    points.byPixel.clear();
+    for (size_t i = kReservedThings; i < things.records.size(); ++i) {
+      const Thing& thing = things.records[i];
+      if (!ShownInSkillView(thing, view.skill)) continue;
+      const ScreenPoint point = ProjectThing(current, thing.x, thing.y);
+      if (OnScreen(point.sx, point.sy)) points.byPixel.push_back(PointKey(point.sx, point.sy, i));
+    }
+    std::sort(points.byPixel.begin(), points.byPixel.end());
+    points = ThingPoints{true, things.version, current, view.skill, std::move(points.byPixel)};
+  }
+  const uint64_t key = PointKey(px, py, 0);
+  for (auto at = std::lower_bound(points.byPixel.begin(), points.byPixel.end(), key);
+       at != points.byPixel.end() && (*at >> 32) == (key >> 32); ++at) {
+    found.push_back(&things.records[static_cast<uint32_t>(*at)]);
+  }
+  return found;
 }
 }  // namespace
 
-bool StandsAt(const MapView& view, const ThingRecord& thing, int32_t px, int32_t py) {
-  return Holds(TestFor(view, px, py), thing);
+bool StandsAt(const MapView& view, const Thing& thing, int32_t px, int32_t py) {
+  const ScreenPoint point = ProjectThing(view.current, thing.x, thing.y);
+  return point.sx == px && point.sy == py && ShownInSkillView(thing, view.skill);
 }
 
-ThingHit FindThingAt(LevelFile& level, const MapView& view, int16_t px, int16_t py) {
-  ReadThingsBefore(level, 1);
-  const PointTest test = TestFor(view, px, py);
-  for (int32_t i = 1; i <= level.thingCount; ++i) {
-    const ThingRecord thing = ReadThing(level);
-    if (Holds(test, thing)) return ThingHit{static_cast<int16_t>(i), thing};
-  }
-  return ThingHit{-1, {}};
+ThingHit FindThingAt(LevelFile& level, MapView& view, int32_t px, int32_t py) {
+  const std::vector<const Thing*> found = ThingsAt(level, view, px, py);
+  if (found.empty()) return ThingHit{-1, {}};
+  return ThingHit{found.front()->number, *found.front()};
 }
 
-StackHit FindStackAt(LevelFile& level, const MapView& view, int16_t px, int16_t py, int32_t position) {
-  StackHit hit{-1, 0, 0, {}};
-  StackHit first{-1, 1, 0, {}};
-  ReadThingsBefore(level, 1);
-  const PointTest test = TestFor(view, px, py);
-  for (int32_t i = 1; i <= level.thingCount; ++i) {
-    const ThingRecord thing = ReadThing(level);
-    if (!Holds(test, thing)) continue;
-    ++hit.count;
-    if (hit.count == 1) {
-      first.thing = static_cast<int16_t>(i);
-      first.record = thing;
-    }
-    if (hit.count == position) {
-      hit.thing = static_cast<int16_t>(i);
-      hit.position = position;
-      hit.record = thing;
-    }
-  }
-  if (hit.count == 0 || hit.thing != -1) return hit;
-  // Past the end of the stack (or before it): counted round, which is the first
-  // again after one step past the last.
-  const int32_t wrapped = ((position - 1) % hit.count + hit.count) % hit.count + 1;
-  if (wrapped == 1) return StackHit{first.thing, 1, hit.count, first.record};
-  return FindStackAt(level, view, px, py, wrapped);
+StackHit FindStackAt(LevelFile& level, MapView& view, int32_t px, int32_t py, int32_t position) {
+  const std::vector<const Thing*> found = ThingsAt(level, view, px, py);
+  const auto count = static_cast<int32_t>(found.size());
+  if (count == 0) return StackHit{-1, 0, 0, {}};
+  // Past the end of the stack (or before it): counted round.
+  const int32_t wrapped = ((position - 1) % count + count) % count + 1;
+  const Thing& thing = *found[static_cast<size_t>(wrapped - 1)];
+  return StackHit{thing.number, wrapped, count, thing};
 }

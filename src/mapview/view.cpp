@@ -46,6 +46,12 @@ ScreenPoint ProjectPoint(const LevelView& view, uint8_t xLow, uint8_t xHigh, uin
   return ScreenPoint{x / view.scale, y / view.scale};
 }
 
+ScreenPoint ProjectThing(const LevelView& view, int32_t x, int32_t y) {
+  const int32_t biasedX = static_cast<int16_t>(static_cast<uint16_t>(x + kPositionBias));
+  const int32_t biasedY = static_cast<int16_t>(static_cast<uint16_t>(y + kPositionBias));
+  return ScreenPoint{(biasedX + view.xOffset) / view.scale, (view.yOffset - biasedY) / view.scale};
+}
+
 MapPoint UnprojectPoint(const LevelView& view, int16_t px, int16_t py) {
   return MapPoint{ScaledPixel(view, px) - view.xOffset - kPositionBias,
                   view.yOffset - ScaledPixel(view, py) - kPositionBias};

@@ -47,6 +47,8 @@ struct MapPoint {
 // A stored coordinate plus 2,560, wrapped to 16 bits: where ProjectPoint starts from.
 int16_t BiasedCoordinate(uint8_t low, uint8_t high);
 ScreenPoint ProjectPoint(const LevelView& view, uint8_t xLow, uint8_t xHigh, uint8_t yLow, uint8_t yHigh);
+// A thing's stored position, projected as ProjectPoint projects its bytes.
+ScreenPoint ProjectThing(const LevelView& view, int32_t x, int32_t y);
 MapPoint UnprojectPoint(const LevelView& view, int16_t px, int16_t py);
 
 // UnprojectPoint forms pixel x scale in 16 bits, so the last column times the

@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "format/byte_order.h"
+#include "wad/level_things.h"
 #include "wad/things_lump.h"
 #include "wad/wad_file.h"
 
@@ -107,11 +108,8 @@ int16_t ThingAtOffset(const LevelFile& level, int32_t offset) {
 }
 
 bool LevelHasPlayerOneStart(LevelFile& level) {
-  const int64_t spanBytes = int64_t{level.lumps.things.end} - level.lumps.things.start;
-  CheckIo(FileSeek(level.file, level.lumps.things.start, SpanBytes(level.lumps.things)));
-  for (int64_t record = 0; record < spanBytes / kThingBytes; ++record) {
-    const ThingRecord thing = ReadThing(level);
-    if (WordOf(thing.typeLow, thing.typeHigh) == kPlayerOneStart) return true;
-  }
-  return false;
+  bool found = false;
+  ForEachThing(level, [&found](const Thing& thing) { found = found || thing.type == kPlayerOneStart; },
+               ThingsWalk::WithReserved);
+  return found;
 }

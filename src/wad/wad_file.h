@@ -7,6 +7,7 @@
 
 #include "format/layout.h"
 #include "platform/binfile.h"
+#include "wad/thing.h"
 
 // The bytes of one directory step: one entry and the next entry's lump position.
 struct DirectoryWindowBytes {
@@ -50,6 +51,7 @@ struct LevelFile {
   LevelDirectoryRecord entries{};  // checked before each write-back
   // Editable things: every record of the THINGS lump after the reserved ones.
   int16_t thingCount = 0;
+  LevelThings things;  // the lump as the last walk read it
 };
 
 // The bytes from start to end, 0 when the end does not lie after the start.

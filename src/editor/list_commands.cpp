@@ -1,0 +1,60 @@
+// Things added to the level's list and taken out of it: Insert, Delete, copy and paste.
+#include "catalogue/catalogue.h"
+#include "editor/carry.h"
+#include "editor/commands.h"
+#include "editor/hover.h"
+#include "wad/level_things.h"
+
+namespace {
+// A new thing at the pointer's map point, as a drop would place it, after the last record.
+void AddThing(EditorRun& run, Thing thing) {
+  TakePointerAsPending(run);
+  thing.x = run.session.carry.pendingX;
+  thing.y = run.session.carry.pendingY;
+  ThingChange change;
+  change.added = EncodeThing(thing);
+  if (!Commit(run, 0, change).written) {
+    ShowNotice(run, "no room for more things");
+    return;
+  }
+  run.session.pass.redrawPending = true;
+}
+}  // namespace
+
+// Insert: the type from the list; facing east, on every skill, no other flag.
+void InsertThingCommand(EditorRun& run) {
+  if (run.session.carry.carrying || !CanChooseType(run)) return;
+  const CatalogueEntry& entry = run.catalogue.entries[ChooseType(run)];
+  Thing thing{};
+  thing.type = CatalogueTypeOf(entry);
+  thing.flags = kAllSkills;
+  AddThing(run, thing);
+}
+
+void PasteThingCommand(EditorRun& run) {
+  if (run.session.carry.carrying) return;
+  const ClipboardState& clipboard = run.session.clipboard;
+  if (!clipboard.copied) {
+    ShowNotice(run, "nothing copied");
+    return;
+  }
+  AddThing(run, clipboard.thing);
+}
+
+void CopyThingCommand(EditorRun& run) {
+  const HoverState& hover = run.session.hover;
+  if (hover.thing == -1) return;
+  run.session.clipboard = ClipboardState{true, hover.record};
+  ShowNotice(run, "copied " + CatalogueNameOfType(run.catalogue, hover.record.type));
+}
+
+// The carried thing, or the one the hover label names; the records after it close the gap.
+void DeleteThingCommand(EditorRun& run) {
+  CarryState& carry = run.session.carry;
+  const int32_t n = carry.carrying ? carry.selectedThing : run.session.hover.thing;
+  if (carry.carrying) CancelCarry(run);
+  if (n == -1) return;
+  ThingChange change;
+  change.removed = true;
+  if (Commit(run, n, change).written) run.session.pass.redrawPending = true;
+}
