@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "pointer/mouse.h"
 #include "history/journal.h"
+#include "wad/level_things.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -139,14 +140,10 @@ std::string WindowTitle(const EditorRun& run) {
 }
 
 void PlacePointer(LevelFile& level, const LevelView& view, PointerState& pointer) {
-  CheckIo(FileSeek(level.file, level.lumps.things.start));
-  const ThingRecord first = ReadThing(level);
-  ScreenPoint point = ProjectPoint(view, first.xLow, first.xHigh, first.yLow, first.yHigh);
+  // The read takes the reserved records at least: a lump too short for them ends here with report 100.
+  const Thing& first = ReadLevelThings(level).records.front();
+  const ScreenPoint point = ProjectThing(view, first.x, first.y);
   MouseMoveTo(pointer, static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
-  // Read on through the reserved records: a lump too short for them ends here with report 100.
-  for (int record = 2; record <= kReservedThings; ++record) {
-    ReadThing(level);
-  }
 }
 
 void StartUp() {
