@@ -69,6 +69,15 @@ for edge in "${!includes[@]}"; do
   fi
 done
 
+# Above src/wad a thing is the decoded record of wad/thing.h: no code there
+# reads a thing's record or handles the bytes of its fields.
+while IFS= read -r hit; do
+  echo "src/${hit#"$root/src/"}: a thing's bytes above src/wad (use the decoded Thing and ForEachThing)" >&2
+  failed=1
+done < <(grep -rnE '\bThingRecord\b|\bReadThing(sBefore)?\b|\.(x|y|angle|type|flags)(Low|High)\b' \
+           "$root/src/mapview" "$root/src/catalogue" "$root/src/editor" "$root/src/pointer" 2>/dev/null \
+         | grep -vE 'VertexRecord|\bv\.(x|y)(Low|High)')
+
 # State kept at file level: every variable defined outside a function, class or
 # initialiser that is not const, whether a header declares it or it is private
 # to its file. The reset of tests/support/system_reset.h must name it, or the
