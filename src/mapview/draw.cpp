@@ -72,25 +72,31 @@ ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle) {
   return {centre.sx + kSteps[step][0], centre.sy + kSteps[step][1]};
 }
 
-void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftOut) {
+void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftOut, const ThingNumbers& selected) {
   ForEachThing(level, [&](const Thing& thing) {
-    if (!ShownInSkillView(thing, view.skill) || leftOut.count(thing.number) != 0) return;
+    if (!ShownInSkillView(thing, view.skill)) return;
+    if (!leftOut.empty() && leftOut.count(thing.number) != 0) return;
     const ScreenPoint point = ProjectThing(view.current, thing.x, thing.y);
+    const bool isSelected = !selected.empty() && selected.count(thing.number) != 0;
+    if (isSelected && !view.detail) {
+      DrawCross(point.sx, point.sy, kSelectedColor);
+      return;
+    }
     if (!view.detail) {
       DrawCross(point.sx, point.sy, view.maxColor);
       return;
     }
-    const int16_t color = KindColor(KindOfType(static_cast<uint16_t>(thing.type)));
+    const int16_t color = isSelected ? kSelectedColor : KindColor(KindOfType(static_cast<uint16_t>(thing.type)));
     DrawCross(point.sx, point.sy, color);
     const ScreenPoint facing = FacingPixel(point, static_cast<int16_t>(thing.angle));
     PutPixel(facing.sx, facing.sy, color);
   });
 }
 
-void RedrawLevel(LevelFile& level, MapView& view, const ThingNumbers& leftOut) {
+void RedrawLevel(LevelFile& level, MapView& view, const ThingNumbers& leftOut, const ThingNumbers& selected) {
   ClearDevice();
   DrawLevel(level, view);
-  DrawThings(level, view, leftOut);
+  DrawThings(level, view, leftOut, selected);
   KeepMapLayer(view);
 }
 

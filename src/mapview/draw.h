@@ -11,11 +11,15 @@
 // background colour is drawn dark grey instead, so that no wall is lost.
 int16_t LineColor(uint8_t flagsLow);
 void DrawLevel(LevelFile& level, MapView& view);
-// The crosses of the things shown in the skill view, all but those left out.
-void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftOut = {});
+// The colour of the crosses of selected things, in either view.
+constexpr int16_t kSelectedColor = 9;  // light blue
+// The crosses of the things shown in the skill view, all but those left out;
+// the selected ones in their own colour.
+void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftOut = {},
+                const ThingNumbers& selected = {});
 // The whole picture again in the current view: a cleared frame, the level, the
 // things but those left out; kept as the map layer.
-void RedrawLevel(LevelFile& level, MapView& view, const ThingNumbers& leftOut);
+void RedrawLevel(LevelFile& level, MapView& view, const ThingNumbers& leftOut, const ThingNumbers& selected = {});
 // The pixel two steps from a mark's centre that shows the facing: the angle
 // to the nearest multiple of 45 degrees, 0 east, 90 north (up on the screen).
 ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle);
