@@ -45,6 +45,7 @@ struct WindowBackendState {
   DisplaySocket socket;
   std::unique_ptr<PresentedPicture> picture = std::make_unique<PresentedPicture>();
   std::vector<SDL_Rect> rects;  // of a present, kept for the next
+  bool controlAtKeyDown = false;  // Ctrl was held at the last key's press, which its text follows
 };
 WindowBackendState w;
 
@@ -165,16 +166,18 @@ void TakeKeyDown(const SDL_Keysym& key) {
   WindowKey press;
   press.named = NamedKeyOf(key.sym);
   press.control = (key.mod & KMOD_CTRL) != 0;
-  // A letter's keycode is the layout's own lower-case letter.
-  if (press.named == NamedKey::NotNamed && !(press.control && key.sym >= SDLK_a && key.sym <= SDLK_z)) return;
-  if (press.named == NamedKey::NotNamed) press.character = static_cast<char32_t>(key.sym);
+  w.controlAtKeyDown = press.control;
+  if (press.named == NamedKey::NotNamed) {
+    if (!press.control || key.sym < SDLK_a || key.sym > SDLK_z) return;
+    press.character = static_cast<char32_t>(key.sym);  // a letter's keycode is the layout's own small letter
+  }
   QueueTranslatedKey(press);
 }
 
 // The characters of a text input event. With Ctrl held the key's own event
 // has given all that the press gives.
 void TakeText(const char* text) {
-  if ((SDL_GetModState() & KMOD_CTRL) == 0) QueueTranslatedText(text);
+  if (!w.controlAtKeyDown) QueueTranslatedText(text);
 }
 
 // Feeds one event to the driver or the key queue; true when it was input.

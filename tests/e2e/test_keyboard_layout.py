@@ -1,9 +1,10 @@
 """Keys from the keyboard's own layout, in a real window on a copy of freedoom1.wad
 E1M6. On a German layout (setxkbmap de on the display): ? (Shift with ß) shows the
-key list; with the pointer on a thing, Shift+1 (!), Shift+2 (") and _ (Shift with -)
-write nothing, and > (Shift with the key beside the left Shift) turns the thing: the
-only bytes changed are its angle's. The layout changed to French while the program
-runs: ? (Shift with the comma) shows the list."""
+key list; with the pointer on a thing, Shift+1 (!), Shift+2 ("), _ (Shift with -) and
+Ctrl+1 write nothing, and > (Shift with the key beside the left Shift) turns the thing:
+the only bytes changed are its angle's; Ctrl+Z (Z where Y is on a US keyboard) undoes
+the turn. The layout changed to French while the program runs: ? (Shift with the
+comma) shows the list."""
 
 import subprocess
 import sys
@@ -75,7 +76,7 @@ def main(program, root):
         view = harness.level_view(session.original, "E1M6")
         thing, point = pick_thing(session, view)
         session.move(*point)
-        for key in ("shift+1", "shift+2", "underscore", "greater"):
+        for key in ("shift+1", "shift+2", "underscore", "ctrl+1", "greater"):
             session.key(key)
         harness.wait_until(lambda: session.wad() != session.original, 10, "the turn of > in doom.wad")
         turned = session.wad()
@@ -87,6 +88,9 @@ def main(program, root):
         if angle != turned_clockwise(thing["angle"]):
             harness.fail("the thing faces %d after >, not %d" % (angle, turned_clockwise(thing["angle"])))
 
+        session.key("ctrl+z")
+        harness.wait_until(lambda: session.wad() == session.original, 10, "the turn undone by Ctrl+Z")
+
         set_layout(session, "fr")
         session.move(*AWAY)
         show_and_close_the_list(session, "fr")
@@ -95,8 +99,8 @@ def main(program, root):
         code, out, _ = session.finish()
         if code != 0 or "Thank you" not in out:
             harness.fail("ESC: exit code %d, output %r" % (code, out))
-        if session.wad() != turned:
-            harness.fail("doom.wad changed after the turn")
+        if session.wad() != session.original:
+            harness.fail("doom.wad changed after the undo")
     finally:
         session.close()
     print("PASS")
