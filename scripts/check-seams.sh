@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The rules of the code's layout that a build does not check:
-# - only src/platform may include SDL, X or operating-system headers;
+# - only src/platform may include SDL, X, xkbcommon or operating-system headers;
 # - no folder of src/ includes one above it, and the program's code never includes
 #   the test platform (src/platform/testing);
 # - no two parts of src/platform include each other;
@@ -9,9 +9,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 failed=0
 
-pattern='#\s*include\s*[<"](SDL|xcb/|X11/|unistd\.h|fcntl\.h|sys/|dirent\.h|strings\.h|signal\.h|pthread\.h|poll\.h|termios\.h|dlfcn\.h)'
+pattern='#\s*include\s*[<"](SDL|xcb/|X11/|xkbcommon/|unistd\.h|fcntl\.h|sys/|dirent\.h|strings\.h|signal\.h|pthread\.h|poll\.h|termios\.h|dlfcn\.h)'
 if grep -rnE "$pattern" "$root/src" "$root/tests" "$root/bench" "$root/tools" --include='*.h' --include='*.cpp' | grep -v "^$root/src/platform/"; then
-  echo "operating-system or SDL headers outside src/platform" >&2
+  echo "operating-system, SDL, X or xkbcommon headers outside src/platform" >&2
   failed=1
 fi
 if grep -rnE 'SDL_' "$root/src" --include='*.h' | grep -v "^$root/src/platform/"; then

@@ -9,14 +9,14 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
-  libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-randr0-dev x11proto-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   freedoom chocolate-doom
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     libgtest-dev libbenchmark-dev python3
     clang libclang-rt-14-dev
-    xvfb xdotool libxtst6 x11-apps strace
+    xvfb xdotool libxtst6 x11-apps x11-xkb-utils xkb-data strace
     dpkg-dev file man-db groff-base lintian
     deutex
   )

@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/key_translation.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
 #include "platform/present_pacing.h"
@@ -44,6 +45,7 @@ struct WindowBackendState {
   DisplaySocket socket;
   std::unique_ptr<PresentedPicture> picture = std::make_unique<PresentedPicture>();
   std::vector<SDL_Rect> rects;  // of a present, kept for the next
+  bool controlAtKeyDown = false;  // Ctrl was held at the last key's press, which its text follows
 };
 WindowBackendState w;
 
@@ -138,28 +140,44 @@ int ButtonIndex(uint8_t sdlButton) {
   }
 }
 
-// The keys that read as kExtendedKey and a scan code, and the keypad's signs.
-// Ctrl with a letter gives its control character (Ctrl+Z 26), as a terminal does.
-void QueueKeyOf(SDL_Keycode sym, uint16_t mod) {
-  if ((mod & KMOD_CTRL) != 0 && sym >= SDLK_a && sym <= SDLK_z) {
-    QueueKey(static_cast<char>(sym - SDLK_a + 1));
-    return;
-  }
+NamedKey NamedKeyOf(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_HOME: QueueKey(kExtendedKey); QueueKey(kHomeScanCode); return;
-    case SDLK_UP: QueueKey(kExtendedKey); QueueKey(kUpScanCode); return;
-    case SDLK_LEFT: QueueKey(kExtendedKey); QueueKey(kLeftScanCode); return;
-    case SDLK_RIGHT: QueueKey(kExtendedKey); QueueKey(kRightScanCode); return;
-    case SDLK_DOWN: QueueKey(kExtendedKey); QueueKey(kDownScanCode); return;
-    case SDLK_INSERT: QueueKey(kExtendedKey); QueueKey(kInsertScanCode); return;
-    case SDLK_DELETE: QueueKey(kExtendedKey); QueueKey(kDeleteScanCode); return;
-    case SDLK_F9: QueueKey(kExtendedKey); QueueKey(kF9ScanCode); return;
-    case SDLK_KP_PLUS: QueueKey('+'); return;
-    case SDLK_KP_MINUS: QueueKey('-'); return;
-    case SDLK_F1: QueueKey(kExtendedKey); QueueKey(kF1ScanCode); return;
-    default:
-      if (sym > 0 && sym < 128) QueueKey(ShiftedKey(static_cast<char>(sym), (mod & KMOD_SHIFT) != 0));
+    case SDLK_HOME: return NamedKey::Home;
+    case SDLK_UP: return NamedKey::Up;
+    case SDLK_DOWN: return NamedKey::Down;
+    case SDLK_LEFT: return NamedKey::Left;
+    case SDLK_RIGHT: return NamedKey::Right;
+    case SDLK_INSERT: return NamedKey::Insert;
+    case SDLK_DELETE: return NamedKey::Delete;
+    case SDLK_F1: return NamedKey::F1;
+    case SDLK_F9: return NamedKey::F9;
+    case SDLK_ESCAPE: return NamedKey::Escape;
+    case SDLK_TAB: return NamedKey::Tab;
+    case SDLK_BACKSPACE: return NamedKey::Backspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return NamedKey::Enter;
+    default: return NamedKey::NotNamed;
   }
+}
+
+// The named keys, and Ctrl with a letter, from the key; what a key prints comes
+// as text input (TakeText), where the layout and its Shift have made it.
+void TakeKeyDown(const SDL_Keysym& key) {
+  WindowKey press;
+  press.named = NamedKeyOf(key.sym);
+  press.control = (key.mod & KMOD_CTRL) != 0;
+  w.controlAtKeyDown = press.control;
+  if (press.named == NamedKey::NotNamed) {
+    if (!press.control || key.sym < SDLK_a || key.sym > SDLK_z) return;
+    press.character = static_cast<char32_t>(key.sym);  // a letter's keycode is the layout's own small letter
+  }
+  QueueTranslatedKey(press);
+}
+
+// The characters of a text input event. With Ctrl held the key's own event
+// has given all that the press gives.
+void TakeText(const char* text) {
+  if (!w.controlAtKeyDown) QueueTranslatedText(text);
 }
 
 // Feeds one event to the driver or the key queue; true when it was input.
@@ -177,7 +195,10 @@ bool Feed(const SDL_Event& event) {
       }
       return true;
     case SDL_KEYDOWN:
-      QueueKeyOf(event.key.keysym.sym, event.key.keysym.mod);
+      TakeKeyDown(event.key.keysym);
+      return true;
+    case SDL_TEXTINPUT:
+      TakeText(event.text.text);
       return true;
     case SDL_MOUSEWHEEL: {
       // The driver counts steps away from the user as negative.
@@ -297,7 +318,7 @@ bool StartVideo(std::string& failure) {
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);
-  SDL_StopTextInput();
+  SDL_StartTextInput();  // the printed characters come as text, as the layout makes them
   w.socket = FindDisplaySocket(w.window);
   return true;
 }

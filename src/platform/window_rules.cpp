@@ -74,18 +74,6 @@ int PictureCoordinate(int windowCoordinate, int origin, int scale) {
   return (value % scale != 0 && value < 0) ? quotient - 1 : quotient;
 }
 
-char ShiftedKey(char key, bool shift) {
-  if (!shift) return key;
-  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
-  switch (key) {
-    case '/': return '?';
-    case ',': return '<';
-    case '.': return '>';
-    case '=': return '+';
-    default: return key;
-  }
-}
-
 void NoteOpened(WindowWaits& waits, void (*takeWaiting)(), void (*sleepOnDisplay)(uint64_t waitUs),
                 void (*present)()) {
   waits.takeWaiting = takeWaiting;

@@ -29,10 +29,6 @@ void BarsAround(const WindowLayout& layout, int width, int height, BarRect bars[
 // The window position (x, y) as a picture position, one scaled pixel to a pixel.
 int PictureCoordinate(int windowCoordinate, int origin, int scale);
 
-// Shift gives a letter's capital and, as on a US keyboard, the signs the key
-// table names over the keys that carry them (? < > +).
-char ShiftedKey(char key, bool shift);
-
 // The program's side of a window backend's loop: its queries, its waits and its
 // delays. The backend gives the looks at the display, the sleep and the present.
 struct WindowWaits {

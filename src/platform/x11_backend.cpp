@@ -1,7 +1,6 @@
 // The window backend on an X display, on a connection of its own: a wake takes
 // every event that came in one read, and a present of a few small areas is
 // sent with the request, without a round trip.
-#include <X11/keysym.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -9,7 +8,6 @@
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,12 +25,14 @@
 #include "platform/console.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/key_translation.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
 #include "platform/present_pacing.h"
 #include "platform/process.h"
 #include "platform/scaled_picture.h"
 #include "platform/window_rules.h"
+#include "platform/xkb_keyboard.h"
 
 namespace {
 constexpr int kDisplayAttempts = 5;
@@ -45,8 +45,6 @@ constexpr size_t kFlushedBytes = 256 * 1024;
 // early, and the put that follows the change shows it whole.
 constexpr size_t kAwaitedRectBytes = 64 * 1024;
 constexpr uint64_t kMapWaitUs = 1000000;
-constexpr uint32_t kShiftMask = XCB_MOD_MASK_SHIFT;
-constexpr uint32_t kControlMask = XCB_MOD_MASK_CONTROL;
 
 struct Atoms {
   xcb_atom_t protocols = XCB_NONE;
@@ -74,7 +72,7 @@ struct X11WindowState {
   xcb_screen_t* screen = nullptr;
   xcb_window_t window = XCB_NONE;
   xcb_gcontext_t gc = XCB_NONE;
-  xcb_key_symbols_t* keySymbols = nullptr;
+  XkbKeyboard keyboard;
   Atoms atoms;
   int fd = -1;
   int bytesPerPixel = 4;
@@ -295,7 +293,10 @@ void CreateWindow() {
   x.gc = xcb_generate_id(x.connection);
   const uint32_t noExposures = 0;
   xcb_create_gc(x.connection, x.gc, x.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-  x.keySymbols = xcb_key_symbols_alloc(x.connection);
+  if (!OpenXkbKeyboard(x.keyboard, x.connection)) {
+    ConsoleWriteLine("The keyboard's layout cannot be read (xkbcommon found no keymap).");
+    EndProgram(kExitFailed);
+  }
   const xcb_query_extension_reply_t* shm = xcb_get_extension_data(x.connection, &xcb_shm_id);
   x.shmAvailable = shm != nullptr && shm->present;
   if (x.shmAvailable) x.shmCompletion = static_cast<uint8_t>(shm->first_event + XCB_SHM_COMPLETION);
@@ -502,34 +503,6 @@ void PointerAt(int windowX, int windowY) {
               PictureCoordinate(windowY, x.layout.originY, x.layout.scale));
 }
 
-// The keys that read as kExtendedKey and a scan code, and the keypad's signs.
-// Ctrl with a letter gives its control character (Ctrl+Z 26), as a terminal does.
-void QueueKeyOf(xcb_keysym_t sym, uint16_t state) {
-  if ((state & kControlMask) != 0 && sym >= XK_a && sym <= XK_z) {
-    QueueKey(static_cast<char>(sym - XK_a + 1));
-    return;
-  }
-  switch (sym) {
-    case XK_Home: QueueKey(kExtendedKey); QueueKey(kHomeScanCode); return;
-    case XK_Up: QueueKey(kExtendedKey); QueueKey(kUpScanCode); return;
-    case XK_Left: QueueKey(kExtendedKey); QueueKey(kLeftScanCode); return;
-    case XK_Right: QueueKey(kExtendedKey); QueueKey(kRightScanCode); return;
-    case XK_Down: QueueKey(kExtendedKey); QueueKey(kDownScanCode); return;
-    case XK_Insert: QueueKey(kExtendedKey); QueueKey(kInsertScanCode); return;
-    case XK_Delete: QueueKey(kExtendedKey); QueueKey(kDeleteScanCode); return;
-    case XK_F9: QueueKey(kExtendedKey); QueueKey(kF9ScanCode); return;
-    case XK_F1: QueueKey(kExtendedKey); QueueKey(kF1ScanCode); return;
-    case XK_KP_Add: QueueKey('+'); return;
-    case XK_KP_Subtract: QueueKey('-'); return;
-    case XK_Return: QueueKey('\r'); return;
-    case XK_Escape: QueueKey(kEscapeKey); return;
-    case XK_BackSpace: QueueKey('\b'); return;
-    case XK_Tab: QueueKey('\t'); return;
-    default:
-      if (sym >= 0x20 && sym < 0x7F) QueueKey(ShiftedKey(static_cast<char>(sym), (state & kShiftMask) != 0));
-  }
-}
-
 // The driver's button of an X button: 1 left, 3 right, 2 middle; -1 for the others.
 int ButtonIndex(uint8_t button) {
   switch (button) {
@@ -595,7 +568,7 @@ void Feed(xcb_generic_event_t* event) {
     }
     case XCB_KEY_PRESS: {
       auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-      QueueKeyOf(xcb_key_symbols_get_keysym(x.keySymbols, press->detail, 0), press->state);
+      QueueTranslatedKey(XkbKeyPress(x.keyboard, press->detail, press->state));
       break;
     }
     case XCB_CLIENT_MESSAGE: {
@@ -614,11 +587,11 @@ void Feed(xcb_generic_event_t* event) {
       input = false;
       break;
     }
-    case XCB_MAPPING_NOTIFY:
-      xcb_refresh_keyboard_mapping(x.keySymbols, reinterpret_cast<xcb_mapping_notify_event_t*>(event));
-      input = false;
-      break;
     default:
+      if (TakeXkbEvent(x.keyboard, event)) {
+        input = false;
+        break;
+      }
       if (x.shmCompletion != 0 && type == x.shmCompletion && x.frame.putsInFlight > 0) --x.frame.putsInFlight;
       if (event->response_type == 0) x.frame.putsInFlight = 0;  // a refused put tells no completion
       input = false;
