@@ -91,7 +91,7 @@ declare -A resetBy=(
   [platform/console.cpp:consoleIsTerminal]=ConsoleAttachStandard [platform/console.cpp:terminalChecked]=ConsoleAttachStandard
   [platform/console.cpp:inputIsTerminal]=ConsoleAttachStandard [platform/console.cpp:midLine]=ConsoleAttachStandard
   [platform/console.cpp:commandArguments]=SetArguments
-  [platform/crt.cpp:keys]=ClearKeyQueue
+  [platform/crt.cpp:keys]=ClearKeyQueue [platform/crt.cpp:shiftHeld]=ClearKeyQueue
   [platform/data_files.cpp:installedOverride]=SetInstalledDataFolder
   [platform/graph.cpp:Frame]=ResetGraphics [platform/graph.cpp:graphicsActive]=ResetGraphics
   [platform/graph.cpp:windowTitle]=ResetGraphics [platform/graph.cpp:drawColor]=ResetGraphics

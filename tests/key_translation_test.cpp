@@ -73,7 +73,7 @@ TEST(KeyTranslationTest, TheSignsOfAUsLayoutsShiftedKeysThatNameNoCommandBindNot
   for (char sign : std::string("!@#$%^&*()_{}|:\"~`")) {
     SCOPED_TRACE(std::string("sign ") + sign);
     EXPECT_EQ(Codes(TranslateKey({NamedKey::NotNamed, static_cast<char32_t>(sign), false})), std::string{sign});
-    EXPECT_FALSE(ActionOfKey(InputKind::Key, sign).has_value());
+    EXPECT_EQ(BindingOfKey(InputKind::Key, sign), nullptr);
   }
 }
 

@@ -7,11 +7,18 @@
 
 namespace {
 std::deque<char> keys;
+bool shiftHeld = false;
 }
+
+bool ShiftKeyHeld() { return shiftHeld; }
+void SetShiftHeld(bool held) { shiftHeld = held; }
 
 void QueueKey(char key) { keys.push_back(key); }
 bool KeysQueued() { return !keys.empty(); }
-void ClearKeyQueue() { keys.clear(); }
+void ClearKeyQueue() {
+  keys.clear();
+  shiftHeld = false;
+}
 
 bool KeyPressed() {
   CurrentBackend().poll(true);

@@ -25,6 +25,11 @@ void Delay(uint16_t milliseconds);
 // after input the loop may not have seen whole, else once there is more.
 void ReleaseTimeSlice();
 
+// Whether Shift was held at the last button press (the shift flags of
+// interrupt 16h function 02h, as the press found them).
+bool ShiftKeyHeld();
+void SetShiftHeld(bool held);
+
 // The keyboard queue that KeyPressed and ReadKey read.
 void QueueKey(char key);
 bool KeysQueued();  // without a look at the backend

@@ -187,7 +187,10 @@ bool Feed(const SDL_Event& event) {
       PointerAt(event.motion.x, event.motion.y);
       return true;
     case SDL_MOUSEBUTTONDOWN:
-      if (int index = ButtonIndex(event.button.button); index >= 0) PressButton(MouseDriver, static_cast<uint8_t>(index));
+      if (int index = ButtonIndex(event.button.button); index >= 0) {
+        SetShiftHeld((SDL_GetModState() & KMOD_SHIFT) != 0);
+        PressButton(MouseDriver, static_cast<uint8_t>(index));
+      }
       return true;
     case SDL_MOUSEBUTTONUP:
       if (int index = ButtonIndex(event.button.button); index >= 0) {

@@ -552,6 +552,7 @@ void Feed(xcb_generic_event_t* event) {
       if (press->detail == 4 || press->detail == 5) {
         TurnWheel(MouseDriver, press->detail == 4 ? -1 : 1);  // the driver counts steps away from the user as negative
       } else if (int index = ButtonIndex(press->detail); index >= 0) {
+        SetShiftHeld((press->state & XCB_MOD_MASK_SHIFT) != 0);
         PressButton(MouseDriver, static_cast<uint8_t>(index));
       }
       break;

@@ -46,6 +46,12 @@ ScriptEvent PressAt(uint32_t atMs, int button) {
   return event;
 }
 
+ScriptEvent ShiftPressAt(uint32_t atMs, int button) {
+  ScriptEvent event = PressAt(atMs, button);
+  event.shift = true;
+  return event;
+}
+
 ScriptEvent ReleaseAt(uint32_t atMs, int button) {
   ScriptEvent event{atMs, ScriptEvent::Kind::Release};
   event.button = static_cast<uint8_t>(button);

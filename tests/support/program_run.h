@@ -24,6 +24,8 @@ ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEven
 ScriptEvent MoveAt(uint32_t atMs, int x, int y);
 ScriptEvent PressAt(uint32_t atMs, int button);
 ScriptEvent ReleaseAt(uint32_t atMs, int button);
+// A press with Shift held.
+ScriptEvent ShiftPressAt(uint32_t atMs, int button);
 ScriptEvent KeyAt(uint32_t atMs, char key);
 ScriptEvent CloseAt(uint32_t atMs);
 // The wheel turned by steps (negative: away from the user).

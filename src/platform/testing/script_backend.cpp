@@ -56,7 +56,10 @@ void Present() {
 void Apply(const ScriptEvent& event) {
   switch (event.kind) {
     case ScriptEvent::Kind::Move: MovePointer(MouseDriver, event.x, event.y); break;
-    case ScriptEvent::Kind::Press: PressButton(MouseDriver, event.button); break;
+    case ScriptEvent::Kind::Press:
+      SetShiftHeld(event.shift);
+      PressButton(MouseDriver, event.button);
+      break;
     case ScriptEvent::Kind::Release: ReleaseButton(MouseDriver, event.button, script.windowReleases); break;
     case ScriptEvent::Kind::Key: QueueKey(event.key); break;
     case ScriptEvent::Kind::Close: QueueKey(kEscapeKey); break;

@@ -15,6 +15,7 @@ struct ScriptEvent {
   Kind kind;
   int16_t x = 0, y = 0;  // Move: the position wanted, clamped to the driver's range
   uint8_t button = 0;    // Press, Release: 0 left, 1 right, 2 middle
+  bool shift = false;    // Press: Shift held
   char key = 0;          // Key: the character queued; Close queues ESC
   int16_t wheel = 0;     // Wheel: steps, negative away from the user
   std::function<void()> call = nullptr;  // Call: run at its time, as another program acting meanwhile
