@@ -4,6 +4,7 @@
 #include "catalogue/picker.h"
 #include "editor/hover.h"
 #include "editor/labels.h"
+#include "editor/selection.h"
 #include "mapview/view.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
@@ -88,7 +89,12 @@ void RetypeCarried(EditorRun& run) {
 void RetypeInPlace(EditorRun& run) {
   CarryState& carry = run.session.carry;
   HoverState& hover = run.session.hover;
+  if (run.session.selection.carried) return;
   const StackHit hit = ThingAtPointer(run);
+  if (hit.thing != -1 && IsSelected(run, hit.thing)) {
+    if (!run.session.selection.carried) RetypeGroup(run);
+    return;
+  }
   carry.selectedThing = hit.thing;
   if (carry.selectedThing == -1) return;
   Thing shown = hit.record;
@@ -114,6 +120,10 @@ void CancelCarry(EditorRun& run) {
 void EditProperty(EditorRun& run, int turns, uint8_t flagsFlip) {
   CarryState& carry = run.session.carry;
   HoverState& hover = run.session.hover;
+  if (!carry.carrying && SelectionTargeted(run)) {
+    if (!run.session.selection.carried) EditGroupProperty(run, turns, flagsFlip);
+    return;
+  }
   if (carry.carrying) {
     if (turns != 0) {
       carry.carriedAngle = TurnedAngle(carry.carriedAngle, turns);
@@ -137,8 +147,13 @@ void EditProperty(EditorRun& run, int turns, uint8_t flagsFlip) {
 }
 
 ThingWrite Commit(EditorRun& run, int32_t n, const ThingChange& change) {
-  PassState& pass = run.session.pass;
   ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
+  AfterWrite(run);
+  return write;
+}
+
+void AfterWrite(EditorRun& run) {
+  PassState& pass = run.session.pass;
   // The thing may have left or joined the skill view shown; in the detail view its kind or facing changed.
   if (run.view.skill != SkillView::Every || run.view.detail) pass.redrawPending = true;
   const bool missing = !LevelHasPlayerOneStart(run.level);
@@ -150,7 +165,6 @@ ThingWrite Commit(EditorRun& run, int32_t n, const ThingChange& change) {
       EraseLabel(run, kWarningLabelRow, kNoPlayerStart);
     }
   }
-  return write;
 }
 
 // A move writes the position only; the type, facing and flags only when the user chose them.
@@ -179,6 +193,7 @@ void StartNextEdit(EditorRun& run) {
 
 ThingNumbers LeftOutOfMap(const EditorRun& run) {
   const CarryState& carry = run.session.carry;
+  if (run.session.selection.carried) return run.session.selection.things;
   if (!carry.carrying) return {};
   return ThingNumbers{carry.selectedThing};
 }

@@ -27,6 +27,8 @@ void EditProperty(EditorRun& run, int turns, uint8_t flagsFlip);
 
 // Every write-back of the loop: the level may have lost or regained its player 1 start.
 ThingWrite Commit(EditorRun& run, int32_t n, const ThingChange& change);
+// What follows every write: the redraw a skill or detail view needs, and the player 1 start warning.
+void AfterWrite(EditorRun& run);
 // The completed drop or retype: the position, and what the user chose.
 void CommitEdit(EditorRun& run);
 // What the outer loop does after each write-back.

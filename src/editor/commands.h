@@ -35,6 +35,9 @@ void InsertThingCommand(EditorRun& run);
 void DeleteThingCommand(EditorRun& run);
 void CopyThingCommand(EditorRun& run);
 void PasteThingCommand(EditorRun& run);
+// selection.cpp
+void SelectAllCommand(EditorRun& run);
+void ClearSelectionCommand(EditorRun& run);
 // edit_loop.cpp
 [[noreturn]] void QuitCommand(EditorRun& run);
 void PlayLevelCommand(EditorRun& run);

@@ -5,6 +5,7 @@
 #include "editor/hover.h"
 #include "editor/keys.h"
 #include "editor/play_level.h"
+#include "editor/selection.h"
 #include "editor/startup.h"
 #include "editor/view_commands.h"
 #include "mapview/draw.h"
@@ -45,7 +46,8 @@ void Redraw(EditorRun& run) {
   session.pass.redrawPending = false;
   session.stack.position = 0;
   MouseHide(run.pointer);
-  RedrawLevel(run.level, run.view, LeftOutOfMap(run));
+  RedrawLevel(run.level, run.view, LeftOutOfMap(run), session.selection.things);
+  ShowCarriedGroup(run);
   ShowLabel(run, kCarryLabelRow, session.carry.label);
   ShowLabel(run, kHoverLabelRow, session.hover.label);
   if (session.pass.playerStartMissing) ShowLabel(run, kWarningLabelRow, kNoPlayerStart);
@@ -68,12 +70,19 @@ void InnerPass(EditorRun& run) {
   UpdateHover(run);
   UpdateBottomLine(run);
   ReadPointer(run);
-  if (MouseButtonDown(run.pointer, kLeftButton)) {
-    if (!session.carry.carrying) {
-      PickUp(run);
-    } else {
+  KeepSelectionValid(run);
+  if (session.selection.boxing) {
+    TrackSelection(run);
+  } else if (MouseButtonDown(run.pointer, kLeftButton)) {
+    if (session.carry.carrying) {
       Drop(run);
+    } else if (session.selection.carried) {
+      DropGroup(run);
+    } else {
+      PressLeft(run);
     }
+  } else {
+    TrackSelection(run);
   }
   ReadOneKey(run);
   if (const int16_t steps = MouseWheelSteps(run.pointer); steps != 0) Zoom(run, steps);

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "history/journal.h"
 #include "mapview/map_view.h"
+#include "mapview/skill_view.h"
 #include "pointer/mouse.h"
 #include "wad/records.h"
 #include "wad/thing.h"
@@ -80,6 +82,24 @@ struct ClipboardState {
   Thing thing;
 };
 
+// Things selected together, and the group carried. Only things of the skill
+// view shown are selected; a change of the view or of the list's length ends
+// the selection.
+struct SelectionState {
+  ThingNumbers things;
+  SkillView skill;
+  int32_t thingCount;
+  // A box dragged from (boxX, boxY) with the left button, its far corner last drawn at (toX, toY).
+  bool boxing;
+  int16_t boxX, boxY, toX, toY;
+  // The group picked up at (fromX, fromY), its crosses last drawn moved by (shownDx, shownDy).
+  bool carried;
+  int16_t fromX, fromY;
+  int32_t shownDx, shownDy;
+  // What Ctrl+C copied of a group: its things in record order.
+  std::vector<Thing> copied;
+};
+
 // The edit session: one record per capability of the loop.
 struct EditSession {
   PassState pass{};
@@ -88,6 +108,7 @@ struct EditSession {
   FindState find{};
   StackState stack{};
   ClipboardState clipboard{};
+  SelectionState selection{};
   // The detail view's bottom line, as shown (empty when the view is off).
   std::string bottomLabel;
 };

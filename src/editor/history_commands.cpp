@@ -6,6 +6,7 @@
 #include "editor/carry.h"
 #include "editor/commands.h"
 #include "editor/hover.h"
+#include "editor/selection.h"
 #include "history/journal.h"
 #include "wad/level_things.h"
 #include "wad/records.h"
@@ -70,7 +71,9 @@ void TakeStep(EditorRun& run, bool undo) {
 }  // namespace
 
 void UndoCommand(EditorRun& run) {
-  if (run.session.carry.carrying) {
+  if (run.session.selection.carried) {
+    CancelGroupCarry(run);
+  } else if (run.session.carry.carrying) {
     CancelCarry(run);
   } else {
     TakeStep(run, true);
@@ -78,5 +81,5 @@ void UndoCommand(EditorRun& run) {
 }
 
 void RedoCommand(EditorRun& run) {
-  if (!run.session.carry.carrying) TakeStep(run, false);
+  if (!run.session.carry.carrying && !run.session.selection.carried) TakeStep(run, false);
 }

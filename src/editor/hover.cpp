@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "editor/labels.h"
+#include "editor/selection.h"
 #include "platform/crt.h"
 #include "wad/level_things.h"
 
@@ -72,7 +73,9 @@ void UpdateHover(EditorRun& run) {
   }
   hover.thing = hit.thing;
   if (hit.thing == -1) {
-    ChangeHoverLabel(run, "nothing", "nothing");
+    const std::string selected = SelectionLabel(run);
+    const std::string text = selected.empty() ? "nothing" : selected;
+    ChangeHoverLabel(run, text, text);
     return;
   }
   hover.record = hit.record;

@@ -26,9 +26,12 @@ inline constexpr char kControlZ = 26;
 inline constexpr char kControlY = 25;
 inline constexpr char kControlC = 3;
 inline constexpr char kControlV = 22;
+inline constexpr char kControlA = 1;
+inline constexpr char kControlD = 4;
 
 inline constexpr Binding kBindings[] = {
-    {InputKind::Button, 0, "left button", nullptr, false, "pick up the thing at the pointer, or drop the one carried"},
+    {InputKind::Button, 0, "left button", nullptr, false, "pick up a thing or the selection, drop it, or drag a box"},
+    {InputKind::Button, 0, "Shift+left button", nullptr, false, "add the thing at the pointer to the selection or take it out"},
     {InputKind::Button, 1, "right button", nullptr, false, "choose a new type for the thing carried or at the pointer"},
     {InputKind::Wheel, 0, "wheel", nullptr, false, "zoom in (away from you) or out about the pointer"},
     {InputKind::Key, kEscapeKey, "ESC", QuitCommand, true, "write a completed edit and quit"},
@@ -61,6 +64,8 @@ inline constexpr Binding kBindings[] = {
     {InputKind::Key, kBackspaceKey, "Backspace", DeleteThingCommand, true, "remove the thing named, or the one carried"},
     {InputKind::Key, kControlC, "Ctrl+C", CopyThingCommand, false, "copy the thing named"},
     {InputKind::Key, kControlV, "Ctrl+V", PasteThingCommand, true, "add a copy of the thing copied at the pointer"},
+    {InputKind::Key, kControlA, "Ctrl+A", SelectAllCommand, false, "select every thing of the view, or of the type found"},
+    {InputKind::Key, kControlD, "Ctrl+D", ClearSelectionCommand, false, "clear the selection"},
     {InputKind::ExtendedKey, kF9ScanCode, "F9", PlayLevelCommand, true, "play the level in Chocolate Doom"},
     {InputKind::ExtendedKey, kF1ScanCode, "F1", ShowKeysCommand, false, "show this list of keys and buttons"},
     {InputKind::Key, 'h', "h", ShowKeysCommand, false, "show this list of keys and buttons"},

@@ -3,6 +3,7 @@
 #include "editor/carry.h"
 #include "editor/commands.h"
 #include "editor/hover.h"
+#include "editor/selection.h"
 #include "wad/level_things.h"
 
 namespace {
@@ -23,7 +24,7 @@ void AddThing(EditorRun& run, Thing thing) {
 
 // Insert: the type from the list; facing east, on every skill, no other flag.
 void InsertThingCommand(EditorRun& run) {
-  if (run.session.carry.carrying || !CanChooseType(run)) return;
+  if (run.session.carry.carrying || run.session.selection.carried || !CanChooseType(run)) return;
   const CatalogueEntry& entry = run.catalogue.entries[ChooseType(run)];
   Thing thing{};
   thing.type = CatalogueTypeOf(entry);
@@ -32,7 +33,8 @@ void InsertThingCommand(EditorRun& run) {
 }
 
 void PasteThingCommand(EditorRun& run) {
-  if (run.session.carry.carrying) return;
+  if (run.session.carry.carrying || run.session.selection.carried) return;
+  if (PasteGroup(run)) return;
   const ClipboardState& clipboard = run.session.clipboard;
   if (!clipboard.copied) {
     ShowNotice(run, "nothing copied");
@@ -43,14 +45,24 @@ void PasteThingCommand(EditorRun& run) {
 
 void CopyThingCommand(EditorRun& run) {
   const HoverState& hover = run.session.hover;
+  if (SelectionTargeted(run)) {
+    CopyGroup(run);
+    return;
+  }
   if (hover.thing == -1) return;
   run.session.clipboard = ClipboardState{true, hover.record};
+  run.session.selection.copied.clear();
   ShowNotice(run, "copied " + CatalogueNameOfType(run.catalogue, hover.record.type));
 }
 
 // The carried thing, or the one the hover label names; the records after it close the gap.
 void DeleteThingCommand(EditorRun& run) {
   CarryState& carry = run.session.carry;
+  if (run.session.selection.carried) return;
+  if (!carry.carrying && SelectionTargeted(run)) {
+    DeleteGroup(run);
+    return;
+  }
   const int32_t n = carry.carrying ? carry.selectedThing : run.session.hover.thing;
   if (carry.carrying) CancelCarry(run);
   if (n == -1) return;

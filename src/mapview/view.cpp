@@ -57,6 +57,12 @@ MapPoint UnprojectPoint(const LevelView& view, int16_t px, int16_t py) {
                   view.yOffset - ScaledPixel(view, py) - kPositionBias};
 }
 
+MapPoint UnprojectWide(const LevelView& view, int32_t px, int32_t py) {
+  const int64_t x = int64_t{px} * view.scale - view.xOffset - kPositionBias;
+  const int64_t y = view.yOffset - int64_t{py} * view.scale - kPositionBias;
+  return MapPoint{static_cast<int16_t>(static_cast<uint16_t>(x & 0xFFFF)), static_cast<int16_t>(static_cast<uint16_t>(y & 0xFFFF))};
+}
+
 LevelView StorableView(const LevelView& view) {
   // The biased position of column px is px x scale - xOffset, of row py yOffset - py x scale:
   // both must stay within 16 bits from the first pixel to the last.

@@ -50,6 +50,9 @@ ScreenPoint ProjectPoint(const LevelView& view, uint8_t xLow, uint8_t xHigh, uin
 // A thing's stored position, projected as ProjectPoint projects its bytes.
 ScreenPoint ProjectThing(const LevelView& view, int32_t x, int32_t y);
 MapPoint UnprojectPoint(const LevelView& view, int16_t px, int16_t py);
+// The same for any 32-bit pixel, on the screen or beside it; the same position
+// as UnprojectPoint's once stored in 16 bits.
+MapPoint UnprojectWide(const LevelView& view, int32_t px, int32_t py);
 
 // UnprojectPoint forms pixel x scale in 16 bits, so the last column times the
 // largest scale must fit: 639 x 51 = 32,589.
