@@ -13,35 +13,10 @@
 #include "support/e1m1_scene.h"
 #include "support/edit_steps.h"
 #include "support/program_run.h"
+#include "support/things_list.h"
 #include "support/wad_builder.h"
 
 namespace {
-int32_t Le32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes.at(at + static_cast<size_t>(i)));
-  return static_cast<int32_t>(value);
-}
-
-// The file as its directory gives it: the header, each entry, each lump's bytes.
-struct WadParts {
-  std::string header;
-  std::vector<std::string> entries;  // 16 bytes each
-  std::vector<std::string> lumps;
-};
-WadParts PartsOf(const std::string& bytes) {
-  WadParts parts{bytes.substr(0, 12), {}, {}};
-  const int32_t count = Le32At(bytes, 4);
-  const int32_t directory = Le32At(bytes, 8);
-  for (int32_t i = 0; i < count; ++i) {
-    const std::string entry = bytes.substr(static_cast<size_t>(directory + 16 * i), 16);
-    parts.entries.push_back(entry);
-    parts.lumps.push_back(bytes.substr(static_cast<size_t>(Le32At(entry, 0)), static_cast<size_t>(Le32At(entry, 4))));
-  }
-  return parts;
-}
-
-constexpr size_t kThingsIndex = 1;  // the scene's E1M1, THINGS, ...
-
 ThingSpec At(int x, int y, int16_t angle, int16_t type, int16_t flags) {
   return ThingSpec{UnprojectedX(x), UnprojectedY(y), angle, type, flags};
 }
@@ -89,29 +64,8 @@ class AddRemoveTest : public E1M1SceneTest {
     folder.Write("doom.wad", original);
     std::filesystem::remove_all(folder.JournalFolder());
   }
-  // THINGS holds exactly these records, and nothing else of the file changed
-  // but its entry's position and size and bytes no entry points to.
   void ExpectThings(const std::vector<ThingSpec>& things) const {
-    const std::string now = folder.Read("doom.wad");
-    const WadParts before = PartsOf(original);
-    const WadParts after = PartsOf(now);
-    EXPECT_TRUE(after.lumps.at(kThingsIndex) == ThingsLump(things)) << "the THINGS list";
-    EXPECT_EQ(after.header, before.header);
-    ASSERT_EQ(after.entries.size(), before.entries.size());
-    for (size_t i = 0; i < before.entries.size(); ++i) {
-      SCOPED_TRACE("entry " + std::to_string(i));
-      const size_t kept = i == kThingsIndex ? 8 : 0;  // THINGS's name stays, its position and size may not
-      EXPECT_EQ(after.entries[i].substr(kept), before.entries[i].substr(kept));
-      if (i != kThingsIndex) {
-        EXPECT_TRUE(after.lumps[i] == before.lumps[i]);
-      }
-    }
-    // The original's bytes outside the THINGS entry are all there, where they were.
-    const size_t entryAt = static_cast<size_t>(Le32At(original, 8)) + 16 * kThingsIndex;
-    ASSERT_GE(now.size(), original.size());
-    std::string kept = now.substr(0, original.size());
-    kept.replace(entryAt, 8, original.substr(entryAt, 8));
-    EXPECT_TRUE(kept == original) << "a byte of the original outside the THINGS entry changed";
+    ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), things);
   }
 
   std::string console;

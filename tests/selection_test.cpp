@@ -1,0 +1,150 @@
+// Many things at once on the E1M1 scene: a box, Shift and a click, Ctrl+A; the
+// group moved, turned, switched, copied, pasted and removed, each one step of
+// the journal, and undo back to the original file byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/keys.h"
+#include "platform/crt.h"
+#include "support/e1m1_scene.h"
+#include "support/edit_steps.h"
+#include "support/program_run.h"
+#include "support/things_list.h"
+#include "support/wad_builder.h"
+
+namespace {
+ThingSpec MovedTo(ThingSpec thing, int x, int y) {
+  thing.x = UnprojectedX(x);
+  thing.y = UnprojectedY(y);
+  return thing;
+}
+ThingSpec With(ThingSpec thing, int16_t angle, int16_t flags) {
+  thing.angle = angle;
+  thing.flags = flags;
+  return thing;
+}
+
+// The left button pressed at one point and released at another.
+Adds Box(int x1, int y1, int x2, int y2) {
+  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(MoveAt(at, x1, y1));
+    script.push_back(PressAt(at + 100, 0));
+    script.push_back(MoveAt(at + 300, (x1 + x2) / 2, (y1 + y2) / 2));
+    script.push_back(MoveAt(at + 500, x2, y2));
+    script.push_back(ReleaseAt(at + 700, 0));
+  };
+}
+Adds ShiftClickOn(int x, int y) {
+  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(MoveAt(at, x, y));
+    script.push_back(ShiftPressAt(at + 500, 0));
+    script.push_back(ReleaseAt(at + 520, 0));
+  };
+}
+Adds KeyAtPoint(int x, int y, char key) {
+  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(MoveAt(at, x, y));
+    script.push_back(KeyAt(at + 500, key));
+  };
+}
+
+class SelectionTest : public E1M1SceneTest {
+ protected:
+  void Run(const std::vector<Adds>& steps) {
+    folder.Write("doom.wad", original);
+    std::filesystem::remove_all(folder.JournalFolder());
+    const ProgramResult result = RunProgram("1\n1\n", ScriptOf(steps));
+    ASSERT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_FALSE(result.scriptExhausted);
+  }
+};
+
+TEST_F(SelectionTest, EachGroupEditIsOneStepAndUndoingAllGivesBackTheOriginal) {
+  const std::vector<ThingSpec> reserved(kSceneThings.begin(), kSceneThings.begin() + 4);
+  const ThingSpec imp = kSceneThings[4], human = kSceneThings[5], other = kSceneThings[6];
+  auto list = [&](const std::vector<ThingSpec>& things) {
+    std::vector<ThingSpec> all = reserved;
+    all.insert(all.end(), things.begin(), things.end());
+    return all;
+  };
+  // Moved by (40, 22) pixels, 8 map units each at the scene's scale.
+  const ThingSpec imp1 = MovedTo(imp, 300, 200), human1 = MovedTo(human, 310, 200);
+  const ThingSpec imp2 = With(imp1, 45, 0x0C04), human2 = With(human1, 135, 0x0102);       // turned clockwise
+  const ThingSpec imp3 = With(imp2, 45, 0x0C0C), human3 = With(human2, 135, 0x010A);       // ambush on both
+  const ThingSpec imp4 = With(imp3, 45, 0x0C0E), human4 = human3;                          // skill 3: the imp lacked it
+  const ThingSpec imp5 = With(imp4, 45, 0x0C0C), human5 = With(human4, 135, 0x0108);       // all had it: cleared
+  // Pasted in record order, the first at the pointer and the rest at their offsets from it.
+  const ThingSpec pastedImp = MovedTo(imp5, 400, 300), pastedHuman = MovedTo(human5, 410, 300),
+                  other1 = With(other, 270, 0);
+  ThingSpec pastedOther = other1;  // the same map offset from the first, which need not fall on a pixel
+  pastedOther.x = static_cast<int16_t>(pastedImp.x + (other1.x - imp5.x));
+  pastedOther.y = static_cast<int16_t>(pastedImp.y + (other1.y - imp5.y));
+  const std::vector<ThingSpec> pasted = list({imp5, human5, other1, pastedImp, pastedHuman, pastedOther});
+  struct Step {
+    const char* what;
+    Adds add;
+    std::vector<ThingSpec> things;
+    const char* hover = nullptr;  // checked when given
+  } steps[] = {
+      {"a box over the imp and the former human", Box(255, 170, 275, 185), list({imp, human, other}),
+       "2 things selected"},
+      {"the group moved", Move(260, 300, 200), list({imp1, human1, other}), "moved 2 things"},
+      {"turned clockwise", KeyAtPoint(400, 400, '.'), list({imp2, human2, other}), "turned 2 things"},
+      {"ambush: set on both", KeyAtPoint(400, 400, 'a'), list({imp3, human3, other})},
+      {"skill 3: set where it lacks", KeyAtPoint(310, 200, '2'), list({imp4, human4, other})},
+      {"skill 3 again: cleared on both", KeyAtPoint(400, 400, '2'), list({imp5, human5, other})},
+      {"a key on a thing not selected acts on it alone", KeyAtPoint(280, kRow, 'm'), list({imp5, human5, other1})},
+      {"Shift and a click add it", ShiftClickOn(280, kRow), list({imp5, human5, other1}), "Trash 270 -"},
+      {"copied and pasted", [](std::vector<ScriptEvent>& script, uint32_t at) {
+         script.push_back(MoveAt(at, 400, 400));
+         script.push_back(KeyAt(at + 300, kControlC));
+         script.push_back(MoveAt(at + 600, 400, 300));
+         script.push_back(KeyAt(at + 900, kControlV));
+       },
+       pasted, "pasted 3 things"},
+      {"Ctrl+A and Delete remove every thing", [](std::vector<ScriptEvent>& script, uint32_t at) {
+         script.push_back(MoveAt(at, 500, 400));
+         script.push_back(KeyAt(at + 300, kControlA));
+         ExtendedKeyAt(script, at + 600, kDeleteScanCode);
+       },
+       list({}), "removed 6 things"},
+      {"u: all back", Key('u'), pasted},
+      {"u: the paste", Key('u'), list({imp5, human5, other1})},
+      {"u", Key('u'), list({imp5, human5, other})},
+      {"u", Key('u'), list({imp4, human4, other})},
+      {"u", Key('u'), list({imp3, human3, other})},
+      {"u", Key('u'), list({imp2, human2, other})},
+      {"u", Key('u'), list({imp1, human1, other})},
+      {"u: the original", Key('u'), list({imp, human, other})},
+      {"r: the move again", Key('r'), list({imp1, human1, other})},
+  };
+  const size_t originalAt = 17;
+  for (size_t last = 0; last < std::size(steps); ++last) {
+    const Step& step = steps[last];
+    SCOPED_TRACE("step " + std::to_string(last + 1) + ": " + step.what);
+    std::vector<Adds> adds;
+    for (size_t i = 0; i <= last; ++i) adds.push_back(steps[i].add);
+    Run(adds);
+    ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), step.things, true);
+    if (last == originalAt) EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+    if (step.hover != nullptr) EXPECT_EQ(TestRun().session.hover.label, step.hover);
+  }
+}
+
+TEST_F(SelectionTest, WithNothingSelectedAClickOnEmptyFloorDoesNothingAndCtrlDClears) {
+  Run({Box(400, 400, 400, 400), PointerTo(420, 420)});
+  EXPECT_EQ(TestRun().session.hover.label, "nothing");
+  EXPECT_TRUE(folder.Read("doom.wad") == original);
+  Run({Box(255, 170, 285, 185), Key(kControlD), PointerTo(420, 420)});
+  EXPECT_EQ(TestRun().session.hover.label, "nothing");
+  Run({Box(255, 170, 285, 185), Box(400, 400, 400, 400), PointerTo(420, 420)});
+  EXPECT_EQ(TestRun().session.hover.label, "nothing") << "a click on empty floor clears the selection";
+  Run({Box(255, 170, 285, 185), PointerTo(420, 420)});
+  EXPECT_EQ(TestRun().session.hover.label, "3 things selected");
+  EXPECT_TRUE(CrossAt(260, kRow, 9) && CrossAt(270, kRow, 9) && CrossAt(280, kRow, 9)) << "drawn in their own colour";
+}
+}  // namespace
