@@ -21,6 +21,7 @@
 #include "format/byte_order.h"
 #include "history/journal.h"
 #include "wad/records.h"
+#include "wad/edit_operation.h"
 #include "wad/wad_file.h"
 
 std::string ThingLabel(const std::string& name, int16_t angle, uint8_t flagsLow) {
@@ -132,7 +133,7 @@ bool FoundAtPointer(EditorRun& run) {
   return state.foundShown && state.pointerX == state.foundX && state.pointerY == state.foundY;
 }
 
-ThingRecord RecordOfThing(EditorRun& run, int16_t n) {
+ThingRecord RecordOfThing(EditorRun& run, int32_t n) {
   ReadThingsBefore(run.level, n);
   return ReadThing(run.level);
 }
@@ -275,10 +276,9 @@ void RetypeInPlace(EditorRun& run) {
   state.commitPending = true;
 }
 
-// Every write-back of the loop: the level may have lost or regained its player 1 start.
-ThingWrite Commit(EditorRun& run, int16_t n, const ThingChange& change) {
+// After every write-back of the loop: the level may have lost or regained its player 1 start.
+void NoteWriteBack(EditorRun& run) {
   EditStateRecord& state = run.session.state;
-  ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
   // The thing may have left or joined the skill view shown; in the detail view its kind or facing changed.
   if (run.view.skill != SkillView::Every || run.view.detail) state.redrawPending = true;
   const bool missing = !LevelHasPlayerOneStart(run.level);
@@ -290,6 +290,11 @@ ThingWrite Commit(EditorRun& run, int16_t n, const ThingChange& change) {
       EraseLabel(run, kWarningLabelRow, kNoPlayerStart);
     }
   }
+}
+
+ThingWrite Commit(EditorRun& run, int32_t n, const ThingChange& change) {
+  ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
+  NoteWriteBack(run);
   return write;
 }
 
@@ -365,6 +370,17 @@ void ShowNotice(EditorRun& run, const std::string& text) {
 // the thing as the record now holds it.
 std::string StepNotice(EditorRun& run, bool undo, const JournalStep& step) {
   const std::string done = undo ? "undid " : "redid ";
+  if (step.group) {
+    const GroupCounts counts = CountGroup(*step.group);
+    const std::pair<int32_t, const char*> words[] = {{counts.moves, "move"}, {counts.properties, "property change"},
+                                                     {counts.retypes, "retype"}, {counts.additions, "addition"},
+                                                     {counts.removals, "removal"}};
+    std::string text;
+    for (const auto& [count, word] : words) {
+      if (count > 0) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + word + (count > 1 ? "s" : "");
+    }
+    return done + text;
+  }
   if (step.lump) {
     // An undo that adds the record takes back its removal; a redo that adds it, its addition.
     const ThingRecord thing = RecordOf(step.lump->bytes);
@@ -399,35 +415,31 @@ void CancelCarry(EditorRun& run) {
   state.redrawPending = true;
 }
 
-// Undo or redo through the write-back, which writes nothing when another
-// program changed the record since; the picture is drawn again, so the cross
+// Undo or redo of the journal's next step, which writes nothing when another
+// program changed the file since; the picture is drawn again, so the cross
 // shows where the record now puts it, in any view.
 void TakeStep(EditorRun& run, bool undo) {
   EditStateRecord& state = run.session.state;
-  // The last step taken by any instance on this file, and nobody else's in between.
-  const JournalHold hold(run.journal, run.level.file);
-  JournalStep step{};
-  if (!(undo ? NextUndo(run.journal.history, step) : NextRedo(run.journal.history, step))) {
-    ShowNotice(run, undo ? "nothing to undo" : "nothing to redo");
-    return;
+  const StepTaken taken = TakeJournalStep(run.level, run.journal, undo);
+  switch (taken.outcome) {
+    case StepOutcome::NothingLeft:
+      ShowNotice(run, undo ? "nothing to undo" : "nothing to redo");
+      return;
+    case StepOutcome::OtherLevel:
+      ShowNotice(run, undo ? "undo is on another level" : "redo is on another level");
+      return;
+    case StepOutcome::ChangedElsewhere:
+      ShowNotice(run, "changed elsewhere");
+      return;
+    case StepOutcome::Refused:
+      ShowNotice(run, undo ? "undo cannot be written" : "redo cannot be written");
+      return;
+    case StepOutcome::Written:
+      break;
   }
-  const int16_t n = step.lump ? (step.lump->entryOffset == ThingsEntryOffset(run.level) ? 0 : -1)
-                              : ThingAtOffset(run.level, step.offset);
-  if (n == -1) {
-    ShowNotice(run, undo ? "undo is on another level" : "redo is on another level");
-    return;
-  }
-  ThingChange change;
-  change.record = RecordOf(step.to);
-  change.expected = RecordOf(step.from);
-  change.journalAs = step.kind;
-  if (step.lump) change.lumpStep = step.lump;
-  if (!Commit(run, n, change).written) {
-    ShowNotice(run, "changed elsewhere");
-    return;
-  }
+  NoteWriteBack(run);
   state.redrawPending = true;
-  ShowNotice(run, StepNotice(run, undo, step));
+  ShowNotice(run, StepNotice(run, undo, taken.step));
 }
 
 // A new thing at the pointer's map point, as a drop would place it, after the last record.
@@ -478,7 +490,7 @@ void CopyThing(EditorRun& run) {
 // The carried thing, or the one the hover label names; the records after it close the gap.
 void DeleteThing(EditorRun& run) {
   EditStateRecord& state = run.session.state;
-  const int16_t n = state.carrying ? state.selectedThing : state.hoverThing;
+  const int32_t n = state.carrying ? state.selectedThing : state.hoverThing;
   if (state.carrying) CancelCarry(run);
   if (n == -1) return;
   ThingChange change;
@@ -520,15 +532,15 @@ void NextSkill(EditorRun& run) {
 }
 
 // The things find steps through, in record order: those of the type chosen, or every thing, in the skill view.
-std::vector<int16_t> FindList(EditorRun& run) {
+std::vector<int32_t> FindList(EditorRun& run) {
   const EditStateRecord& state = run.session.state;
-  std::vector<int16_t> found;
+  std::vector<int32_t> found;
   ReadThingsBefore(run.level, 1);
   for (int32_t i = 1; i <= run.level.thingCount; ++i) {
     const ThingRecord thing = ReadThing(run.level);
     if (!ShownInSkillView(thing, run.view.skill)) continue;
     if (state.findChosen && (thing.typeLow != state.findTypeLow || thing.typeHigh != state.findTypeHigh)) continue;
-    found.push_back(static_cast<int16_t>(i));
+    found.push_back(i);
   }
   return found;
 }
@@ -538,7 +550,7 @@ std::vector<int16_t> FindList(EditorRun& run) {
 // panned to bring it into the window, at the same zoom.
 void GoToFound(EditorRun& run, bool forward) {
   EditStateRecord& state = run.session.state;
-  const std::vector<int16_t> found = FindList(run);
+  const std::vector<int32_t> found = FindList(run);
   if (found.empty()) {
     const std::string what =
         state.findChosen ? CatalogueNameOf(run.catalogue, state.findTypeLow, state.findTypeHigh) : "thing";

@@ -15,7 +15,7 @@
 struct EditStateRecord {
   bool carrying;
   bool commitPending;
-  int16_t selectedThing;
+  int32_t selectedThing;
   int16_t chosenIndex;
   int32_t pendingX, pendingY;
   int16_t pointerX, pointerY;
@@ -27,7 +27,7 @@ struct EditStateRecord {
   uint8_t carriedFlagsLow;
   uint8_t carriedFlagsFlip;
   // The thing the hover label names (-1: none) and its record as last read; keys in Idle act on it.
-  int16_t hoverThing;
+  int32_t hoverThing;
   ThingRecord hoverRecord;
   // The file's level has no player 1 start since the last write-back.
   bool playerStartMissing;
@@ -41,14 +41,14 @@ struct EditStateRecord {
   // point or the thing under it (noticeThing, -1 for none) or its record changes.
   bool noticeShown;
   int16_t noticeX, noticeY;
-  int16_t noticeThing;
+  int32_t noticeThing;
   ThingRecord noticeRecord;
   // Find: the type chosen with f (without one, n and N step through every thing),
   // the thing gone to last, and the point the pointer was put at; while it stays
   // there the hover label names that thing and its place among those found.
   bool findChosen;
   uint8_t findTypeLow, findTypeHigh;
-  int16_t foundThing;
+  int32_t foundThing;
   bool foundShown;
   int16_t foundX, foundY;
   int32_t foundPosition, foundCount;

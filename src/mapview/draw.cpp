@@ -71,7 +71,7 @@ ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle) {
   return {centre.sx + kSteps[step][0], centre.sy + kSteps[step][1]};
 }
 
-void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut) {
+void DrawThings(LevelFile& level, const MapView& view, int32_t leftOut) {
   ReadThingsBefore(level, 1);
   for (int32_t i = 1; i <= level.thingCount; ++i) {
     const ThingRecord thing = ReadThing(level);
@@ -88,7 +88,7 @@ void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut) {
   }
 }
 
-void RedrawLevel(LevelFile& level, MapView& view, int16_t leftOut) {
+void RedrawLevel(LevelFile& level, MapView& view, int32_t leftOut) {
   ClearDevice();
   DrawLevel(level, view);
   DrawThings(level, view, leftOut);

@@ -11,10 +11,10 @@
 int16_t LineColor(uint8_t flagsLow);
 void DrawLevel(LevelFile& level, MapView& view);
 // The crosses of the things shown in the skill view, all but thing leftOut.
-void DrawThings(LevelFile& level, const MapView& view, int16_t leftOut = -1);
+void DrawThings(LevelFile& level, const MapView& view, int32_t leftOut = -1);
 // The whole picture again in the current view: a cleared frame, the level, the
 // things but leftOut; kept as the map layer.
-void RedrawLevel(LevelFile& level, MapView& view, int16_t leftOut);
+void RedrawLevel(LevelFile& level, MapView& view, int32_t leftOut);
 // The pixel two steps from a mark's centre that shows the facing: the angle
 // to the nearest multiple of 45 degrees, 0 east, 90 north (up on the screen).
 ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle);

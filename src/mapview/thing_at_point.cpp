@@ -49,7 +49,7 @@ ThingHit FindThingAt(LevelFile& level, const MapView& view, int16_t px, int16_t 
   const PointTest test = TestFor(view, px, py);
   for (int32_t i = 1; i <= level.thingCount; ++i) {
     const ThingRecord thing = ReadThing(level);
-    if (Holds(test, thing)) return ThingHit{static_cast<int16_t>(i), thing};
+    if (Holds(test, thing)) return ThingHit{i, thing};
   }
   return ThingHit{-1, {}};
 }
@@ -64,11 +64,11 @@ StackHit FindStackAt(LevelFile& level, const MapView& view, int16_t px, int16_t 
     if (!Holds(test, thing)) continue;
     ++hit.count;
     if (hit.count == 1) {
-      first.thing = static_cast<int16_t>(i);
+      first.thing = i;
       first.record = thing;
     }
     if (hit.count == position) {
-      hit.thing = static_cast<int16_t>(i);
+      hit.thing = i;
       hit.position = position;
       hit.record = thing;
     }

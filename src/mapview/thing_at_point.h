@@ -9,7 +9,7 @@
 bool StandsAt(const MapView& view, const ThingRecord& thing, int32_t px, int32_t py);
 
 struct ThingHit {
-  int16_t thing;  // -1 when there is none
+  int32_t thing;  // -1 when there is none
   ThingRecord record;
 };
 // The lowest-numbered editable thing shown in the view's skill view whose projected
@@ -19,7 +19,7 @@ ThingHit FindThingAt(LevelFile& level, const MapView& view, int16_t px, int16_t 
 
 // The things shown in the skill view whose projected point is exactly (px, py), in record order.
 struct StackHit {
-  int16_t thing;     // -1 when there is none
+  int32_t thing;     // -1 when there is none
   int32_t position;  // of thing in the stack, from 1
   int32_t count;
   ThingRecord record;  // the found thing's

@@ -49,7 +49,7 @@ struct LevelFile {
   LevelLumpsRecord lumps{};
   LevelDirectoryRecord entries{};  // checked before each write-back
   // Editable things: every record of the THINGS lump after the reserved ones.
-  int16_t thingCount = 0;
+  int32_t thingCount = 0;
 };
 
 // The bytes from start to end, 0 when the end does not lie after the start.
