@@ -196,3 +196,79 @@ TEST(JournalTest, ARecordAddedOrRemovedReadsBackAndIsUndoneOnlyAsItself) {
   }
 }
 }  // namespace
+
+namespace {
+JournalStep GroupEdit(bool list) {
+  GroupChange group;
+  if (list) {
+    group.list = ListRewrite{2000, LumpState{100, 70, 3000, 0x1234}, LumpState{3000, 80, 3080, 0x5678}};
+    group.parts = {{PartKind::Change, 4, Bytes(0), Bytes(10)}, {PartKind::Removal, 6, Bytes(20), Bytes(20)},
+                   {PartKind::Addition, 6, Bytes(30), Bytes(30)}, {PartKind::Addition, 7, Bytes(40), Bytes(40)}};
+  } else {
+    group.parts = {{PartKind::Change, 1040, Bytes(0), Bytes(10)}, {PartKind::Change, 1070, Bytes(20), Bytes(30)}};
+  }
+  const int32_t offset = list ? 2000 : 1040;
+  return JournalStep{StepKind::Edit, offset, {}, {}, {}, group};
+}
+}  // namespace
+
+TEST(JournalTest, GroupStepsReadBackWithTheirPartsAndADamagedOneIsNotTrusted) {
+  JournalStep undo = GroupEdit(true);
+  undo.kind = StepKind::Undo;
+  const std::vector<JournalStep> steps = {Edit(1040, 0, 10), GroupEdit(false), GroupEdit(true), undo};
+  const std::string bytes = JournalOf(steps);
+  const JournalReading reading = ReadJournal(bytes, kGame);
+  EXPECT_EQ(reading.soundBytes, bytes.size());
+  EXPECT_EQ(reading.steps, 4u);
+  EXPECT_EQ(reading.parts, 10u);
+  ASSERT_EQ(reading.history.edits.size(), 3u);
+  EXPECT_EQ(reading.history.done, 2u);
+  EXPECT_EQ(reading.history.parts, 6u);
+  EXPECT_TRUE(reading.history.edits[1].group == GroupEdit(false).group);
+  EXPECT_TRUE(reading.history.edits[2].group == GroupEdit(true).group);
+  // The compact form: the same history, the group's redo included.
+  const JournalReading compact = ReadJournal(CompactJournal(kGame, reading.history), kGame);
+  EXPECT_EQ(compact.history.done, 2u);
+  ASSERT_EQ(compact.history.edits.size(), 3u);
+  EXPECT_TRUE(compact.history.edits[2].group == GroupEdit(true).group);
+  const auto groupBytes = [](const JournalStep& step) { return EncodeStep(JournalHeader(kGame), step).size(); };
+  EXPECT_EQ(groupBytes(GroupEdit(false)), kGroupListAt + 2 * kGroupPartBytes + 4);
+  EXPECT_EQ(groupBytes(GroupEdit(true)), kGroupStepFixedBytes + 4 * kGroupPartBytes);
+
+  const size_t header = JournalHeader(kGame).size();
+  const size_t second = header + kJournalStepBytes;  // the first group
+  std::string flipped = bytes;
+  flipped[second + kGroupListAt + 9] ^= 0x01;  // a byte of its first part
+  std::string tooMany = JournalOf({Edit(1040, 0, 10)}) + EncodeStep(JournalHeader(kGame), GroupEdit(false));
+  tooMany[second + kGroupPartCountAt] = 3;  // more parts than it holds
+  JournalStep inPlaceUndo = GroupEdit(false);
+  inPlaceUndo.kind = StepKind::Undo;
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    size_t steps;
+  } cases[] = {
+      {"a part's byte changed", flipped, 1},
+      {"cut inside the group", bytes.substr(0, second + 20), 1},
+      {"a count of parts past the end", tooMany, 1},
+      {"an undo of a group that is not the last done", JournalOf({GroupEdit(false), Edit(1040, 10, 50), inPlaceUndo}), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadJournal(c.bytes, kGame).steps, c.steps);
+  }
+}
+
+TEST(JournalTest, TheHistoryKeepsToItsBoundOfParts) {
+  EditHistory history;
+  JournalStep big = GroupEdit(false);
+  big.group->parts.assign(kJournalParts / 2 + 1, big.group->parts.front());
+  ASSERT_TRUE(ApplyStep(history, Edit(1040, 0, 10)));
+  ASSERT_TRUE(ApplyStep(history, big));
+  ASSERT_TRUE(ApplyStep(history, big));
+  // The two groups pass the bound: the oldest edits go until they keep to it.
+  EXPECT_EQ(history.edits.size(), 1u);
+  EXPECT_EQ(history.parts, kJournalParts / 2 + 1);
+  big.group->parts.resize(kJournalParts + 1);
+  EXPECT_FALSE(ApplyStep(history, big)) << "a group of more parts than the history keeps";
+}

@@ -69,7 +69,7 @@ TEST(WordOfTest, LowByteFirstSigned) {
 TEST(CountThingsTest, WholeRecordsAfterTheFirstFour) {
   struct Case {
     int32_t start, end;
-    int16_t count;
+    int32_t count;
   } cases[] = {
       {1000, 1140, 10},   // 14 records
       {1000, 1145, 10},   // a remainder is dropped
@@ -77,7 +77,8 @@ TEST(CountThingsTest, WholeRecordsAfterTheFirstFour) {
       {1000, 1030, -1},   // fewer than four
       {1000, 1000, -4},   // empty lump
       {1000, 990, -5},    // an end before the start truncates toward zero
-      {0, 327680, 32764}, // 32,768 records: the 16-bit count wraps back into range
+      {0, 327680, 32764},   // 32,768 records: past 16 bits, counted as any other
+      {0, 400040, 40000},   // 40,004 records
   };
   for (const Case& c : cases) {
     Level().lumps.things = {c.start, c.end};

@@ -130,8 +130,12 @@ TEST_F(SelectionTest, EachGroupEditIsOneStepAndUndoingAllGivesBackTheOriginal) {
     for (size_t i = 0; i <= last; ++i) adds.push_back(steps[i].add);
     Run(adds);
     ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), step.things, true);
-    if (last == originalAt) EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
-    if (step.hover != nullptr) EXPECT_EQ(TestRun().session.hover.label, step.hover);
+    if (last == originalAt) {
+      EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+    }
+    if (step.hover != nullptr) {
+      EXPECT_EQ(TestRun().session.hover.label, step.hover);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
-// Undo and redo: the journal's next step, taken through the write-back.
+// Undo and redo: the journal's next step, checked against the file and taken
+// by the file layer; the second line says what it did.
 #include <string>
 #include <utility>
 
@@ -8,16 +9,36 @@
 #include "editor/hover.h"
 #include "editor/selection.h"
 #include "history/journal.h"
+#include "wad/edit_operation.h"
 #include "wad/level_things.h"
 #include "wad/records.h"
 
 namespace {
 Thing ThingOf(const RecordBytes& bytes) { return DecodeThing(RecordOf(bytes), 0); }
 
+std::string Things(int32_t count) { return std::to_string(count) + (count == 1 ? " thing" : " things"); }
+
+// "undid move of 12 things": the kind of change most of a group's things had.
+std::string GroupNotice(const std::string& done, bool undo, const GroupChange& group) {
+  const GroupCounts counts = CountGroup(group);
+  const int32_t listed = counts.additions + counts.removals;
+  if (listed > 0 && counts.moves + counts.properties + counts.retypes == 0) {
+    // An undo that adds records takes back their removal; a redo that adds them, their addition.
+    const bool added = (counts.additions > 0) != undo;
+    return done + (added ? "addition of " : "removal of ") + Things(listed);
+  }
+  const int32_t all = counts.moves + counts.properties + counts.retypes + listed;
+  if (counts.retypes == all) return done + "retype of " + Things(all);
+  if (counts.moves == all) return done + "move of " + Things(all);
+  if (counts.properties == all) return done + "edit of " + Things(all);
+  return done + "edit of " + Things(all);
+}
+
 // "undid move of Imp", "redid retype to Shotgun": what the step changed, and
 // the thing as the record now holds it.
 std::string StepNotice(EditorRun& run, bool undo, const JournalStep& step) {
   const std::string done = undo ? "undid " : "redid ";
+  if (step.group) return GroupNotice(done, undo, *step.group);
   if (step.lump) {
     // An undo that adds the record takes back its removal; a redo that adds it, its addition.
     const bool added = step.lump->adds != undo;
@@ -39,34 +60,24 @@ std::string StepNotice(EditorRun& run, bool undo, const JournalStep& step) {
   return done + (flags.empty() ? "edit" : flags) + " of " + name;
 }
 
-// Undo or redo through the write-back, which writes nothing when another
-// program changed the record since; the picture is drawn again, so the cross
-// shows where the record now puts it, in any view.
+// Nothing is written when another program changed what the step would
+// change; the picture is drawn again, so the crosses show where the records
+// now put them, in any view.
 void TakeStep(EditorRun& run, bool undo) {
-  // The last step taken by any instance on this file, and nobody else's in between.
-  const JournalHold hold(run.journal, run.level.file);
-  JournalStep step{};
-  if (!(undo ? NextUndo(run.journal.history, step) : NextRedo(run.journal.history, step))) {
-    ShowNotice(run, undo ? "nothing to undo" : "nothing to redo");
-    return;
+  const StepTaken taken = TakeJournalStep(run.level, run.journal, undo);
+  switch (taken.outcome) {
+    case StepOutcome::NothingLeft: ShowNotice(run, undo ? "nothing to undo" : "nothing to redo"); return;
+    case StepOutcome::OtherLevel: ShowNotice(run, undo ? "undo is on another level" : "redo is on another level"); return;
+    case StepOutcome::ChangedElsewhere:
+    case StepOutcome::Refused:
+      AfterWrite(run);
+      ShowNotice(run, "changed elsewhere");
+      return;
+    case StepOutcome::Written: break;
   }
-  const int32_t n = step.lump ? (step.lump->entryOffset == ThingsEntryOffset(run.level) ? 0 : -1)
-                              : ThingAtOffset(run.level, step.offset);
-  if (n == -1) {
-    ShowNotice(run, undo ? "undo is on another level" : "redo is on another level");
-    return;
-  }
-  ThingChange change;
-  change.record = RecordOf(step.to);
-  change.expected = RecordOf(step.from);
-  change.journalAs = step.kind;
-  if (step.lump) change.lumpStep = step.lump;
-  if (!Commit(run, n, change).written) {
-    ShowNotice(run, "changed elsewhere");
-    return;
-  }
+  AfterWrite(run);
   run.session.pass.redrawPending = true;
-  ShowNotice(run, StepNotice(run, undo, step));
+  ShowNotice(run, StepNotice(run, undo, taken.step));
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,8 +12,10 @@ namespace {
 constexpr char kMagic[kJournalMagicBytes] = {'Q', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
 constexpr size_t kMaxPathBytes = 4096;
 // The most a journal can hold before it is rewritten, with room for a header.
-constexpr size_t kMaxJournalBytes =
-    kMaxPathBytes + kJournalHeaderFixedBytes + (2 * kJournalEdits + 1) * kJournalLumpStepBytes;
+// A file holds at most 2 * kJournalEdits + 1 steps and 2 * kJournalParts parts.
+constexpr size_t kMaxJournalBytes = kMaxPathBytes + kJournalHeaderFixedBytes +
+                                    (2 * kJournalEdits + 1) * std::max(kJournalLumpStepBytes, kGroupStepFixedBytes) +
+                                    2 * kJournalParts * kGroupPartBytes;
 
 void PutLe32(std::string& out, uint32_t value) {
   for (uint8_t byte : FourBytesOf(value)) out += static_cast<char>(byte);
@@ -31,6 +34,7 @@ uint32_t Check(uint32_t seed, const char* bytes, size_t count) {
 uint32_t HeaderCheck(const std::string& header) { return Le32At(header, header.size() - 4); }
 
 bool Follows(const RecordChange& edit, const JournalStep& step, bool forward) {
+  if (edit.group || step.group) return edit.group && step.group && *edit.group == *step.group;
   if (edit.lump || step.lump) {
     return edit.lump && step.lump && *step.lump == (forward ? *edit.lump : Reversed(*edit.lump));
   }
@@ -53,9 +57,49 @@ LumpState StateAt(const std::string& bytes, size_t at) {
 bool IsLumpKind(char kind) { return kind == 'e' || kind == 'u' || kind == 'r'; }
 char LumpKindOf(StepKind kind) { return static_cast<char>(static_cast<char>(kind) - 'A' + 'a'); }
 
+bool IsStepKind(char kind) { return kind == 'E' || kind == 'U' || kind == 'R'; }
+
+bool IsPartKind(char kind) { return kind == 'c' || kind == 'a' || kind == 'd'; }
+
+bool DecodeGroupStep(const std::string& bytes, size_t at, uint32_t seed, JournalStep& step, size_t& stepBytes) {
+  if (bytes.size() - at < kGroupListAt) return false;
+  const size_t count = Le32At(bytes, at + kGroupPartCountAt);
+  const char hasList = bytes[at + kGroupHasListAt];
+  if (count == 0 || count > kJournalParts || (hasList != 0 && hasList != 1)) return false;
+  const size_t partsAt = kGroupListAt + (hasList == 1 ? kGroupListBytes : 0);
+  const size_t checkAt = partsAt + count * kGroupPartBytes;
+  stepBytes = checkAt + 4;
+  if (bytes.size() - at < stepBytes) return false;
+  const char* entry = bytes.data() + at;
+  if (Check(seed, entry, checkAt) != Le32At(bytes, at + checkAt)) return false;
+  if (!IsStepKind(entry[kGroupKindAt])) return false;
+  GroupChange group;
+  if (hasList == 1) {
+    const size_t listAt = at + kGroupListAt;
+    group.list = ListRewrite{static_cast<int32_t>(Le32At(bytes, listAt)), StateAt(bytes, listAt + 4),
+                             StateAt(bytes, listAt + 4 + kLumpStateBytes)};
+  }
+  group.parts.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t partAt = at + partsAt + i * kGroupPartBytes;
+    ThingPart& part = group.parts[i];
+    if (!IsPartKind(bytes[partAt])) return false;
+    part.kind = static_cast<PartKind>(bytes[partAt]);
+    // In place, every part is a change of a record.
+    if (!group.list && part.kind != PartKind::Change) return false;
+    part.at = static_cast<int32_t>(Le32At(bytes, partAt + 1));
+    std::memcpy(part.before.data(), bytes.data() + partAt + 5, kThingBytes);
+    std::memcpy(part.after.data(), bytes.data() + partAt + 5 + kThingBytes, kThingBytes);
+  }
+  const int32_t offset = group.list ? group.list->entryOffset : group.parts.front().at;
+  step = JournalStep{static_cast<StepKind>(entry[kGroupKindAt]), offset, {}, {}, {}, std::move(group)};
+  return true;
+}
+
 // A step as a journal reads it at `at`; false when it is cut, fails its check or is of no kind.
 bool DecodeStep(const std::string& bytes, size_t at, uint32_t seed, JournalStep& step, size_t& stepBytes) {
   const char kind = bytes[at];
+  if (kind == kGroupStepMark) return DecodeGroupStep(bytes, at, seed, step, stepBytes);
   const bool lump = IsLumpKind(kind);
   stepBytes = lump ? kJournalLumpStepBytes : kJournalStepBytes;
   const size_t checkAt = lump ? kLumpStepCheckAt : kStepCheckAt;
@@ -82,8 +126,14 @@ bool DecodeStep(const std::string& bytes, size_t at, uint32_t seed, JournalStep&
   return true;
 }
 
-// How many steps the compact form of a history holds.
+// How many steps the compact form of a history holds, and how many parts.
 size_t CompactSteps(const EditHistory& history) { return 2 * history.edits.size() - history.done; }
+size_t PartsOf(const RecordChange& edit) { return edit.group ? edit.group->parts.size() : 0; }
+size_t CompactParts(const EditHistory& history) {
+  size_t parts = history.parts;
+  for (size_t i = history.done; i < history.edits.size(); ++i) parts += PartsOf(history.edits[i]);
+  return parts;
+}
 
 void GiveUpFile(UndoJournalRecord& journal, const std::string& reason) {
   if (journal.problem.empty()) journal.problem = reason;
@@ -108,6 +158,15 @@ bool EntryHolds(BinaryFile& gameFile, int32_t entryOffset, const LumpState& stat
 
 // Whether the file shows the step's after (done) or its before (never done).
 bool StepHolds(BinaryFile& gameFile, const JournalStep& step, bool after) {
+  if (step.group) {
+    const bool editAfter = (step.kind != StepKind::Undo) == after;
+    const GroupChange& group = *step.group;
+    if (group.list) return EntryHolds(gameFile, group.list->entryOffset, editAfter ? group.list->to : group.list->from);
+    for (const ThingPart& part : group.parts) {
+      if (!RecordHolds(gameFile, part.at, editAfter ? part.after : part.before)) return false;
+    }
+    return true;
+  }
   if (step.lump) return EntryHolds(gameFile, step.lump->entryOffset, after ? step.lump->to : step.lump->from);
   return RecordHolds(gameFile, step.offset, after ? step.to : step.from);
 }
@@ -119,15 +178,26 @@ LumpChange Reversed(const LumpChange& change) {
   return LumpChange{change.entryOffset, change.to, change.from, change.record, !change.adds, change.bytes};
 }
 
+std::optional<std::pair<LumpState, LumpState>> ListStatesOf(const JournalStep& step) {
+  if (step.lump) return std::pair{step.lump->from, step.lump->to};
+  if (!step.group || !step.group->list) return std::nullopt;
+  const ListRewrite& list = *step.group->list;
+  return step.kind == StepKind::Undo ? std::pair{list.to, list.from} : std::pair{list.from, list.to};
+}
+
 bool ApplyStep(EditHistory& history, const JournalStep& step) {
   if (step.offset < 0) return false;
   switch (step.kind) {
     case StepKind::Edit:
-      if (!step.lump && step.from == step.to) return false;
+      if (step.group && (step.group->parts.empty() || step.group->parts.size() > kJournalParts)) return false;
+      if (!step.lump && !step.group && step.from == step.to) return false;
+      for (size_t i = history.done; i < history.edits.size(); ++i) history.parts -= PartsOf(history.edits[i]);
       history.edits.resize(history.done);
-      history.edits.push_back(RecordChange{step.offset, step.from, step.to, step.lump});
+      history.edits.push_back(RecordChange{step.offset, step.from, step.to, step.lump, step.group});
+      history.parts += PartsOf(history.edits.back());
       ++history.done;
-      if (history.edits.size() > kJournalEdits) {
+      while (history.edits.size() > kJournalEdits || (history.parts > kJournalParts && history.edits.size() > 1)) {
+        history.parts -= PartsOf(history.edits.front());
         history.edits.pop_front();
         --history.done;
       }
@@ -149,13 +219,14 @@ bool NextUndo(const EditHistory& history, JournalStep& step) {
   const RecordChange& edit = history.edits[history.done - 1];
   step = JournalStep{StepKind::Undo, edit.offset, edit.after, edit.before};
   if (edit.lump) step.lump = Reversed(*edit.lump);
+  step.group = edit.group;
   return true;
 }
 
 bool NextRedo(const EditHistory& history, JournalStep& step) {
   if (history.done == history.edits.size()) return false;
   const RecordChange& edit = history.edits[history.done];
-  step = JournalStep{StepKind::Redo, edit.offset, edit.before, edit.after, edit.lump};
+  step = JournalStep{StepKind::Redo, edit.offset, edit.before, edit.after, edit.lump, edit.group};
   return true;
 }
 
@@ -168,6 +239,26 @@ std::string JournalHeader(const std::string& gamePath) {
 }
 
 std::string EncodeStep(const std::string& header, const JournalStep& step) {
+  if (step.group) {
+    const GroupChange& group = *step.group;
+    std::string bytes(1, kGroupStepMark);
+    bytes += static_cast<char>(step.kind);                         // kGroupKindAt
+    PutLe32(bytes, static_cast<uint32_t>(group.parts.size()));     // kGroupPartCountAt
+    bytes += static_cast<char>(group.list ? 1 : 0);                // kGroupHasListAt
+    if (group.list) {
+      PutLe32(bytes, static_cast<uint32_t>(group.list->entryOffset));  // kGroupListAt
+      PutState(bytes, group.list->from);
+      PutState(bytes, group.list->to);
+    }
+    for (const ThingPart& part : group.parts) {
+      bytes += static_cast<char>(part.kind);
+      PutLe32(bytes, static_cast<uint32_t>(part.at));
+      bytes.append(reinterpret_cast<const char*>(part.before.data()), part.before.size());
+      bytes.append(reinterpret_cast<const char*>(part.after.data()), part.after.size());
+    }
+    PutLe32(bytes, Check(HeaderCheck(header), bytes.data(), bytes.size()));
+    return bytes;
+  }
   if (step.lump) {
     const LumpChange& change = *step.lump;
     std::string bytes(1, LumpKindOf(step.kind));
@@ -203,6 +294,7 @@ JournalReading ReadJournal(const std::string& bytes, const std::string& gamePath
     reading.lastBytes = stepBytes;
     ++reading.steps;
     if (step.lump) ++reading.lumpSteps;
+    if (step.group) reading.parts += step.group->parts.size();
   }
   reading.soundBytes = at;
   return reading;
@@ -212,7 +304,7 @@ std::string CompactJournal(const std::string& gamePath, const EditHistory& histo
   const std::string header = JournalHeader(gamePath);
   std::string bytes = header;
   for (const RecordChange& edit : history.edits) {
-    bytes += EncodeStep(header, JournalStep{StepKind::Edit, edit.offset, edit.before, edit.after, edit.lump});
+    bytes += EncodeStep(header, JournalStep{StepKind::Edit, edit.offset, edit.before, edit.after, edit.lump, edit.group});
   }
   for (size_t i = history.edits.size(); i > history.done; --i) {
     EditHistory upTo;
@@ -279,20 +371,23 @@ void SyncJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
     return;
   }
   JournalReading reading = ReadJournal(bytes, journal.gamePath);
-  bool rewrite = !reading.forThisFile || reading.soundBytes != bytes.size() || reading.steps > 2 * kJournalEdits;
+  bool rewrite = !reading.forThisFile || reading.soundBytes != bytes.size() || reading.steps > 2 * kJournalEdits ||
+                 reading.parts > 2 * kJournalParts;
   // A step written to the journal whose record never followed (the run ended between the two).
   if (reading.steps > 0 && !StepHolds(gameFile, reading.last, true) && StepHolds(gameFile, reading.last, false)) {
     // The length the file had before it: what the step may have appended is the program's to give back.
-    const std::optional<LumpChange>& lump = reading.last.lump;
-    if (lump && lump->to.fileBytes > lump->from.fileBytes) journal.settleBytes = lump->from.fileBytes;
+    const auto states = ListStatesOf(reading.last);
+    if (states && states->second.fileBytes > states->first.fileBytes) journal.settleBytes = states->first.fileBytes;
     reading = ReadJournal(bytes.substr(0, reading.soundBytes - reading.lastBytes), journal.gamePath);
     rewrite = true;
-  } else if (reading.steps > 0 && reading.last.lump && reading.last.lump->to.fileBytes < reading.last.lump->from.fileBytes) {
+  } else if (const auto states = reading.steps > 0 ? ListStatesOf(reading.last) : std::nullopt;
+             states && states->second.fileBytes < states->first.fileBytes) {
     // Done, but the run may have ended before the space it took back was cut off.
-    journal.settleBytes = reading.last.lump->to.fileBytes;
+    journal.settleBytes = states->second.fileBytes;
   }
   journal.history = reading.history;
   journal.stepsInFile = reading.steps;
+  journal.partsInFile = reading.parts;
   if (rewrite) {
     const std::string compact = CompactJournal(journal.gamePath, journal.history);
     if (int result = ReplaceStateFile(journal.folder, journal.name, compact); result != 0) {
@@ -300,6 +395,7 @@ void SyncJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
       return;
     }
     journal.stepsInFile = CompactSteps(journal.history);
+    journal.partsInFile = CompactParts(journal.history);
   }
 }
 }  // namespace
@@ -321,14 +417,17 @@ void JournalStepTaken(UndoJournalRecord& journal, const JournalStep& step) {
   if (!ApplyStep(journal.history, step)) return;
   if (!KeptInFile(journal)) return;
   int result = 0;
-  if (journal.stepsInFile >= 2 * kJournalEdits) {
+  const size_t parts = step.group ? step.group->parts.size() : 0;
+  if (journal.stepsInFile >= 2 * kJournalEdits || journal.partsInFile + parts > 2 * kJournalParts) {
     // Rewritten whole now and then, so the file keeps to the last edits.
     const std::string compact = CompactJournal(journal.gamePath, journal.history);
     result = ReplaceStateFile(journal.folder, journal.name, compact);
     journal.stepsInFile = CompactSteps(journal.history);
+    journal.partsInFile = CompactParts(journal.history);
   } else {
     result = AppendStateFile(journal.folder, journal.name, EncodeStep(journal.header, step));
     ++journal.stepsInFile;
+    journal.partsInFile += parts;
   }
   if (result != 0) GiveUpFile(journal, journal.path + ": " + std::strerror(result));
 }

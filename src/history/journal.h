@@ -9,6 +9,8 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "format/layout.h"
 #include "platform/binfile.h"
@@ -36,23 +38,55 @@ struct LumpChange {
 // The same change the other way: a record added becomes one removed.
 LumpChange Reversed(const LumpChange& change);
 
+// One thing's part in a step of several changes, as the edit made it.
+enum class PartKind : uint8_t { Change = 'c', Addition = 'a', Removal = 'd' };
+struct ThingPart {
+  PartKind kind;
+  // Rewritten in place: the record's offset in the file. In a new list: its
+  // place from 0 in the list before (an addition's, in the list after).
+  int32_t at;
+  RecordBytes before, after;  // of an addition or a removal, its bytes in both
+  bool operator==(const ThingPart&) const = default;
+};
+// The THINGS list written anew: its entry and the lump's state before and after.
+struct ListRewrite {
+  int32_t entryOffset;
+  LumpState from, to;
+  bool operator==(const ListRewrite&) const = default;
+};
+// A step of several changes as the edit made it, whichever way a step takes
+// it: records rewritten in place (by rising offset), or, with list set, a new
+// list (changes and removals by rising place, then the additions in order).
+struct GroupChange {
+  std::optional<ListRewrite> list{};
+  std::vector<ThingPart> parts;
+  bool operator==(const GroupChange&) const = default;
+};
+
 // One record of the game file changed from one set of ten bytes to another, or
-// a record added or removed (lump set; offset, before and after then unused).
+// a record added or removed (lump set; offset, before and after then unused),
+// or several changes (group set; before and after unused).
 struct RecordChange {
   int32_t offset;
   RecordBytes before, after;
   std::optional<LumpChange> lump{};
+  std::optional<GroupChange> group{};
 };
 
 enum class StepKind : uint8_t { Edit = 'E', Undo = 'U', Redo = 'R' };
 // A change as the journal stores it: an undo goes from an edit's after to its before.
-// A step of a record added or removed holds the lump change the way it goes.
+// A step of a record added or removed holds the lump change the way it goes;
+// a step of several changes holds them as the edit made them, and its kind
+// says which way it goes (offset: the first part's, or the THINGS entry's).
 struct JournalStep {
   StepKind kind;
   int32_t offset;
   RecordBytes from, to;
   std::optional<LumpChange> lump{};
+  std::optional<GroupChange> group{};
 };
+// The lump's states the way the step goes, for a step that writes a new list.
+std::optional<std::pair<LumpState, LumpState>> ListStatesOf(const JournalStep& step);
 
 // The check a lump's bytes are known by.
 uint32_t BytesCheck(const uint8_t* bytes, size_t count);
@@ -82,11 +116,26 @@ constexpr size_t kLumpStepAddsAt = kLumpStepRecordAt + 4;
 constexpr size_t kLumpStepBytesAt = kLumpStepAddsAt + 1;
 constexpr size_t kLumpStepCheckAt = kLumpStepBytesAt + kThingBytes;
 constexpr size_t kJournalLumpStepBytes = kLumpStepCheckAt + 4;
+// A step of several changes: 'G', its kind ('E', 'U', 'R'), the number of parts,
+// 1 when it writes a new list (0 in place), then for a list the THINGS entry's
+// offset and the lump's state before and after, then each part (its kind 'c',
+// 'a' or 'd', where it is, its bytes before and after), then the check.
+constexpr char kGroupStepMark = 'G';
+constexpr size_t kGroupKindAt = 1;
+constexpr size_t kGroupPartCountAt = 2;
+constexpr size_t kGroupHasListAt = 6;
+constexpr size_t kGroupListAt = 7;
+constexpr size_t kGroupListBytes = 4 + 2 * kLumpStateBytes;
+constexpr size_t kGroupPartBytes = 1 + 4 + 2 * kThingBytes;
+constexpr size_t kGroupStepFixedBytes = kGroupListAt + kGroupListBytes + 4;  // with a list
+// Parts of groups kept over all edits; older edits are dropped, and an edit of more is refused.
+constexpr size_t kJournalParts = 250000;
 
 // Edits oldest first; the first `done` of them are in the file, the rest can be redone.
 struct EditHistory {
   std::deque<RecordChange> edits;
   size_t done = 0;
+  size_t parts = 0;  // of the groups among the edits
 };
 
 // Applies a step to the history; false, and the history unchanged, when the
@@ -105,6 +154,7 @@ struct JournalReading {
   size_t soundBytes = 0;  // the header and the steps before the first unsound one
   size_t steps = 0;
   size_t lumpSteps = 0;  // of the steps, those of a record added or removed
+  size_t parts = 0;  // of the steps' groups
   JournalStep last{};  // valid when steps > 0
   size_t lastBytes = 0;  // the last step's size in the journal
 };
@@ -125,6 +175,7 @@ struct UndoJournalRecord {
   std::string path;  // folder and name, for the notice
   std::string header;
   size_t stepsInFile = 0;
+  size_t partsInFile = 0;
   std::string problem;  // why the journal could not be kept, told once at exit
   // The game file's length the last step leaves, when it is a record added or
   // removed that never reached the file or that gives space back: what lies

@@ -13,8 +13,8 @@
 #include "platform/system_calls.h"
 
 namespace {
-// The largest window holds a whole THINGS lump of the most things a level can
-// number (32,771 records), so a pass reads it in one system call.
+// The largest window holds a whole THINGS lump of 52,000 records, so a pass
+// over one of any common level reads it in one system call.
 constexpr int64_t kMaxWindowBytes = 512 * 1024;
 constexpr int64_t kMinWindowBytes = 4096;
 
@@ -187,6 +187,30 @@ int FileFlush(BinaryFile& file) {
   if (fdatasync(file.handle) != 0 && errno != EINVAL) {
     return errno;
   }
+  return 0;
+}
+
+int FileWriteBlock(BinaryFile& file, int64_t position, const uint8_t* bytes, int32_t count) {
+  if (file.handle < 0) return EBADF;
+  if (position < 0 || count < 0 || position + count > INT32_MAX) return EINVAL;
+  if (int result = FileFlush(file); result != 0) return result;
+  file.bufferLength = 0;
+  file.windowEndsFile = false;
+  NoteWindowChanged(file);
+  // What the file holds there now, for the undo of a torn write.
+  std::vector<uint8_t> original(static_cast<size_t>(count));
+  int32_t known = 0;
+  if (int result = FileReadAt(file, position, original.data(), count, known); result != 0) return result;
+  const FatalSignalsHeld held;
+  size_t written = 0;
+  if (int result = WriteAll(file.handle, bytes, static_cast<size_t>(count), static_cast<off_t>(position), written);
+      result != 0) {
+    size_t undone = 0;
+    const size_t back = std::min(written, static_cast<size_t>(known));
+    if (back > 0) WriteAll(file.handle, original.data(), back, static_cast<off_t>(position), undone);
+    return result;
+  }
+  if (fdatasync(file.handle) != 0 && errno != EINVAL) return errno;
   return 0;
 }
 

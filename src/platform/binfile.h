@@ -88,6 +88,11 @@ int FilePosition(const BinaryFile& file, int32_t& position);
 // Asynchronous fatal signals wait until the write, its undo and the sync are done.
 int FileFlush(BinaryFile& file);
 int FileClose(BinaryFile& file);
+// Writes count bytes at position in one system call (more only when the system
+// moves fewer) and hands them to the disk, past the window, which forgets what
+// it knew; bytes written before are flushed first. A torn write is put back, as
+// FileFlush does, and fatal signals wait as there.
+int FileWriteBlock(BinaryFile& file, int64_t position, const uint8_t* bytes, int32_t count);
 // Reads up to count bytes at position in one system call, past the window:
 // got is how many the file holds there, fewer than count only at its end.
 // Bytes written and not yet flushed are flushed first.

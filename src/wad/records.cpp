@@ -20,11 +20,9 @@ void WriteThing(LevelFile& level, const ThingRecord& t) {
   CheckIo(result);
 }
 
-int16_t ThingCountOf(const LumpSpan& span) {
+int32_t ThingCountOf(const LumpSpan& span) {
   const auto spanBytes = static_cast<int32_t>(static_cast<uint32_t>(span.end) - static_cast<uint32_t>(span.start));
-  const int32_t records = spanBytes / kThingBytes;
-  // Deliberate: the count wraps at 16 bits (pinned by the 32,768-record case).
-  return static_cast<int16_t>(static_cast<int16_t>(records) - kReservedThings);
+  return spanBytes / kThingBytes - kReservedThings;
 }
 
 void CountThings(LevelFile& level) { level.thingCount = ThingCountOf(level.lumps.things); }
@@ -68,7 +66,7 @@ int16_t TurnedAngle(int16_t angle, int turns) {
   return static_cast<int16_t>(degrees);
 }
 
-ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change) {
+ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int32_t n, const ThingChange& change) {
   // From the read of the record to its write: another instance's change in between would be lost to undo.
   const JournalHold hold(journal, level.file);
   if (change.added || change.removed || change.lumpStep) return ResizeThings(level, journal, n, change);
@@ -100,11 +98,11 @@ RecordBytes BytesOf(const ThingRecord& t) {
   return {t.xLow, t.xHigh, t.yLow, t.yHigh, t.angleLow, t.angleHigh, t.typeLow, t.typeHigh, t.flagsLow, t.flagsHigh};
 }
 
-int16_t ThingAtOffset(const LevelFile& level, int32_t offset) {
+int32_t ThingAtOffset(const LevelFile& level, int32_t offset) {
   const int64_t from = int64_t{offset} - level.lumps.things.start;
   if (from < 0 || from % kThingBytes != 0) return -1;
   const int64_t n = from / kThingBytes - (kReservedThings - 1);
-  return n >= 1 && n <= level.thingCount ? static_cast<int16_t>(n) : -1;
+  return n >= 1 && n <= level.thingCount ? static_cast<int32_t>(n) : -1;
 }
 
 bool LevelHasPlayerOneStart(LevelFile& level) {

@@ -53,7 +53,7 @@ inline void ReadLinedef(LevelFile& level, LinedefRecord& linedef) {
 void WriteThing(LevelFile& level, const ThingRecord& record);
 void CountThings(LevelFile& level);
 // The count rule of CountThings for any span.
-int16_t ThingCountOf(const LumpSpan& span);
+int32_t ThingCountOf(const LumpSpan& span);
 // Seeks to the THINGS lump (a failed seek is reported at where) and reads every
 // record before editable thing n, so that the next ReadThing reads thing n.
 void ReadThingsBefore(LevelFile& level, int32_t n, CodePlace where = CodePlace::Here());
@@ -91,7 +91,7 @@ struct ThingChange {
   std::optional<LumpChange> lumpStep{};
 };
 struct ThingWrite {
-  int16_t n;  // of a record added, its thing number
+  int32_t n;  // of a record added, its thing number
   ThingRecord before, after;  // of a record added or removed: its bytes in both
   bool written = true;  // false: the record did not hold the bytes expected, or the lump is full
 };
@@ -106,10 +106,10 @@ int16_t TurnedAngle(int16_t angle, int turns);
 // the file just after the record. A change of any byte is in the journal, on
 // disk, before the record is written. A record added or removed goes through
 // ResizeThings (wad/things_lump.h).
-ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change);
+ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int32_t n, const ThingChange& change);
 
 RecordBytes BytesOf(const ThingRecord& record);
 // The editable thing of the level stored at offset, or -1 when none is.
-int16_t ThingAtOffset(const LevelFile& level, int32_t offset);
+int32_t ThingAtOffset(const LevelFile& level, int32_t offset);
 // Whether any record of the THINGS lump, the reserved ones included, is a player 1 start.
 bool LevelHasPlayerOneStart(LevelFile& level);

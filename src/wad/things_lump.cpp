@@ -10,7 +10,6 @@
 
 namespace {
 constexpr int kThingsEntry = 1;  // of the level's entries as LocateLevelLumps noted them
-constexpr int64_t kMostRecords = INT16_MAX + int64_t{kReservedThings};  // the count rule's 16 bits
 
 using Bytes = std::vector<uint8_t>;
 
@@ -54,6 +53,9 @@ int64_t AppendedFrom(const EditHistory& history, int64_t fileBytes) {
     if (edit.lump && edit.lump->to.fileBytes > edit.lump->from.fileBytes) {
       from = std::min<int64_t>(from, edit.lump->from.fileBytes);
     }
+    if (edit.group && edit.group->list && edit.group->list->to.fileBytes > edit.group->list->from.fileBytes) {
+      from = std::min<int64_t>(from, edit.group->list->from.fileBytes);
+    }
   }
   return from;
 }
@@ -63,26 +65,103 @@ LumpState StateOf(int32_t position, int32_t sizeBytes, int64_t fileBytes, const 
 }
 }  // namespace
 
-ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change) {
+ThingsListRecord ReadThingsList(LevelFile& level) {
   const int32_t directoryStart = CheckWadStillOpenFile(level);
-  const ThingWrite refused{n, {}, {}, false};
   const uint8_t* entry = level.entries.window[kThingsEntry];
-  const int32_t position = FieldAt(entry + kEntryPositionAt);
-  const int32_t sizeBytes = FieldAt(entry + kEntrySizeAt);
-  const int32_t nextPosition = FieldAt(entry + kStepNextPositionAt);
-  const int32_t entryOffset = directoryStart + level.entries.entryOffset[kThingsEntry];
-  int64_t fileBytes = 0;
-  CheckIo(FileSize(level.file, fileBytes));
+  ThingsListRecord held{FieldAt(entry + kEntryPositionAt), FieldAt(entry + kEntrySizeAt),
+                        FieldAt(entry + kStepNextPositionAt), directoryStart + level.entries.entryOffset[kThingsEntry],
+                        0, {}, {}};
+  CheckIo(FileSize(level.file, held.fileBytes));
   const LumpSpan& span = level.lumps.things;
-  const Bytes lump = ReadUpTo(level, span.start, SpanBytes(span), fileBytes);
-  if (static_cast<int64_t>(lump.size()) != SpanBytes(span)) RunError(RunErrorCode::DiskRead);
-  const LumpState now = StateOf(position, sizeBytes, fileBytes, lump);
+  held.bytes = ReadUpTo(level, span.start, SpanBytes(span), held.fileBytes);
+  if (static_cast<int64_t>(held.bytes.size()) != SpanBytes(span)) RunError(RunErrorCode::DiskRead);
+  held.now = StateOf(held.position, held.sizeBytes, held.fileBytes, held.bytes);
+  return held;
+}
 
-  LumpChange lumpChange{entryOffset, now, {}, 0, change.added.has_value(), {}};
+std::optional<ListPlan> PlanList(LevelFile& level, const UndoJournalRecord& journal, const ThingsListRecord& held,
+                                 const Bytes& list, const LumpState* journaled, const LumpState& from, bool atEnd) {
+  const LumpSpan& span = level.lumps.things;
+  const auto newSize = static_cast<int32_t>(list.size());
+  ListPlan plan{0, 0, from, {}, 0, 0};
+  // Where the new list goes: an undo or a redo where the journal put it, so the
+  // record steps around it find their records; a new edit in place when it only
+  // grows or shrinks at the end, else at the end of the file. A list grows in
+  // place only into space the program appended (or past the file's end): the
+  // file's own spare bytes would not come back with an undo.
+  if (journaled) {
+    plan.target = journaled->position;
+    plan.to = *journaled;
+  } else {
+    const int64_t ours = AppendedFrom(journal.history, held.fileBytes);
+    const int64_t growthFrom = span.start + int64_t{held.sizeBytes};
+    const bool grows = list.size() > held.bytes.size();
+    const bool inPlace = atEnd && EntryGivesList(held.position, newSize, held.nextPosition, newSize) &&
+                         (!grows || (growthFrom >= ours &&
+                                     SpaceUnreferenced(level, growthFrom, span.start + int64_t{newSize})));
+    if (!inPlace && held.fileBytes > INT32_MAX) return std::nullopt;
+    // A list the program put at the end of the file, after the one before it:
+    // the next goes back to where the program's space begins, and what follows
+    // it is given back, so the file holds at most two lists of its own.
+    const bool backToStart = !inPlace && held.position >= ours &&
+                             int64_t{held.position} + held.sizeBytes == held.fileBytes && ours + newSize <= held.position &&
+                             SpaceUnreferenced(level, ours, ours + newSize);
+    plan.target = inPlace ? held.position : static_cast<int32_t>(backToStart ? ours : held.fileBytes);
+    const int64_t length = backToStart ? int64_t{plan.target} + newSize
+                                       : std::max<int64_t>(held.fileBytes, int64_t{plan.target} + newSize);
+    plan.to = StateOf(plan.target, newSize, length, list);
+  }
+  // An undo or a redo puts back the entry's own fields as they were.
+  plan.sizeField = journaled ? journaled->sizeBytes : newSize;
+  if (int64_t{plan.target} + newSize > INT32_MAX) return std::nullopt;
+  if (journaled && BytesCheck(list.data(), list.size()) != journaled->check) return std::nullopt;
+  if (!EntryGivesList(plan.target, plan.sizeField, held.nextPosition, newSize)) return std::nullopt;
+
+  // Only the bytes that differ from what the target holds are written, and only where nothing points.
+  const Bytes there = ReadUpTo(level, plan.target, newSize, held.fileBytes);
+  size_t first = 0;
+  while (first < there.size() && there[first] == list[first]) ++first;
+  size_t last = list.size();
+  if (there.size() == list.size()) {
+    while (last > first && there[last - 1] == list[last - 1]) --last;
+  }
+  if (first < last && !SpaceUnreferenced(level, int64_t{plan.target} + first, int64_t{plan.target} + last)) {
+    return std::nullopt;
+  }
+  plan.first = first;
+  plan.last = last;
+  return plan;
+}
+
+void WriteList(LevelFile& level, const ThingsListRecord& held, const Bytes& list, const ListPlan& plan) {
+  if (plan.first < plan.last) {
+    WriteAt(level, int64_t{plan.target} + plan.first, list.data() + plan.first, plan.last - plan.first, held.fileBytes);
+  }
+  if (plan.target != held.position || plan.sizeField != held.sizeBytes) {
+    uint8_t fields[8];
+    PutField(fields + kEntryPositionAt, plan.target);
+    PutField(fields + kEntrySizeAt, plan.sizeField);
+    // Handed to the disk with the record write's protection: a torn write is put back.
+    WriteAt(level, held.entryOffset + kEntryPositionAt, fields, sizeof fields, held.fileBytes);
+  }
+  TakeOwnThingsEntry(level, plan.target, plan.sizeField);
+  // Only space the program appended, and only when the file is as it left it.
+  if (plan.to.fileBytes < plan.from.fileBytes && held.fileBytes == plan.from.fileBytes) {
+    GiveBackSpace(level, plan.to.fileBytes);
+  }
+}
+
+ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int32_t n, const ThingChange& change) {
+  const ThingWrite refused{n, {}, {}, false};
+  const ThingsListRecord held = ReadThingsList(level);
+  const Bytes& lump = held.bytes;
+  const LumpState& now = held.now;
+
+  LumpChange lumpChange{held.entryOffset, now, {}, 0, change.added.has_value(), {}};
   bool adds = change.added.has_value();
   if (change.lumpStep) {
     const LumpChange& step = *change.lumpStep;
-    if (step.entryOffset != entryOffset || step.from.position != now.position ||
+    if (step.entryOffset != held.entryOffset || step.from.position != now.position ||
         step.from.sizeBytes != now.sizeBytes || step.from.check != now.check) {
       return refused;
     }
@@ -110,61 +189,13 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n,
     }
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at), list.begin() + static_cast<std::ptrdiff_t>(at + kThingBytes));
   }
-  const auto newSize = static_cast<int32_t>(list.size());
-
-  // Where the new list goes: an undo or a redo where the journal put it, so the
-  // record steps around it find their records; a new edit in place when it only
-  // grows or shrinks at the end, else at the end of the file. A list grows in
-  // place only into space the program appended (or past the file's end): the
-  // file's own spare bytes would not come back with an undo.
-  int32_t target = lumpChange.to.position;
-  if (!change.lumpStep) {
-    const int64_t ours = AppendedFrom(journal.history, fileBytes);
-    const int64_t growthFrom = span.start + int64_t{sizeBytes};
-    const bool atEnd = adds ? at == lump.size() : at + kThingBytes == lump.size();
-    const bool inPlace = atEnd && EntryGivesList(position, newSize, nextPosition, newSize) &&
-                         (!adds || (growthFrom >= ours &&
-                                    SpaceUnreferenced(level, growthFrom, span.start + int64_t{newSize})));
-    if (!inPlace && fileBytes > INT32_MAX) return refused;
-    // A list the program put at the end of the file, after the one before it:
-    // the next goes back to where the program's space begins, and what follows
-    // it is given back, so the file holds at most two lists of its own.
-    const bool backToStart = !inPlace && position >= ours && int64_t{position} + sizeBytes == fileBytes &&
-                             ours + newSize <= position && SpaceUnreferenced(level, ours, ours + newSize);
-    target = inPlace ? position : static_cast<int32_t>(backToStart ? ours : fileBytes);
-    const int64_t length = backToStart ? int64_t{target} + newSize : std::max<int64_t>(fileBytes, int64_t{target} + newSize);
-    lumpChange.to = StateOf(target, newSize, length, list);
-  }
-  // An undo or a redo puts back the entry's own fields as they were.
-  const int32_t sizeField = change.lumpStep ? lumpChange.to.sizeBytes : newSize;
-  if (int64_t{target} + newSize > INT32_MAX) return refused;
-  if (change.lumpStep && BytesCheck(list.data(), list.size()) != lumpChange.to.check) return refused;
-  if (!EntryGivesList(target, sizeField, nextPosition, newSize)) return refused;
-
-  // Only the bytes that differ from what the target holds are written, and only where nothing points.
-  const Bytes there = ReadUpTo(level, target, newSize, fileBytes);
-  size_t first = 0;
-  while (first < there.size() && there[first] == list[first]) ++first;
-  size_t last = list.size();
-  if (there.size() == list.size()) {
-    while (last > first && there[last - 1] == list[last - 1]) --last;
-  }
-  if (first < last && !SpaceUnreferenced(level, int64_t{target} + first, int64_t{target} + last)) return refused;
-
-  JournalStepTaken(journal, JournalStep{change.journalAs, entryOffset, {}, {}, lumpChange});
-  if (first < last) WriteAt(level, int64_t{target} + first, list.data() + first, last - first, fileBytes);
-  if (target != position || sizeField != sizeBytes) {
-    uint8_t fields[8];
-    PutField(fields + kEntryPositionAt, target);
-    PutField(fields + kEntrySizeAt, sizeField);
-    // Handed to the disk with the record write's protection: a torn write is put back.
-    WriteAt(level, entryOffset + kEntryPositionAt, fields, sizeof fields, fileBytes);
-  }
-  TakeOwnThingsEntry(level, target, sizeField);
-  // Only space the program appended, and only when the file is as it left it.
-  if (lumpChange.to.fileBytes < lumpChange.from.fileBytes && fileBytes == lumpChange.from.fileBytes) {
-    GiveBackSpace(level, lumpChange.to.fileBytes);
-  }
+  const bool atEnd = adds ? at == lump.size() : at + kThingBytes == lump.size();
+  const std::optional<ListPlan> plan =
+      PlanList(level, journal, held, list, change.lumpStep ? &lumpChange.to : nullptr, lumpChange.from, atEnd);
+  if (!plan) return refused;
+  lumpChange.to = plan->to;
+  JournalStepTaken(journal, JournalStep{change.journalAs, held.entryOffset, {}, {}, lumpChange});
+  WriteList(level, held, list, *plan);
   const ThingRecord record = RecordOf(lumpChange.bytes);
-  return ThingWrite{static_cast<int16_t>(lumpChange.record - kReservedThings + 1), record, record, true};
+  return ThingWrite{lumpChange.record - kReservedThings + 1, record, record, true};
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "history/journal.h"
 #include "wad/records.h"
@@ -17,4 +19,32 @@
 // program appended, with the file as the program left it, gives that space
 // back. Refused (written false, nothing written) when the lump is not the
 // step's from, the thing is not one of the level's, or the lump is full.
-ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int16_t n, const ThingChange& change);
+ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int32_t n, const ThingChange& change);
+
+// The most records a THINGS lump can hold: its size field is 32-bit.
+constexpr int64_t kMostRecords = INT32_MAX / kThingBytes;
+
+// The THINGS list as the file holds it now, and its directory entry's fields.
+struct ThingsListRecord {
+  int32_t position, sizeBytes, nextPosition, entryOffset;
+  int64_t fileBytes;
+  std::vector<uint8_t> bytes;
+  LumpState now;
+};
+// Checks the file as a write-back does, then reads the list whole.
+ThingsListRecord ReadThingsList(LevelFile& level);
+// Where a new list goes, by ResizeThings' rules, and the lump's states around it.
+struct ListPlan {
+  int32_t target, sizeField;
+  LumpState from, to;
+  size_t first, last;  // the bytes of the list that differ from what the target holds
+};
+// journaled: an undo's or a redo's state, where the journal put the list (from
+// is then the journal's own); else from is the list's state now, and atEnd says
+// the new list only grows or shrinks at its end. Nothing when it cannot be
+// written: no room below 2 GiB, or its place is pointed to.
+std::optional<ListPlan> PlanList(LevelFile& level, const UndoJournalRecord& journal, const ThingsListRecord& held,
+                                 const std::vector<uint8_t>& list, const LumpState* journaled, const LumpState& from,
+                                 bool atEnd);
+// Once the journal holds the step: the list, then the entry, each handed to the disk.
+void WriteList(LevelFile& level, const ThingsListRecord& held, const std::vector<uint8_t>& list, const ListPlan& plan);

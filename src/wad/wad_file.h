@@ -50,7 +50,7 @@ struct LevelFile {
   LevelLumpsRecord lumps{};
   LevelDirectoryRecord entries{};  // checked before each write-back
   // Editable things: every record of the THINGS lump after the reserved ones.
-  int16_t thingCount = 0;
+  int32_t thingCount = 0;
   LevelThings things;  // the lump as the last walk read it
 };
 
