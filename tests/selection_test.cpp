@@ -112,15 +112,15 @@ TEST_F(SelectionTest, EachGroupEditIsOneStepAndUndoingAllGivesBackTheOriginal) {
          ExtendedKeyAt(script, at + 600, kDeleteScanCode);
        },
        list({}), "removed 6 things"},
-      {"u: all back", Key('u'), pasted},
-      {"u: the paste", Key('u'), list({imp5, human5, other1})},
+      {"u: all back", Key('u'), pasted, "undid removal of 6 things"},
+      {"u: the paste", Key('u'), list({imp5, human5, other1}), "undid addition of 3 things"},
       {"u", Key('u'), list({imp5, human5, other})},
       {"u", Key('u'), list({imp4, human4, other})},
       {"u", Key('u'), list({imp3, human3, other})},
       {"u", Key('u'), list({imp2, human2, other})},
       {"u", Key('u'), list({imp1, human1, other})},
-      {"u: the original", Key('u'), list({imp, human, other})},
-      {"r: the move again", Key('r'), list({imp1, human1, other})},
+      {"u: the original", Key('u'), list({imp, human, other}), "undid move of 2 things"},
+      {"r: the move again", Key('r'), list({imp1, human1, other}), "redid move of 2 things"},
   };
   const size_t originalAt = 17;
   for (size_t last = 0; last < std::size(steps); ++last) {

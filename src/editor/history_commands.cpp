@@ -19,18 +19,16 @@ Thing ThingOf(const RecordBytes& bytes) { return DecodeThing(RecordOf(bytes), 0)
 std::string Things(int32_t count) { return std::to_string(count) + (count == 1 ? " thing" : " things"); }
 
 // "undid move of 12 things": the kind of change most of a group's things had.
-std::string GroupNotice(const std::string& done, bool undo, const GroupChange& group) {
+std::string GroupNotice(const std::string& done, const GroupChange& group) {
   const GroupCounts counts = CountGroup(group);
   const int32_t listed = counts.additions + counts.removals;
   if (listed > 0 && counts.moves + counts.properties + counts.retypes == 0) {
-    // An undo that adds records takes back their removal; a redo that adds them, their addition.
-    const bool added = (counts.additions > 0) != undo;
-    return done + (added ? "addition of " : "removal of ") + Things(listed);
+    // A group's parts are as the edit made them, whichever way the step goes.
+    return done + (counts.additions > 0 ? "addition of " : "removal of ") + Things(listed);
   }
   const int32_t all = counts.moves + counts.properties + counts.retypes + listed;
   if (counts.retypes == all) return done + "retype of " + Things(all);
   if (counts.moves == all) return done + "move of " + Things(all);
-  if (counts.properties == all) return done + "edit of " + Things(all);
   return done + "edit of " + Things(all);
 }
 
@@ -38,7 +36,7 @@ std::string GroupNotice(const std::string& done, bool undo, const GroupChange& g
 // the thing as the record now holds it.
 std::string StepNotice(EditorRun& run, bool undo, const JournalStep& step) {
   const std::string done = undo ? "undid " : "redid ";
-  if (step.group) return GroupNotice(done, undo, *step.group);
+  if (step.group) return GroupNotice(done, *step.group);
   if (step.lump) {
     // An undo that adds the record takes back its removal; a redo that adds it, its addition.
     const bool added = step.lump->adds != undo;
