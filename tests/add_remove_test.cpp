@@ -30,15 +30,18 @@ Adds InsertBarrelAt(int x, int y) {
     ClickOn(script, at + 1000, 110, 126, 0);  // "Barrel" in the list
   };
 }
+// The pointer comes to (x, y) from beside it: a notice left there names no thing, and a key would act on nothing.
 Adds KeyOn(int x, int y, char key) {
   return [=](std::vector<ScriptEvent>& script, uint32_t at) {
-    script.push_back(MoveAt(at, x, y));
+    script.push_back(MoveAt(at, x + 1, y));
+    script.push_back(MoveAt(at + 200, x, y));
     script.push_back(KeyAt(at + 500, key));
   };
 }
 Adds DeleteOn(int x, int y) {
   return [=](std::vector<ScriptEvent>& script, uint32_t at) {
-    script.push_back(MoveAt(at, x, y));
+    script.push_back(MoveAt(at, x + 1, y));
+    script.push_back(MoveAt(at + 200, x, y));
     ExtendedKeyAt(script, at + 500, kDeleteScanCode);
   };
 }
@@ -93,14 +96,15 @@ TEST_F(AddRemoveTest, EachStepLeavesTheListAndUndoingAllGivesBackTheOriginal) {
     const char* hover = nullptr;  // checked when given
     int64_t grownBytes = -1;      // the file's growth, checked when given
   } steps[] = {
-      {"insert a barrel", InsertBarrelAt(300, kRow), list({imp, human, other, first}), "Barrel 0 123"},
+      {"insert a barrel", InsertBarrelAt(300, kRow), list({imp, human, other, first}), "added Barrel"},
       {"insert again: it grows in place", InsertBarrelAt(320, 220), list({imp, human, other, first, second})},
       {"move the first new one", Move(300, 330, 230), list({imp, human, other, moved, second})},
-      {"delete the imp: the rest keep their order", DeleteOn(260, kRow), list({human, other, moved, second}), "nothing"},
+      {"delete the imp: the rest keep their order", DeleteOn(260, kRow), list({human, other, moved, second}),
+       "deleted Imp"},
       {"copy the former human, paste it", CopyTo(270, kRow, 340, 240), list({human, other, moved, second, pasted}),
-       "Former human 180 2"},
+       "pasted Former human"},
       {"Backspace on the last", KeyOn(340, 240, kBackspaceKey), list({human, other, moved, second})},
-      {"Delete while carrying", deleteCarried, list({other, moved, second}), "nothing"},
+      {"Delete while carrying", deleteCarried, list({other, moved, second}), "deleted Former human"},
       {"delete: the list goes back to the file's old end, the rest is given back", DeleteOn(280, kRow),
        list({moved, second}), nullptr, 60},
       {"u", Key('u'), list({other, moved, second})},

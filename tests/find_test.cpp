@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/keys.h"
 #include "mapview/thing_at_point.h"
 #include "platform/crt.h"
 #include "support/catalogue_file.h"
@@ -125,6 +126,27 @@ TEST_F(FindTest, ATypeTheLevelDoesNotHoldIsSaidSo) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].thing, -1);
   EXPECT_EQ(seen[0].hover, "no Shotgun on this level");
+}
+
+// The notice names no thing: the keys and the right button that act on the
+// thing named act on nothing, though an imp stands under the pointer.
+TEST_F(FindTest, AfterAFindThatFoundNothingTheKeysActOnNothing) {
+  const std::string before = folder.Read("doom.wad");
+  std::vector<ScriptEvent> script;
+  script.push_back(MoveAt(500, 100, 100));
+  FindAt(script, 800, 4);  // Shotgun
+  script.push_back(MoveAt(1900, 100, 100));
+  script.push_back(Look(2000, seen));
+  uint32_t at = 2200;
+  for (char key : {'1', 'a', '.', kControlC, kBackspaceKey}) script.push_back(KeyAt(at += 200, key));
+  ExtendedKeyAt(script, at += 200, kDeleteScanCode);
+  script.push_back(PressAt(at += 200, 1));
+  script.push_back(ReleaseAt(at += 20, 1));
+  ClickOn(script, at += 300, 110, 108, 0);  // a name, should the list have opened
+  Run(script);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].hover, "no Shotgun on this level");
+  EXPECT_TRUE(folder.Read("doom.wad") == before) << "nothing written";
 }
 
 TEST_F(FindTest, WithoutAFindNVisitsEveryThingOnceARound) {

@@ -144,7 +144,9 @@ TEST_F(LabelsTest, ANoticeEndsWhenTheRecordUnderThePointerChanges) {
     const char* hover;
   } cases[] = {
       {"a retype and its undo: the notice names the type the record holds again",
-       {PressAt(1500, 1), ReleaseAt(1520, 1), MoveAt(1800, 110, 108), PressAt(2100, 0), ReleaseAt(2120, 0),
+       // Off and back: a notice names no thing, and the right button acts on nothing.
+       {MoveAt(1200, kLongX + 1, kThingY), MoveAt(1300, kLongX, kThingY), PressAt(1500, 1), ReleaseAt(1520, 1),
+        MoveAt(1800, 110, 108), PressAt(2100, 0), ReleaseAt(2120, 0),
         KeyAt(2600, 'u')},
        "undid retype of Barrel that goes off when shot at from close by"},
       {"another program makes it an imp",

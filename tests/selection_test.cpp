@@ -111,7 +111,7 @@ TEST_F(SelectionTest, EachGroupEditIsOneStepAndUndoingAllGivesBackTheOriginal) {
          script.push_back(KeyAt(at + 300, kControlA));
          ExtendedKeyAt(script, at + 600, kDeleteScanCode);
        },
-       list({}), "removed 6 things"},
+       list({}), "deleted 6 things"},
       {"u: all back", Key('u'), pasted, "undid removal of 6 things"},
       {"u: the paste", Key('u'), list({imp5, human5, other1}), "undid addition of 3 things"},
       {"u", Key('u'), list({imp5, human5, other})},

@@ -154,10 +154,9 @@ class FreedoomE1M6Test : public E1M1SceneTest {
 TEST_F(FreedoomE1M6Test, ZoomedToScale1TheThirdOfAStackIsSteppedToAndDroppedOnTheExactMapUnit) {
   std::vector<ScriptEvent> script;
   script.push_back(MoveAt(500, 106, 422));
-  // Six steps in from 11: 8, 6, 4, 3, 2, 1. The centre of the pointer's 11-unit cell,
-  // biased (739, 577), stays under it, so the stack stands 3 pixels left and 1 below.
+  // Six steps in from 11: 8, 6, 4, 3, 2, 1. The stack the pointer names stays exactly under it.
   script.push_back(WheelAt(1000, -6));
-  script.push_back(MoveAt(1500, 103, 423));
+  script.push_back(MoveAt(1500, 106, 422));
   script.push_back(KeyAt(2000, kTabKey));
   script.push_back(KeyAt(2500, kTabKey));
   std::vector<ScriptEvent> look = script;
@@ -169,14 +168,14 @@ TEST_F(FreedoomE1M6Test, ZoomedToScale1TheThirdOfAStackIsSteppedToAndDroppedOnTh
   EXPECT_EQ(Session().hover.thing, 249);
 
   ClickAt(script, 3000, 0);  // picks up the thing the label names
-  script.push_back(MoveAt(3500, 104, 423));
+  script.push_back(MoveAt(3500, 107, 422));
   ClickAt(script, 4000, 0);
   script.push_back(KeyAt(5000, kEscapeKey));
   ProgramResult moved = RunProgram("1\n6\n", script);
   ASSERT_EQ(moved.exitCode, 0) << moved.console;
   EXPECT_EQ(Record(249), ThingBytes({-1823, -1984, 90, 3002, 12})) << "one map unit right, no snap";
   ExpectOnlyRecordsChanged({249});
-  EXPECT_TRUE(CrossAt(104, 423, 15));
+  EXPECT_TRUE(CrossAt(107, 422, 15));
   EXPECT_EQ(Session().hover.name, "Demon");
 }
 
@@ -216,5 +215,30 @@ TEST_F(FreedoomE1M6Test, TheSkillViewLeavesOneThingOfTheStackToName) {
   EXPECT_EQ(Record(247), ThingBytes({-1824, -1984, 90, 3001, 10 | 16}));
   EXPECT_EQ(Session().hover.name, "nothing");
   EXPECT_FALSE(CrossAt(106, 422, 15));
+}
+}  // namespace
+
+namespace {
+// The imp at a map position that lies inside its pixel at every scale, not on a corner of it.
+TEST_F(ViewKeysTest, AZoomOnAThingKeepsItNamedAtEveryScaleStep) {
+  std::vector<ScriptEvent> script{MoveAt(500, 260, kRow)};
+  std::vector<std::pair<int, std::string>> seen;
+  uint32_t at = 1000;
+  auto look = [&](uint32_t when) {
+    script.push_back(CallAt(when, [&seen] { seen.emplace_back(View().current.scale, Session().hover.label); }));
+  };
+  for (int step = 0; step < 12; ++step, at += 400) {
+    script.push_back(WheelAt(at, step < 4 ? -1 : 1));  // in to 1, then out to the largest
+    look(at + 300);
+  }
+  script.push_back(KeyAt(at + 500, kEscapeKey));
+  ASSERT_EQ(RunProgram("1\n1\n", script).exitCode, 0);
+  ASSERT_EQ(seen.size(), 12u);
+  std::vector<int> scales;
+  for (const auto& [scale, label] : seen) {
+    scales.push_back(scale);
+    EXPECT_EQ(label, "Imp 90 3") << "at scale " << scale;
+  }
+  EXPECT_EQ(scales, (std::vector<int>{6, 4, 3, 2, 3, 4, 6, 8, 12, 16, 24, 32}));
 }
 }  // namespace

@@ -90,6 +90,7 @@ void RetypeInPlace(EditorRun& run) {
   CarryState& carry = run.session.carry;
   HoverState& hover = run.session.hover;
   if (run.session.selection.carried) return;
+  if (hover.noticeShown) return;  // the second line names no thing
   const StackHit hit = ThingAtPointer(run);
   if (hit.thing != -1 && IsSelected(run, hit.thing)) {
     if (!run.session.selection.carried) RetypeGroup(run);

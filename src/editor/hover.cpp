@@ -96,6 +96,7 @@ void ShowNotice(EditorRun& run, const std::string& text) {
   hover.name = text;
   const StackHit hit = ThingAtPointer(run);
   hover.noticeShown = true;
+  hover.thing = -1;  // the line names no thing: keys act on nothing while it holds
   hover.noticeX = run.session.pass.pointerX;
   hover.noticeY = run.session.pass.pointerY;
   hover.noticeThing = hit.thing;

@@ -8,7 +8,7 @@
 
 namespace {
 // A new thing at the pointer's map point, as a drop would place it, after the last record.
-void AddThing(EditorRun& run, Thing thing) {
+void AddThing(EditorRun& run, Thing thing, const std::string& done) {
   TakePointerAsPending(run);
   thing.x = run.session.carry.pendingX;
   thing.y = run.session.carry.pendingY;
@@ -19,6 +19,7 @@ void AddThing(EditorRun& run, Thing thing) {
     return;
   }
   run.session.pass.redrawPending = true;
+  ShowNotice(run, done + " " + CatalogueNameOfType(run.catalogue, thing.type));
 }
 }  // namespace
 
@@ -29,7 +30,7 @@ void InsertThingCommand(EditorRun& run) {
   Thing thing{};
   thing.type = CatalogueTypeOf(entry);
   thing.flags = kAllSkills;
-  AddThing(run, thing);
+  AddThing(run, thing, "added");
 }
 
 void PasteThingCommand(EditorRun& run) {
@@ -40,7 +41,7 @@ void PasteThingCommand(EditorRun& run) {
     ShowNotice(run, "nothing copied");
     return;
   }
-  AddThing(run, clipboard.thing);
+  AddThing(run, clipboard.thing, "pasted");
 }
 
 void CopyThingCommand(EditorRun& run) {
@@ -68,5 +69,8 @@ void DeleteThingCommand(EditorRun& run) {
   if (n == -1) return;
   ThingChange change;
   change.removed = true;
-  if (Commit(run, n, change).written) run.session.pass.redrawPending = true;
+  const ThingWrite write = Commit(run, n, change);
+  if (!write.written) return;
+  run.session.pass.redrawPending = true;
+  ShowNotice(run, "deleted " + CatalogueNameOfType(run.catalogue, DecodeThing(write.before, n).type));
 }

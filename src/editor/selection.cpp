@@ -264,7 +264,7 @@ void DeleteGroup(EditorRun& run) {
   });
   if (CommitGroup(run, operation)) {
     Select(run, {});
-    Tell(run, "removed", things.size());
+    Tell(run, "deleted", things.size());
   }
 }
 

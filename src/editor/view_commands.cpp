@@ -22,6 +22,13 @@ void Zoom(EditorRun& run, int32_t steps) {
     const int16_t scale = NextZoomScale(view.scale, steps, run.view.opening.scale);
     view = ZoomedAbout(view, pass.pointerX, pass.pointerY, scale);
   }
+  // A thing the second line names stays exactly under the pointer, so that it is still named.
+  const HoverState& hover = run.session.hover;
+  const CarryState& carry = run.session.carry;
+  const bool carried = carry.carrying && hover.thing == carry.selectedThing;  // not on the map while carried
+  if (hover.thing != -1 && !carried && view.scale != run.view.current.scale) {
+    view = PlacedUnder(view, hover.record.x, hover.record.y, pass.pointerX, pass.pointerY);
+  }
   ShowView(run, view);
 }
 

@@ -92,6 +92,13 @@ LevelView ZoomedAbout(const LevelView& view, int16_t px, int16_t py, int16_t new
   return StorableView(LevelView{newScale, px * scale + scale / 2 - mapX, mapY + py * scale + scale / 2});
 }
 
+LevelView PlacedUnder(const LevelView& view, int32_t x, int32_t y, int16_t px, int16_t py) {
+  const int32_t biasedX = static_cast<int16_t>(static_cast<uint16_t>(x + kPositionBias));
+  const int32_t biasedY = static_cast<int16_t>(static_cast<uint16_t>(y + kPositionBias));
+  // An exact multiple of the scale divides back to the pixel, whatever its sign.
+  return StorableView(LevelView{view.scale, px * view.scale - biasedX, py * view.scale + biasedY});
+}
+
 LevelView PannedBy(const LevelView& view, int32_t columns, int32_t rows) {
   return StorableView(
       LevelView{view.scale, view.xOffset - columns * view.scale, view.yOffset - rows * view.scale});

@@ -67,6 +67,8 @@ LevelView StorableView(const LevelView& view);
 int16_t NextZoomScale(int16_t scale, int direction, int16_t openingScale);
 // `view` at newScale with the map point under (px, py) still under it, made storable.
 LevelView ZoomedAbout(const LevelView& view, int16_t px, int16_t py, int16_t newScale);
+// `view` at its scale with a thing stored at (x, y) exactly at pixel (px, py), made storable.
+LevelView PlacedUnder(const LevelView& view, int32_t x, int32_t y, int16_t px, int16_t py);
 // `view` moved by whole pixels (positive: it shows the map further right and further down, so
 // things move left and up on the screen), made storable.
 LevelView PannedBy(const LevelView& view, int32_t columns, int32_t rows);
