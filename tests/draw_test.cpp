@@ -156,7 +156,7 @@ TEST_F(DrawTest, TheLinedefPassStopsWhenFewerThan14BytesAreLeft) {
   }
 }
 
-TEST_F(DrawTest, ThingsAfterTheFirstFourGetAWhiteCross) {
+TEST_F(DrawTest, EveryRecordGetsAWhiteCrossTheFirstFourToo) {
   const std::vector<ThingSpec> things = {ThingAt(10, 10), ThingAt(20, 10), ThingAt(30, 10), ThingAt(40, 10),
                                          ThingAt(100, 50), ThingAt(200, 60), ThingAt(0, 0), ThingAt(639, 479)};
   OpenLevel(ThingsLump(things), LinedefsLump({{0, 0, 0}}), VertexesLump({PointAt(5, 5)}));
@@ -165,7 +165,7 @@ TEST_F(DrawTest, ThingsAfterTheFirstFourGetAWhiteCross) {
   ASSERT_EQ(Level().thingCount, 4);
   struct Cross {
     int x, y;
-  } crosses[] = {{100, 50}, {200, 60}, {0, 0}, {639, 479}};
+  } crosses[] = {{10, 10}, {20, 10}, {30, 10}, {40, 10}, {100, 50}, {200, 60}, {0, 0}, {639, 479}};
   for (const Cross& c : crosses) {
     EXPECT_EQ(GetPixel(c.x, c.y), 0) << "the centre stays unset";
     for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, 1}, {0, -1}}) {
@@ -174,9 +174,9 @@ TEST_F(DrawTest, ThingsAfterTheFirstFourGetAWhiteCross) {
       EXPECT_EQ(GetPixel(x, y), 15) << x << "," << y;
     }
   }
-  // 4 + 4 + 2 + 2 pixels: the crosses at the corners lose their outer half, the first four records none;
+  // 4 x 4 + 4 + 4 + 2 + 2 pixels: the crosses at the corners lose their outer half;
   // and the one-point line at (5, 5).
-  EXPECT_EQ(SetPixels(), 13);
+  EXPECT_EQ(SetPixels(), 29);
   EXPECT_EQ(Position(), Level().lumps.things.start + 80);
 }
 
@@ -186,7 +186,7 @@ TEST_F(DrawTest, WithoutEditableThingsTheFourRecordsAreStillRead) {
   DrawLevel(Level(), View());
   ASSERT_EQ(Level().thingCount, 0);
   DrawThings(Level(), View());
-  EXPECT_EQ(SetPixels(), 1) << "only the one-point line at (5, 5)";
+  EXPECT_EQ(SetPixels(), 13) << "the three records' crosses, the fourth's point off the screen, and the one-point line";
   EXPECT_EQ(Position(), ThingRecordOffset(Level().lumps.things.start, 1));
 }
 

@@ -149,17 +149,24 @@ TEST_F(FindTest, AfterAFindThatFoundNothingTheKeysActOnNothing) {
   EXPECT_TRUE(folder.Read("doom.wad") == before) << "nothing written";
 }
 
+// The four reserved records first, named as fixed, then the editable things.
 TEST_F(FindTest, WithoutAFindNVisitsEveryThingOnceARound) {
+  constexpr int kRecords = kThings + 4;
   std::vector<ScriptEvent> script;
   uint32_t at = 500;
-  for (int i = 0; i < 2 * kThings; ++i) {
+  for (int i = 0; i < 2 * kRecords; ++i) {
     script.push_back(KeyAt(at += 300, 'n'));
     script.push_back(Look(at += 300, seen));
   }
   Run(script);
-  ASSERT_EQ(seen.size(), 2u * kThings);
-  for (int i = 0; i < 2 * kThings; ++i) EXPECT_EQ(seen[i].thing, i % kThings + 1) << "press " << i + 1;
-  EXPECT_EQ(seen[0].hover, "Imp 1/6 0 123");
-  EXPECT_EQ(seen[3].hover, "Barrel 4/6 0 123");
+  ASSERT_EQ(seen.size(), 2u * kRecords);
+  for (int i = 0; i < 2 * kRecords; ++i) {
+    const int record = i % kRecords;
+    EXPECT_EQ(seen[i].thing, record < 4 ? -1 : record - 3) << "press " << i + 1;
+  }
+  EXPECT_EQ(seen[0].hover, "Trash 1/10 0 123 fixed");
+  EXPECT_EQ(seen[1].hover, "Trash 2/10 0 - fixed");
+  EXPECT_EQ(seen[4].hover, "Imp 5/10 0 123");
+  EXPECT_EQ(seen[7].hover, "Barrel 8/10 0 123");
 }
 }  // namespace

@@ -49,12 +49,33 @@ TEST_F(ProgramTest, StartsWithTheMapTheCrossesAndThePointerOnRecordOne) {
   EXPECT_EQ(ScriptWindowTitle(), "Quillmap - E1M1");
   EXPECT_TRUE(CrossAt(260, kRow, 15));
   EXPECT_TRUE(CrossAt(280, kRow, 15));
-  EXPECT_FALSE(CrossAt(250, kRow, 15)) << "record 1 is never drawn";
+  EXPECT_TRUE(CrossAt(250, kRow, 15)) << "every record is drawn, record 1 too";
+  EXPECT_EQ(Session().hover.label, "Trash 0 123 fixed") << "named, and never edited";
   EXPECT_TRUE(result.console.ends_with(
       "and which Level (1-9) ? \nThank you for using Quillmap.\n\nQuillmap was written by the Quillmap developers.\n\n"))
       << result.console;
   EXPECT_EQ(folder.Read("doom.wad"), original);
   EXPECT_FALSE(GraphicsActive());
+}
+
+// Records 1 to 4 stand at columns 0 to 3 of the row: drawn and named, never picked up, retyped or switched.
+TEST_F(ProgramTest, TheReservedRecordsAreNamedAsFixedAndRefuseEveryEdit) {
+  std::vector<ScriptEvent> script{MoveAt(500, 251, kRow)};
+  ClickAt(script, 1000, 0);
+  script.push_back(MoveAt(1500, 300, 300));
+  ClickAt(script, 2000, 0);
+  script.push_back(MoveAt(2500, 252, kRow));
+  ClickAt(script, 3000, 1);
+  ClickOn(script, 3500, 110, 126, 0);  // "Barrel", should the list have opened
+  script.push_back(MoveAt(4500, 253, kRow));
+  for (char key : {'1', 'a', '.'}) script.push_back(KeyAt(5000 + 100 * static_cast<uint32_t>(key), key));
+  script.push_back(MoveAt(20000, 251, kRow));
+  script.push_back(KeyAt(20500, 27));
+  ProgramResult result = RunProgram("1\n1\n", script);
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(folder.Read("doom.wad"), original);
+  EXPECT_EQ(Session().hover.label, "Trash 0 123 fixed");
+  EXPECT_TRUE(CrossAt(251, kRow, 15) && CrossAt(252, kRow, 15) && CrossAt(253, kRow, 15));
 }
 
 TEST_F(ProgramTest, MoveAThingAndFindItAtTheNewPointOnTheNextPass) {

@@ -46,6 +46,7 @@ struct HoverState {
   // The thing the label names (-1: none) and its record as last read; keys in Idle act on it.
   int32_t thing;
   Thing record;
+  bool fixed;  // the record is one of the reserved first ones: named, never edited (thing is -1)
   std::string label;
   // The name that starts the label: the hover pauses only when it changes.
   std::string name;
@@ -60,10 +61,12 @@ struct HoverState {
 // Find: the type chosen with f (without one, n and N step through every thing),
 // the thing gone to last, and the point the pointer was put at; while it stays
 // there the hover label names that thing and its place among those found.
+// No thing gone to yet: n goes to the first, the reserved records included.
+constexpr int32_t kNoneFound = INT32_MIN;
 struct FindState {
   bool chosen;
   int32_t type;
-  int32_t foundThing;
+  int32_t foundThing = kNoneFound;
   bool shown;
   int16_t x, y;
   int32_t position, count;

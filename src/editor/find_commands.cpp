@@ -21,7 +21,7 @@ std::vector<Thing> FindList(EditorRun& run) {
     if (!ShownInSkillView(thing, run.view.skill)) return;
     if (find.chosen && thing.type != find.type) return;
     found.push_back(thing);
-  });
+  }, ThingsWalk::WithReserved);
   return found;
 }
 
@@ -69,7 +69,7 @@ void FindTypeCommand(EditorRun& run) {
   const CatalogueEntry& entry = run.catalogue.entries[ChooseType(run)];
   find.chosen = true;
   find.type = CatalogueTypeOf(entry);
-  find.foundThing = 0;
+  find.foundThing = kNoneFound;
   GoToFound(run, true);
 }
 

@@ -24,7 +24,8 @@ StackHit ThingAtPointer(EditorRun& run) {
   if (FoundAtPointer(run)) {
     const Thing* found = ThingNumbered(ReadLevelThings(run.level), session.find.foundThing);
     if (found != nullptr && StandsAt(run.view, *found, pass.pointerX, pass.pointerY)) {
-      return StackHit{session.find.foundThing, session.find.position, session.find.count, *found};
+      const bool fixed = found->number < 1;
+      return StackHit{fixed ? -1 : found->number, session.find.position, session.find.count, *found, fixed};
     }
   }
   session.find.shown = false;
@@ -34,6 +35,11 @@ StackHit ThingAtPointer(EditorRun& run) {
   }
   session.stack.position = 0;
   const ThingHit hit = FindThingAt(run.level, run.view, pass.pointerX, pass.pointerY);
+  if (hit.thing == -1) {
+    if (const std::optional<Thing> fixed = FindFixedAt(run.level, run.view, pass.pointerX, pass.pointerY)) {
+      return StackHit{-1, 1, 1, *fixed, true};
+    }
+  }
   return StackHit{hit.thing, 1, 1, hit.record};
 }
 
@@ -60,7 +66,7 @@ bool NoticeHolds(const EditorRun& run, const StackHit& hit) {
   const PassState& pass = run.session.pass;
   if (pass.pointerX != hover.noticeX || pass.pointerY != hover.noticeY) return false;
   if (hit.thing != hover.noticeThing) return false;
-  return hit.thing == -1 || hit.record == hover.noticeRecord;
+  return (hit.thing == -1 && !hit.fixed) || hit.record == hover.noticeRecord;
 }
 }  // namespace
 
@@ -72,7 +78,8 @@ void UpdateHover(EditorRun& run) {
     hover.noticeShown = false;
   }
   hover.thing = hit.thing;
-  if (hit.thing == -1) {
+  hover.fixed = hit.fixed;
+  if (hit.thing == -1 && !hit.fixed) {
     const std::string selected = SelectionLabel(run);
     const std::string text = selected.empty() ? "nothing" : selected;
     ChangeHoverLabel(run, text, text);
@@ -87,7 +94,8 @@ void UpdateHover(EditorRun& run) {
   if (stepping || FoundAtPointer(run)) {
     name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
   }
-  ChangeHoverLabel(run, name, LabelOfThing(name, hit.record));
+  // A reserved record is named, but stays as the file holds it.
+  ChangeHoverLabel(run, name, LabelOfThing(name, hit.record) + (hit.fixed ? " fixed" : ""));
 }
 
 void ShowNotice(EditorRun& run, const std::string& text) {
@@ -100,5 +108,5 @@ void ShowNotice(EditorRun& run, const std::string& text) {
   hover.noticeX = run.session.pass.pointerX;
   hover.noticeY = run.session.pass.pointerY;
   hover.noticeThing = hit.thing;
-  hover.noticeRecord = hit.thing == -1 ? Thing{} : hit.record;
+  hover.noticeRecord = hit.thing == -1 && !hit.fixed ? Thing{} : hit.record;
 }

@@ -26,7 +26,7 @@ void Zoom(EditorRun& run, int32_t steps) {
   const HoverState& hover = run.session.hover;
   const CarryState& carry = run.session.carry;
   const bool carried = carry.carrying && hover.thing == carry.selectedThing;  // not on the map while carried
-  if (hover.thing != -1 && !carried && view.scale != run.view.current.scale) {
+  if ((hover.thing != -1 || hover.fixed) && !carried && view.scale != run.view.current.scale) {
     view = PlacedUnder(view, hover.record.x, hover.record.y, pass.pointerX, pass.pointerY);
   }
   ShowView(run, view);

@@ -90,7 +90,7 @@ void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftO
     DrawCross(point.sx, point.sy, color);
     const ScreenPoint facing = FacingPixel(point, static_cast<int16_t>(thing.angle));
     PutPixel(facing.sx, facing.sy, color);
-  });
+  }, ThingsWalk::WithReserved);
 }
 
 void RedrawLevel(LevelFile& level, MapView& view, const ThingNumbers& leftOut, const ThingNumbers& selected) {

@@ -20,7 +20,8 @@ std::vector<const Thing*> ThingsAt(LevelFile& level, MapView& view, int32_t px, 
   const LevelThings& things = ReadLevelThings(level);
   std::vector<const Thing*> found;
   if (!OnScreen(px, py)) {
-    for (size_t i = kReservedThings; i < things.records.size(); ++i) {
+    for (size_t i = 0; i < things.records.size(); ++i) {
+      if (i < kReservedThings && i >= things.lumpRecords) continue;
       if (StandsAt(view, things.records[i], px, py)) found.push_back(&things.records[i]);
     }
     return found;
@@ -31,7 +32,8 @@ std::vector<const Thing*> ThingsAt(LevelFile& level, MapView& view, int32_t px, 
       points.view.scale != current.scale || points.view.xOffset != current.xOffset ||
       points.view.yOffset != current.yOffset) {
     points.byPixel.clear();
-    for (size_t i = kReservedThings; i < things.records.size(); ++i) {
+    for (size_t i = 0; i < things.records.size(); ++i) {
+      if (i < kReservedThings && i >= things.lumpRecords) continue;  // bytes after a short lump
       const Thing& thing = things.records[i];
       if (!ShownInSkillView(thing, view.skill)) continue;
       const ScreenPoint point = ProjectThing(current, thing.x, thing.y);
@@ -55,17 +57,28 @@ bool StandsAt(const MapView& view, const Thing& thing, int32_t px, int32_t py) {
 }
 
 ThingHit FindThingAt(LevelFile& level, MapView& view, int32_t px, int32_t py) {
+  for (const Thing* thing : ThingsAt(level, view, px, py)) {
+    if (thing->number >= 1) return ThingHit{thing->number, *thing};
+  }
+  return ThingHit{-1, {}};
+}
+
+std::optional<Thing> FindFixedAt(LevelFile& level, MapView& view, int32_t px, int32_t py) {
   const std::vector<const Thing*> found = ThingsAt(level, view, px, py);
-  if (found.empty()) return ThingHit{-1, {}};
-  return ThingHit{found.front()->number, *found.front()};
+  if (found.empty() || std::any_of(found.begin(), found.end(), [](const Thing* t) { return t->number >= 1; })) {
+    return std::nullopt;
+  }
+  return *found.front();
 }
 
 StackHit FindStackAt(LevelFile& level, MapView& view, int32_t px, int32_t py, int32_t position) {
-  const std::vector<const Thing*> found = ThingsAt(level, view, px, py);
+  std::vector<const Thing*> found = ThingsAt(level, view, px, py);
+  std::stable_partition(found.begin(), found.end(), [](const Thing* thing) { return thing->number >= 1; });
   const auto count = static_cast<int32_t>(found.size());
   if (count == 0) return StackHit{-1, 0, 0, {}};
   // Past the end of the stack (or before it): counted round.
   const int32_t wrapped = ((position - 1) % count + count) % count + 1;
   const Thing& thing = *found[static_cast<size_t>(wrapped - 1)];
-  return StackHit{thing.number, wrapped, count, thing};
+  const bool fixed = thing.number < 1;
+  return StackHit{fixed ? -1 : thing.number, wrapped, count, thing, fixed};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "mapview/map_view.h"
 #include "wad/thing.h"
@@ -18,14 +19,19 @@ struct ThingHit {
 // holds it now. A point on the screen is a look-up in the view's thing points,
 // built again when the lump, the view or the skill view changed.
 ThingHit FindThingAt(LevelFile& level, MapView& view, int32_t px, int32_t py);
+// The lowest-numbered of the reserved first records shown at (px, py), which
+// are drawn and named but never edited, when no editable thing stands there.
+std::optional<Thing> FindFixedAt(LevelFile& level, MapView& view, int32_t px, int32_t py);
 
 // The things shown in the skill view whose projected point is exactly (px, py), in record order.
 struct StackHit {
-  int32_t thing;     // -1 when there is none
+  int32_t thing;     // -1 when there is none, or when it is a reserved record
   int32_t position;  // of thing in the stack, from 1
   int32_t count;
   Thing record;  // the found thing's
+  bool fixed = false;  // a reserved record
 };
 // The position-th thing of the stack at (px, py), the position counted round
-// the stack (count + 1 is the first again).
+// the stack (count + 1 is the first again): the editable things in record
+// order, then the reserved records.
 StackHit FindStackAt(LevelFile& level, MapView& view, int32_t px, int32_t py, int32_t position);

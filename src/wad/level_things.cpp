@@ -31,6 +31,7 @@ const LevelThings& ReadLevelThings(LevelFile& level) {
   if (const int result = FileReadBytes(level.file, read.data(), static_cast<int>(count)); result != 0) {
     ReportRecordRead(result);
   }
+  things.lumpRecords = std::min(static_cast<size_t>(records), static_cast<size_t>(SpanBytes(level.lumps.things) / kThingBytes));
   if (read == things.bytes) return things;
   things.bytes.swap(read);
   things.records.clear();
@@ -48,8 +49,7 @@ void ForEachThing(LevelFile& level, const std::function<void(const Thing&)>& vis
   const LevelThings& things = ReadLevelThings(level);
   if (walk == ThingsWalk::WithReserved) {
     // Only the lump's own records: a lump of fewer than the reserved ones is read on into the next.
-    const auto inLump = static_cast<size_t>(SpanBytes(level.lumps.things) / kThingBytes);
-    for (size_t i = 0; i < std::min(inLump, things.records.size()); ++i) visit(things.records[i]);
+    for (size_t i = 0; i < things.lumpRecords; ++i) visit(things.records[i]);
     return;
   }
   for (size_t i = kReservedThings; i < things.records.size(); ++i) visit(things.records[i]);
@@ -57,6 +57,6 @@ void ForEachThing(LevelFile& level, const std::function<void(const Thing&)>& vis
 
 const Thing* ThingNumbered(const LevelThings& things, int32_t n) {
   const int64_t at = int64_t{n} + kReservedThings - 1;
-  if (n < 1 || at >= static_cast<int64_t>(things.records.size())) return nullptr;
+  if (at < 0 || at >= static_cast<int64_t>(n < 1 ? things.lumpRecords : things.records.size())) return nullptr;
   return &things.records[static_cast<size_t>(at)];
 }

@@ -21,5 +21,6 @@ enum class ThingsWalk { Editable, WithReserved };
 // ReadLevelThings, then visit for each thing in record order.
 void ForEachThing(LevelFile& level, const std::function<void(const Thing&)>& visit,
                   ThingsWalk walk = ThingsWalk::Editable);
-// Editable thing n of the lump as last read, or nullptr when there is none.
+// Thing n of the lump as last read (a reserved record for n from 1 - kReservedThings
+// to 0, when the lump holds it), or nullptr when there is none.
 const Thing* ThingNumbered(const LevelThings& things, int32_t n);

@@ -22,6 +22,7 @@ struct LevelThings {
   std::vector<uint8_t> bytes;
   std::vector<Thing> records;
   uint64_t version = 0;
+  size_t lumpRecords = 0;  // of the records, those inside the lump (fewer than the reserved ones when it is short)
   std::vector<uint8_t> readBytes;  // the read's own room, kept so a pass allocates nothing
 };
 
