@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "editor/edit_loop.h"
+#include "platform/crt.h"
 #include "platform/testing/faults.h"
+#include "platform/testing/script_backend.h"
 #include "platform/testing/owners.h"
 #include "support/file_bytes.h"
 #include "support/e1m1_scene.h"
@@ -316,10 +318,44 @@ TEST_F(UndoTest, AnEditOfAnotherLevelIsLeftForThatLevel) {
   ASSERT_NE(edited, twoLevels);
   ProgramResult result = RunProgram("1\n2\n", ScriptOf({Key('u')}));
   EXPECT_EQ(result.exitCode, 0) << result.console;
-  EXPECT_EQ(Session().hover.label, "undo is on another level");
+  EXPECT_EQ(Session().hover.label, "undo is on another level (E1M1): Enter opens it");
   EXPECT_TRUE(folder.Read("doom.wad") == edited);
-  Run({Key('u')});
-  EXPECT_TRUE(folder.Read("doom.wad") == twoLevels) << "undone once E1M1 is open";
+  result = RunProgram("1\n2\n", ScriptOf({Key('u'), Key(kEnterKey), Key('u')}));
+  EXPECT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(ScriptWindowTitle(), "Quillmap - E1M1");
+  EXPECT_EQ(Session().hover.label, "undid move of Imp");
+  EXPECT_TRUE(folder.Read("doom.wad") == twoLevels) << "undone once E1M1 is open from the window";
+}
+
+// Page Down and Page Up step through the levels the file holds, E1M2 missing
+// between them; l lists them. Each opens as at start-up, in its own view.
+TEST_F(UndoTest, PageDownAndPageUpOpenTheFilesOtherLevels) {
+  WadBuilder wad;
+  std::vector<ThingSpec> moved = kSceneThings;
+  moved[4].x = static_cast<int16_t>(moved[4].x + 80);  // E1M3's imp stands elsewhere
+  AddLevel(wad, "E1M1", kSceneThings, kSceneLinedefs, kSceneVertices);
+  AddLevel(wad, "E1M3", moved, kSceneLinedefs, kSceneVertices);
+  AddLevel(wad, "E2M1", kSceneThings, kSceneLinedefs, kSceneVertices);
+  wad.WriteTo(folder);
+  std::vector<std::string> titles;
+  auto look = [&titles](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(CallAt(at, [&titles] { titles.push_back(ScriptWindowTitle()); }));
+  };
+  ProgramResult result = RunProgram("1\n1\n", ScriptOf({ExtendedKey(kPageDownScanCode), look, ExtendedKey(kPageDownScanCode),
+                                                        look, ExtendedKey(kPageDownScanCode), look,
+                                                        ExtendedKey(kPageUpScanCode), look, PointerTo(270, kRow)}));
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(titles, (std::vector<std::string>{"Quillmap - E1M3", "Quillmap - E2M1", "Quillmap - E1M1",
+                                               "Quillmap - E2M1"}));
+  result = RunProgram("1\n1\n", ScriptOf({ExtendedKey(kPageDownScanCode)}));
+  EXPECT_EQ(Level().lumps.things.start, wad.LumpStart(6)) << "E1M3's own things, its marker being the sixth lump";
+  EXPECT_EQ(Level().things.records.at(4).x, moved[4].x) << "as the last pass read them";
+  result = RunProgram("1\n1\n", ScriptOf({[](std::vector<ScriptEvent>& script, uint32_t at) {
+                                             script.push_back(KeyAt(at, 'l'));
+                                             ClickOn(script, at + 200, 110, 106 + 10 * 2 + 2, 0);  // the third, E2M1
+                                           }}));
+  EXPECT_EQ(ScriptWindowTitle(), "Quillmap - E2M1");
+  EXPECT_TRUE(folder.Read("doom.wad") == wad.Build()) << "opening a level writes nothing";
 }
 }  // namespace
 

@@ -38,6 +38,11 @@ void PasteThingCommand(EditorRun& run);
 // selection.cpp
 void SelectAllCommand(EditorRun& run);
 void ClearSelectionCommand(EditorRun& run);
+// levels.cpp
+void NextLevelCommand(EditorRun& run);
+void PreviousLevelCommand(EditorRun& run);
+void LevelListCommand(EditorRun& run);
+void OpenOfferedLevelCommand(EditorRun& run);
 // edit_loop.cpp
 [[noreturn]] void QuitCommand(EditorRun& run);
 void PlayLevelCommand(EditorRun& run);

@@ -112,6 +112,8 @@ struct EditSession {
   StackState stack{};
   ClipboardState clipboard{};
   SelectionState selection{};
+  // The level an undo or a redo is on, offered by its notice: Enter opens it (0: none).
+  int16_t offeredLevel = 0;
   // The detail view's bottom line, as shown (empty when the view is off).
   std::string bottomLabel;
 };

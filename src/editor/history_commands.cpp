@@ -7,6 +7,8 @@
 #include "editor/carry.h"
 #include "editor/commands.h"
 #include "editor/hover.h"
+#include "editor/levels.h"
+#include "format/level_code.h"
 #include "editor/selection.h"
 #include "history/journal.h"
 #include "wad/edit_operation.h"
@@ -65,7 +67,13 @@ void TakeStep(EditorRun& run, bool undo) {
   const StepTaken taken = TakeJournalStep(run.level, run.journal, undo);
   switch (taken.outcome) {
     case StepOutcome::NothingLeft: ShowNotice(run, undo ? "nothing to undo" : "nothing to redo"); return;
-    case StepOutcome::OtherLevel: ShowNotice(run, undo ? "undo is on another level" : "redo is on another level"); return;
+    case StepOutcome::OtherLevel: {
+      const std::string what = undo ? "undo is on another level" : "redo is on another level";
+      const int16_t code = LevelCodeHolding(run, taken.step.offset);
+      ShowNotice(run, code == 0 ? what : what + " (" + LevelMarkerName(code) + "): Enter opens it");
+      run.session.offeredLevel = code;
+      return;
+    }
     case StepOutcome::ChangedElsewhere:
     case StepOutcome::Refused:
       AfterWrite(run);

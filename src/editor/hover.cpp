@@ -76,6 +76,7 @@ void UpdateHover(EditorRun& run) {
   if (hover.noticeShown) {
     if (NoticeHolds(run, hit)) return;
     hover.noticeShown = false;
+    run.session.offeredLevel = 0;  // the offer went with its notice
   }
   hover.thing = hit.thing;
   hover.fixed = hit.fixed;

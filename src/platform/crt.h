@@ -8,6 +8,9 @@ constexpr char kTabKey = 9;
 // An extended key reads as this, then its scan code.
 constexpr char kExtendedKey = 0;
 constexpr char kHomeScanCode = 71;
+constexpr char kPageUpScanCode = 73;
+constexpr char kPageDownScanCode = 81;
+constexpr char kEnterKey = 13;
 constexpr char kUpScanCode = 72;
 constexpr char kLeftScanCode = 75;
 constexpr char kRightScanCode = 77;

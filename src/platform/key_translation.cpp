@@ -10,6 +10,8 @@ ProgramKeys NamedKeyCodes(NamedKey key) {
   switch (key) {
     case NamedKey::NotNamed: return {};
     case NamedKey::Home: return Extended(kHomeScanCode);
+    case NamedKey::PageUp: return Extended(kPageUpScanCode);
+    case NamedKey::PageDown: return Extended(kPageDownScanCode);
     case NamedKey::Up: return Extended(kUpScanCode);
     case NamedKey::Down: return Extended(kDownScanCode);
     case NamedKey::Left: return Extended(kLeftScanCode);

@@ -9,7 +9,7 @@
 // The keys the program reads that are not characters of a layout's keys, or
 // whose character (Tab 9, Delete 127) is not what the program reads for them.
 enum class NamedKey : uint8_t {
-  NotNamed, Home, Up, Down, Left, Right, Insert, Delete, F1, F9, Escape, Tab, Backspace, Enter,
+  NotNamed, Home, Up, Down, Left, Right, Insert, Delete, F1, F9, Escape, Tab, Backspace, Enter, PageUp, PageDown,
 };
 
 struct WindowKey {

@@ -143,6 +143,8 @@ int ButtonIndex(uint8_t sdlButton) {
 NamedKey NamedKeyOf(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_HOME: return NamedKey::Home;
+    case SDLK_PAGEUP: return NamedKey::PageUp;
+    case SDLK_PAGEDOWN: return NamedKey::PageDown;
     case SDLK_UP: return NamedKey::Up;
     case SDLK_DOWN: return NamedKey::Down;
     case SDLK_LEFT: return NamedKey::Left;

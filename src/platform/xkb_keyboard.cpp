@@ -15,6 +15,8 @@ constexpr uint16_t kCoreControlMask = XCB_MOD_MASK_CONTROL;
 NamedKey NamedKeyOf(xkb_keysym_t sym) {
   switch (sym) {
     case XKB_KEY_Home: return NamedKey::Home;
+    case XKB_KEY_Page_Up: return NamedKey::PageUp;
+    case XKB_KEY_Page_Down: return NamedKey::PageDown;
     case XKB_KEY_Up: return NamedKey::Up;
     case XKB_KEY_Down: return NamedKey::Down;
     case XKB_KEY_Left: return NamedKey::Left;

@@ -295,6 +295,28 @@ bool WadFileIsIwad(LevelFile& level) {
   return std::equal(std::begin(kind), std::end(kind), "IWAD");
 }
 
+std::string LevelHoldingPlace(LevelFile& level, int32_t position) {
+  std::string marker, holding;
+  bool thingsSeen = false;
+  int64_t at = level.walk.start;
+  WalkEntries(level, at, kDirectoryStepBytes, true, [&](const uint8_t* entry) {
+    const int64_t entryAt = at;
+    const std::string name = EntryName(entry + kEntryNameAt);
+    if (IsLevelMarker(name)) {
+      marker = name;
+      thingsSeen = false;
+    } else if (!marker.empty() && !thingsSeen && name == "THINGS") {
+      thingsSeen = true;  // the level's own: the first after its marker
+      const LumpSpan span =
+          SpanOfEntry(FieldAt(entry + kEntryPositionAt), FieldAt(entry + kEntrySizeAt), FieldAt(entry + kStepNextPositionAt));
+      if (entryAt == position || (position >= span.start && position < span.end)) holding = marker;
+    }
+    return holding.empty();
+  });
+  CheckIo(FileSeek(level.file, level.walk.start));
+  return holding;
+}
+
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level) {
   // Each marker once: a hostile directory may repeat one millions of times.
   constexpr int kEpisodeMarkers = 100, kMapMarkers = 100;

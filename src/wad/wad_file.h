@@ -109,3 +109,7 @@ bool WadFileIsIwad(LevelFile& level);
 // file holds only what precedes the end. Leaves the file at the first directory
 // entry, as OpenWad does.
 std::vector<std::string> DirectoryLevelMarkers(LevelFile& level);
+// The marker of the level whose THINGS lump holds the file position, or whose
+// THINGS entry stands at it (where a journal step of that level writes); ""
+// when no level's does. Leaves the file at the first directory entry.
+std::string LevelHoldingPlace(LevelFile& level, int32_t position);
