@@ -118,6 +118,7 @@ void QuitCommand(EditorRun& run) { QuitEditor(run); }
 // notice says what went wrong.
 void PlayLevelCommand(EditorRun& run) {
   const std::string notice = PlayLevel(run.level, run.mapName, IwadFolders());
+  TakeWindowFocus();
   DiscardWindowInput();
   ClearKeyQueue();
   run.session.pass.redrawPending = true;

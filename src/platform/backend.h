@@ -32,6 +32,8 @@ struct Backend {
   // Drops the mouse and keyboard input that waits to be taken (what came while
   // the program waited for another one), keeping the window's own events.
   void (*discardInput)();
+  // Raises the open window and gives it the keyboard (after another program's window had it).
+  void (*takeFocus)();
 };
 
 // The window backend; the one in use until UseBackend says otherwise.

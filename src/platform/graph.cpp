@@ -219,6 +219,10 @@ void DiscardWindowInput() {
   if (graphicsActive) CurrentBackend().discardInput();
 }
 
+void TakeWindowFocus() {
+  if (graphicsActive) CurrentBackend().takeFocus();
+}
+
 void ClearDevice() {
   // The frame, not the window: the present sends only what the redraw changed.
   MarkAreaChanged(0, 0, kScreenWidth - 1, kScreenHeight - 1);

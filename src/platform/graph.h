@@ -38,6 +38,8 @@ void SetGraphTitle(const std::string& title);
 bool GraphicsAvailable(std::string& failure);
 // Drops the mouse and keyboard input the window holds but has not handed on.
 void DiscardWindowInput();
+// The window raised and given the keyboard again.
+void TakeWindowFocus();
 // The whole frame in colour 0.
 void ClearDevice();
 

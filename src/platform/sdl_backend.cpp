@@ -380,8 +380,14 @@ void DiscardInput() {
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);  // the keyboard's events, then the mouse's
 }
 
+void TakeFocus() {
+  if (w.window == nullptr) return;
+  SDL_RaiseWindow(w.window);
+  SDL_SetWindowInputFocus(w.window);
+}
+
 const Backend windowBackend{OpenWindow, CloseWindow,      Poll,     Wait,        DelayMs,
-                            WarpPointer, StartVideoDriver, SetTitle, DiscardInput};
+                            WarpPointer, StartVideoDriver, SetTitle, DiscardInput, TakeFocus};
 }  // namespace
 
 const Backend& SdlBackend() { return windowBackend; }

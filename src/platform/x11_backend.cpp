@@ -707,8 +707,17 @@ void DiscardInput() {
   HoldWaiting([](const xcb_generic_event_t* event) { return !IsInput(event); });
 }
 
+// With no window manager nobody gives the keyboard back when a game's window closes.
+void TakeFocus() {
+  if (x.window == XCB_NONE) return;
+  const uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(x.connection, x.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  xcb_set_input_focus(x.connection, XCB_INPUT_FOCUS_POINTER_ROOT, x.window, XCB_CURRENT_TIME);
+  xcb_flush(x.connection);
+}
+
 const Backend x11Backend{OpenWindow, CloseWindow,      Poll,     Wait,        DelayMs,
-                         WarpPointer, DisplayAvailable, SetTitle, DiscardInput};
+                         WarpPointer, DisplayAvailable, SetTitle, DiscardInput, TakeFocus};
 }  // namespace
 
 const Backend& X11Backend() { return x11Backend; }

@@ -77,7 +77,12 @@ def main():
                                capture_output=True, timeout=30)
             time.sleep(0.5)
 
-        session.xdotool("windowfocus", "--sync", session.window)
+        # The editor takes the keyboard back itself: with no window manager nobody else would.
+        harness.wait_until(lambda: session.xdotool("getwindowfocus").strip() == str(session.window), 10,
+                           "the editor's window to have the keyboard again")
+        subprocess.run(["xdotool", "key", "s"], env=session.env, check=True, timeout=30)  # to the focused window
+        harness.wait_until(lambda: session.find_window("Quillmap - MAP07 - skill 1-2"), 10,
+                           "the key typed after the game to reach the editor")
         session.key("Escape")
         code, out, _ = session.finish()
         if code != 0 or "Thank you for using Quillmap." not in out:

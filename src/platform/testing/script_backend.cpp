@@ -121,9 +121,10 @@ bool DisplayAvailable(std::string& failure) {
 
 // The script's events come at their times on the virtual clock: none waits to be dropped.
 void DiscardInput() {}
+void TakeFocus() {}
 
 const Backend scriptBackend{OpenWindow,  CloseWindow,      Poll,     Wait,        DelayMs,
-                            WarpPointer, DisplayAvailable, SetTitle, DiscardInput};
+                            WarpPointer, DisplayAvailable, SetTitle, DiscardInput, TakeFocus};
 }  // namespace
 
 void UseScriptBackend(std::vector<ScriptEvent> events, ScriptOptions options) {
