@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using GameFileTest = E1M1SceneTest;
 
 const std::string kThanks = "Thank you for using Quillmap.\n\nQuillmap was written by the Quillmap developers.\n\n";
-const std::string kUsage = "Have fun....\n\n";
+const std::string kUsage = "Have fun....\n\nF1, h or ? in the window lists every key and button; man quillmap tells the rest.\nQUILLMAP_WAD=FILE quillmap opens FILE, an IWAD or a PWAD, instead of doom.wad.\n\n";
 
 TEST_F(GameFileTest, EachEndGivesItsCode) {
   struct Case {

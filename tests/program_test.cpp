@@ -366,7 +366,9 @@ TEST_F(ProgramTest, StartUpMessagesAndOrder) {
       "\nQuillmap V1.3\nWritten by the Quillmap developers\nReport faults at the Quillmap issue tracker\n\n\n";
   const std::string usage =
       "Use a mouse to control the pointer\nTo get or drop items,press the LEFT button !\n"
-      "To change an item press the RIGHT one !\nTo QUIT press ESC\nHave fun....\n\n";
+      "To change an item press the RIGHT one !\nTo QUIT press ESC\nHave fun....\n\n"
+      "F1, h or ? in the window lists every key and button; man quillmap tells the rest.\n"
+      "QUILLMAP_WAD=FILE quillmap opens FILE, an IWAD or a PWAD, instead of doom.wad.\n\n";
   struct Case {
     const char* name;
     bool catalogue, wad;

@@ -36,6 +36,10 @@ void ShowUsage(LevelFile& level) {
   ConsoleWriteLine("To QUIT press ESC");
   ConsoleWriteLine("Have fun....");
   ConsoleWriteLine();
+  // The DOS design's lines stand as they were; what it had no need to say follows.
+  ConsoleWriteLine("F1, h or ? in the window lists every key and button; man quillmap tells the rest.");
+  ConsoleWriteLine("QUILLMAP_WAD=FILE quillmap opens FILE, an IWAD or a PWAD, instead of doom.wad.");
+  ConsoleWriteLine();
   CloseWad(level);
   EndProgram(kExitDone);
 }

@@ -35,6 +35,9 @@ USAGE_LINES = [
     "To change an item press the RIGHT one !",
     "To QUIT press ESC",
     "Have fun....",
+    "",
+    "F1, h or ? in the window lists every key and button; man quillmap tells the rest.",
+    "QUILLMAP_WAD=FILE quillmap opens FILE, an IWAD or a PWAD, instead of doom.wad.",
 ]
 
 # Libraries that serve only the tests or the benchmarks.
