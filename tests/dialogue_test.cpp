@@ -1,6 +1,9 @@
 // The level prompt and the console's integer reader.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "editor/startup.h"
 #include "platform/console.h"
 #include "support/capture.h"
@@ -75,6 +78,39 @@ TEST(DialogueTest, PromptIsNotRepeatedAfterARefusedAnswer) {
   ConsoleCapture console("7\n1\n12\n1\n");
   EXPECT_EQ(AskLevel(), 11);
   EXPECT_EQ(console.Output(), std::string(kEpisodeList) + "\nand which Level (1-9) ? ");
+}
+
+// A PWAD of a few ExMy levels is offered the zones it holds, and a level it
+// lacks is asked again; a file of every level gets the dialogue as ever.
+TEST(DialogueTest, TheLevelPromptOffersTheLevelsTheFileHolds) {
+  std::vector<std::string> every;
+  for (int episode = 1; episode <= 3; ++episode) {
+    for (int level = 1; level <= 9; ++level) every.push_back("E" + std::to_string(episode) + "M" + std::to_string(level));
+  }
+  const struct {
+    const char* what;
+    std::vector<std::string> markers;
+    const char* input;
+    int expectedCode;
+    std::string output;
+  } cases[] = {
+      {"every level", every, "2\n5\n", 25, std::string(kEpisodeList) + "\nand which Level (1-9) ? "},
+      {"zones 1 and 2, a level missing between",
+       {"E1M1", "E1M3", "E2M2"},
+       "3\n1\n2\n1\n",
+       11,
+       "1 - Knee deep in the Dead\n2 - Shores of Hell\n\nEnter which Zone ? \nand which Level (1-9) ? "
+       "\nZone 1 holds levels 1 3.\nand which Level (1-9) ? "},
+      {"one level of the fourth zone", {"E4M2"}, "1\n4\n1\n2\n", 42,
+       "4 - Thy Flesh Consumed\n\nEnter which Zone ? \nand which Level (1-9) ? \nZone 4 holds level 2.\n"
+       "and which Level (1-9) ? "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleCapture console(c.input);
+    EXPECT_EQ(AskHeldLevel(c.markers), c.expectedCode);
+    EXPECT_EQ(console.Output(), c.output);
+  }
 }
 
 TEST(DialogueTest, ArgumentsOfBlanksOnlyDoNotCount) {

@@ -458,8 +458,9 @@ TEST_F(ProgramTest, OnFreedoomE1M1AThingOffTheTablesViewIsHoveredMovedAndRetyped
 }  // namespace
 
 namespace {
+// The file holds E1M1 and perhaps E4M1: the zones listed are those it holds.
 TEST_F(ProgramTest, TheFourthEpisodeIsOfferedOnlyWhenTheDirectoryHoldsE4M1) {
-  const std::string list = "1 - Knee deep in the Dead\n2 - Shores of Hell\n3 - Inferno\n";
+  const std::string list = "1 - Knee deep in the Dead\n";
   const struct {
     const char* what;
     bool withE4M1;
@@ -479,7 +480,7 @@ TEST_F(ProgramTest, TheFourthEpisodeIsOfferedOnlyWhenTheDirectoryHoldsE4M1) {
     ProgramResult result = RunProgram(c.answers, {KeyAt(1000, 27)});
     ASSERT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(ScriptWindowTitle(), c.title);
-    const std::string fourth = "3 - Inferno\n4 - Thy Flesh Consumed\n\nEnter which Zone ? ";
+    const std::string fourth = "1 - Knee deep in the Dead\n4 - Thy Flesh Consumed\n\nEnter which Zone ? ";
     EXPECT_NE(result.console.find(c.withE4M1 ? fourth : list + "\nEnter which Zone ? "), std::string::npos)
         << result.console;
     EXPECT_EQ(folder.Read("doom.wad"), bytes);

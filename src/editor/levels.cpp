@@ -43,7 +43,7 @@ void StepLevel(EditorRun& run, int direction) {
 std::vector<int16_t> LevelsOfFile(EditorRun& run) {
   const std::vector<std::string> markers = DirectoryLevelMarkers(run.level);
   const bool maps = IsMapLevel(run.levelCode);
-  const bool fourthEpisode = std::find(markers.begin(), markers.end(), "E4M1") != markers.end();
+  const bool fourthEpisode = true;  // a fourth zone's level the file holds opens as the prompt's do
   std::vector<int16_t> levels;
   for (const std::string& marker : markers) {
     if (const int16_t code = CodeOfMarker(marker, maps, fourthEpisode); code != 0) levels.push_back(code);

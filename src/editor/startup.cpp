@@ -77,6 +77,49 @@ int16_t AskLevel(bool offerFourthEpisode) {
   return EpisodeLevelCode(episode, level);
 }
 
+namespace {
+constexpr const char* kZoneNames[] = {"Knee deep in the Dead", "Shores of Hell", "Inferno", "Thy Flesh Consumed"};
+}  // namespace
+
+int16_t AskHeldLevel(const std::vector<std::string>& levelMarkers) {
+  const bool fourthEpisode = std::find(levelMarkers.begin(), levelMarkers.end(), "E4M1") != levelMarkers.end();
+  bool held[5][10] = {};
+  for (int episode = 1; episode <= 4; ++episode) {
+    for (int level = 1; level <= 9; ++level) {
+      held[episode][level] = std::find(levelMarkers.begin(), levelMarkers.end(),
+                                       LevelMarkerName(EpisodeLevelCode(episode, level))) != levelMarkers.end();
+    }
+  }
+  auto zoneHeld = [&](int episode) { return std::any_of(held[episode] + 1, held[episode] + 10, [](bool b) { return b; }); };
+  const int lastZone = fourthEpisode || zoneHeld(4) ? 4 : 3;
+  int heldCount = 0;
+  for (int episode = 1; episode <= lastZone; ++episode) heldCount += static_cast<int>(std::count(held[episode] + 1, held[episode] + 10, true));
+  // A file of every level, or of none of the zones' (the prompt's own end then tells), asks as ever.
+  if (heldCount == 9 * lastZone || heldCount == 0) return AskLevel(fourthEpisode);
+  for (int episode = 1; episode <= lastZone; ++episode) {
+    if (zoneHeld(episode)) ConsoleWriteLine(std::to_string(episode) + " - " + kZoneNames[episode - 1]);
+  }
+  ConsoleWriteLine();
+  ConsoleWrite("Enter which Zone ? ");
+  int32_t episode = 0;
+  do {
+    episode = ReadAnswer(1, lastZone);
+  } while (!zoneHeld(episode));
+  ConsoleWriteLine();
+  ConsoleWrite("and which Level (1-9) ? ");
+  for (;;) {
+    const int32_t level = ReadAnswer(1, 9);
+    if (held[episode][level]) return EpisodeLevelCode(episode, level);
+    std::string levels;
+    for (int other = 1; other <= 9; ++other) {
+      if (held[episode][other]) levels += " " + std::to_string(other);
+    }
+    ConsoleWriteLine();
+    ConsoleWriteLine("Zone " + std::to_string(episode) + " holds level" + (levels.size() > 2 ? "s" : "") + levels + ".");
+    ConsoleWrite("and which Level (1-9) ? ");
+  }
+}
+
 std::vector<int> DoomTwoMaps(const std::vector<std::string>& levelMarkers) {
   std::vector<int> maps;
   for (const std::string& marker : levelMarkers) {
@@ -169,7 +212,7 @@ void StartUp(EditorRun& run) {
   const std::vector<std::string> markers = DirectoryLevelMarkers(run.level);
   const std::vector<int> maps = DoomTwoMaps(markers);
   if (maps.empty()) {
-    run.levelCode = AskLevel(std::find(markers.begin(), markers.end(), "E4M1") != markers.end());
+    run.levelCode = AskHeldLevel(markers);
   } else {
     LoadCatalogue(run.catalogue, kDoomTwoCatalogue);
     run.levelCode = AskMap(maps);

@@ -13,6 +13,10 @@
 // The episode list and the two prompts; the fourth episode is offered, and
 // accepted at the Zone prompt, only when the game file holds it.
 int16_t AskLevel(bool offerFourthEpisode = false);
+// The episode and level prompt for the levels the file holds: AskLevel's
+// dialogue for a file of every level; else only the zones held are listed,
+// and a level the zone lacks is asked again, with a line naming those it has.
+int16_t AskHeldLevel(const std::vector<std::string>& levelMarkers);
 // MAP01 to MAP32 among the level markers, in order, once each, when the file is
 // of the Doom II kind: maps and no ExMy marker. Empty for any other file.
 std::vector<int> DoomTwoMaps(const std::vector<std::string>& levelMarkers);
