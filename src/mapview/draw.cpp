@@ -5,6 +5,7 @@
 
 #include "mapview/skill_view.h"
 #include "mapview/thing_kinds.h"
+#include "mapview/thing_pictures.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "platform/process.h"
@@ -80,6 +81,7 @@ void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftO
       DrawCross(point.sx, point.sy, view.maxColor);
       return;
     }
+    if (view.pictures != nullptr && DrawThingPicture(*view.pictures, thing, point, view.current.scale)) return;
     const int16_t color = KindColor(KindOfType(static_cast<uint16_t>(thing.type)));
     DrawCross(point.sx, point.sy, color);
     const ScreenPoint facing = FacingPixel(point, static_cast<int16_t>(thing.angle));

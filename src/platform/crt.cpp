@@ -10,6 +10,7 @@ std::deque<char> keys;
 }
 
 void QueueKey(char key) { keys.push_back(key); }
+void PutBackKey(char key) { keys.push_front(key); }
 bool KeysQueued() { return !keys.empty(); }
 void ClearKeyQueue() { keys.clear(); }
 
