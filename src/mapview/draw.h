@@ -11,7 +11,9 @@
 // background colour is drawn dark grey instead, so that no wall is lost.
 int16_t LineColor(uint8_t flagsLow);
 void DrawLevel(LevelFile& level, MapView& view);
-// The crosses of the things shown in the skill view, all but those left out.
+// The crosses of the things shown in the skill view, all but those left out; in
+// the detail view a thing whose picture view.pictures holds, at least 8 pixels
+// wide at the view's scale, is drawn as that picture instead.
 void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftOut = {});
 // The whole picture again in the current view: a cleared frame, the level, the
 // things but those left out; kept as the map layer.
