@@ -56,7 +56,9 @@ TEST(TypeListTest, TypedLettersAndKindsNarrowBothCatalogues) {
     const CatalogueTable catalogue = Delivered(c.catalogue);
     const std::vector<int16_t> left = NarrowedEntries(catalogue, c.query, c.kind, KindOf);
     ASSERT_EQ(left.size(), c.left);
-    if (c.first != nullptr) EXPECT_EQ(catalogue.entries[static_cast<size_t>(left.front())].name, c.first);
+    if (c.first != nullptr) {
+      EXPECT_EQ(catalogue.entries[static_cast<size_t>(left.front())].name, c.first);
+    }
   }
 }
 
