@@ -24,6 +24,7 @@
 #include "platform/testing/script_backend.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
+#include "wad/level_things.h"
 #include "wad/sprites.h"
 #include "wad/wad_file.h"
 
@@ -165,6 +166,16 @@ void BM_RedrawMap12WithPictures(benchmark::State& state) {
   }
   ReportTimes(state, times);
   state.counters["scale"] = View().current.scale;
+  // The things the redraw shows as pictures: on the screen and wide enough.
+  int shown = 0;
+  ForEachThing(Level(), [&](const Thing& thing) {
+    bool mirrored = false;
+    const ThingPicture* picture = PictureOf(pictures, thing.type, thing.angle, mirrored);
+    const ScreenPoint point = ProjectThing(View().current, thing.x, thing.y);
+    shown += picture != nullptr && picture->width / View().current.scale >= kNarrowestPicture && point.sx >= 0 &&
+             point.sx < kScreenWidth && point.sy >= 0 && point.sy < kScreenHeight;
+  });
+  state.counters["pictures"] = shown;
   ResetSystem();
 }
 BENCHMARK(BM_RedrawMap12WithPictures)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
