@@ -29,11 +29,14 @@ std::vector<int> ReadPictureHere(const std::string& lump, int& width, int& heigh
   std::vector<int> pixels(static_cast<size_t>(width * height), -1);
   for (int x = 0; x < width; ++x) {
     const size_t entry = 8 + 4 * static_cast<size_t>(x);
-    size_t post = Byte(lump, entry) | Byte(lump, entry + 1) << 8 | Byte(lump, entry + 2) << 16 | Byte(lump, entry + 3) << 24;
+    size_t post =
+        Byte(lump, entry) | Byte(lump, entry + 1) << 8 | Byte(lump, entry + 2) << 16 | Byte(lump, entry + 3) << 24;
     while (Byte(lump, post) != 0xFF) {
       const uint32_t top = Byte(lump, post), length = Byte(lump, post + 1);
       for (uint32_t k = 0; k < length; ++k) {
-        if (top + k < static_cast<uint32_t>(height)) pixels[(top + k) * width + x] = static_cast<int>(Byte(lump, post + 3 + k));
+        if (top + k >= static_cast<uint32_t>(height)) continue;
+        const size_t at = (top + k) * static_cast<uint32_t>(width) + static_cast<uint32_t>(x);
+        pixels[at] = static_cast<int>(Byte(lump, post + 3 + k));
       }
       post += length + 4;
     }

@@ -98,13 +98,16 @@ ListPlace PlaceOfPosition(int16_t page, int16_t p) {
   return ListPlace{page, kTextX + kColumnStep * (p / kRowsPerColumn), kTextY + kRowStep * (p % kRowsPerColumn)};
 }
 
-// Position p of the page shows entry First() + p + 1. On a page of a longer list a
-// name is cut at the panel's border; a single page draws names whole, as it always did.
+// Position p of the page shows entry EntryAt(p). On a page of a longer list, or
+// of a narrowed one, a name is cut at the panel's border; a single page draws
+// names whole, as it always did.
 void DrawPosition(const NameList& list, int16_t p, int16_t color) {
   if (p < 0) return;
   const ListPlace place = PlaceOfPosition(list.page, p);
   std::string_view name = ListedName(list.catalogue, list.EntryAt(p));
-  if (list.Paged() || list.narrowed != nullptr) name = name.substr(0, static_cast<size_t>((kPanelRight - place.x) / kFontWidth));
+  if (list.Paged() || list.narrowed != nullptr) {
+    name = name.substr(0, static_cast<size_t>((kPanelRight - place.x) / kFontWidth));
+  }
   SetColor(color);
   OutTextXY(place.x, place.y, name);
 }

@@ -23,7 +23,9 @@ void LoadGamePictures(const std::vector<std::string>& files, ThingPictures& pict
 
 TypeListAids TypeListAidsFor(const EditorRun& run) {
   TypeListAids aids;
-  for (int kind = 0; kind < kThingKindCount; ++kind) aids.kindNames.emplace_back(KindName(static_cast<ThingKind>(kind)));
+  for (int kind = 0; kind < kThingKindCount; ++kind) {
+    aids.kindNames.emplace_back(KindName(static_cast<ThingKind>(kind)));
+  }
   aids.kindOf = [](int32_t type) { return static_cast<int>(KindOfType(static_cast<uint16_t>(type))); };
   const ThingPictures* pictures = &run.pictures;
   const int16_t crossColor = run.view.maxColor;

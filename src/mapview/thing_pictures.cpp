@@ -123,7 +123,8 @@ void BuildThingPictures(const SpriteLumps& lumps, ThingPictures& pictures) {
       }
     }
     // A rotation missing from the file shows another one rather than nothing.
-    const auto shown = std::find_if(std::begin(views.picture), std::end(views.picture), [](int32_t p) { return p >= 0; });
+    const auto shown =
+        std::find_if(std::begin(views.picture), std::end(views.picture), [](int32_t p) { return p >= 0; });
     if (shown == std::end(views.picture)) continue;
     const auto at = static_cast<size_t>(shown - std::begin(views.picture));
     for (int r = 0; r < kRotations; ++r) {
@@ -212,7 +213,8 @@ void DrawPictureInBox(const ThingPictures& pictures, int32_t type, int32_t x1, i
     for (int32_t dx = 0; dx < width; ++dx) {
       int32_t sx = std::min(picture->width - 1, dx * denominator / numerator);
       if (mirrored) sx = picture->width - 1 - sx;
-      const uint8_t colour = picture->pixels[static_cast<size_t>(sy) * static_cast<size_t>(picture->width) + static_cast<size_t>(sx)];
+      const size_t at = static_cast<size_t>(sy) * static_cast<size_t>(picture->width) + static_cast<size_t>(sx);
+      const uint8_t colour = picture->pixels[at];
       if (colour != kClearColour) PutPixel(left + dx, top + dy, colour);
     }
   }
