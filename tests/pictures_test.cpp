@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,17 @@ TEST(PicturesTest, HostilePicturesOfTheFuzzCorpusAreRefused) {
     EXPECT_EQ(picture.pixels.empty(), *c.fault != '\0');
   }
   EXPECT_NE(DecodePicture(nullptr, 0, *std::make_unique<DecodedPicture>()), "") << "an empty lump";
+
+  // In a game file: the imp's columns run past its lump and the barrel's lump is
+  // shorter than a header, so neither keeps a picture and both are drawn as crosses.
+  SpriteLumps lumps;
+  ASSERT_EQ(ReadSpriteLumps((kSpriteCorpus / "hostile-in-wad").string(), SpriteFramesWanted(), lumps), "");
+  ThingPictures pictures;
+  BuildThingPictures(lumps, pictures);
+  EXPECT_EQ(pictures.faults.size(), 2u);
+  for (int32_t type : {3001, 2035}) {
+    EXPECT_FALSE(DrawThingPicture(pictures, Thing{1, 0, 0, 270, type, 7}, {320, 240}, 1)) << type;
+  }
 }
 
 TEST(PicturesTest, EachColourGoesToTheNearestOfTheSixteen) {

@@ -195,3 +195,14 @@ TEST_F(TypeListProgramTest, TabStepsThroughTheKindsAndTheBoxShowsThePicture) {
   EXPECT_EQ(TypeChosen("\t\t", 105, 106), 2035);
 }
 }  // namespace
+
+namespace {
+// ESC typed in the list is not the list's: it, and the "9" after it, wait until
+// a name is chosen, and then ESC ends the program with the retype written.
+TEST_F(TypeListProgramTest, EscTypedInTheListActsOnceANameIsChosen) {
+  folder.Write("editor.dat", NamedCatalogue(200));
+  EXPECT_EQ(TypeChosen("name \x1b" "9", 105, 116), NamedType(2)) << "the 9 after ESC did not narrow the list";
+  EXPECT_LT(VirtualNowMs(), 4500u) << "ended by the ESC typed in the list, not by the script's";
+  EXPECT_TRUE(KeysQueued()) << "the 9 still waits";
+}
+}  // namespace
