@@ -4,13 +4,17 @@
 #include <memory>
 
 #include "mapview/draw.h"
+#include "mapview/thing_at_point.h"
+#include "mapview/thing_pictures.h"
 #include "mapview/view.h"
 #include "platform/binfile.h"
 #include "platform/graph.h"
 #include "platform/process.h"
+#include "support/picture_lumps.h"
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "wad/records.h"
+#include "wad/sprites.h"
 #include "wad/wad_file.h"
 
 namespace {
@@ -241,5 +245,72 @@ TEST_F(DrawTest, TheDetailViewColoursEachMarkByKindAndShowsItsFacing) {
         EXPECT_EQ(GetPixel(x + dx, 200 + dy), facing ? 12 : 0) << dx << "," << dy;
       }
     }
+  }
+}
+
+namespace {
+// A 16 by 8 picture of colour index 4 (red in this palette) for the imp, one of 2 by 2 for the barrel.
+ThingPictures ImpAndBarrelPictures() {
+  SpriteLumps lumps;
+  lumps.hasPalette = true;
+  lumps.palette[4][0] = 0xAA;
+  const std::vector<std::vector<PostSpec>> columns(16, {{0, std::vector<uint8_t>(8, 4)}});
+  const std::string imp = PictureLump(16, 8, columns);
+  const std::string barrel = PictureLump(2, 2, {{{0, {4, 4}}}, {{0, {4, 4}}}});
+  const std::string hostile = PictureLump(16, 8, columns).substr(0, 40);  // columns past the lump
+  lumps.lumps["TROOA0"].assign(imp.begin(), imp.end());
+  lumps.lumps["BAR1A0"].assign(barrel.begin(), barrel.end());
+  lumps.lumps["POSSA0"].assign(hostile.begin(), hostile.end());
+  ThingPictures pictures;
+  BuildThingPictures(lumps, pictures);
+  return pictures;
+}
+}  // namespace
+
+// At scale 1 the imp is 16 pixels wide: its picture, centred on its point, with
+// that pixel left clear; at scale 2 it is 8 wide; at scale 3 under 8: the cross.
+// A barrel too narrow, a hostile picture and a type without one keep the cross.
+TEST_F(DrawTest, InTheDetailViewAThingAtLeast8PixelsWideIsItsPicture) {
+  const ThingPictures pictures = ImpAndBarrelPictures();
+  EXPECT_EQ(pictures.faults.size(), 1u);
+  struct Case {
+    const char* what;
+    int16_t type;
+    int16_t scale;
+    int widthDrawn;  // 0: the cross
+  } cases[] = {
+      {"imp at scale 1", 3001, 1, 16}, {"imp at scale 2", 3001, 2, 8}, {"imp at scale 3", 3001, 3, 0},
+      {"barrel", 2035, 1, 0},          {"hostile zombieman", 3004, 1, 0}, {"teleport destination", 14, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetLevelState();
+    ClearDevice();
+    LevelView view{};
+    SelectLevel(view, 11);
+    view.scale = c.scale;
+    const MapPoint at = UnprojectPoint(view, 300, 200);
+    std::vector<ThingSpec> things(4);
+    const ThingSpec thing{static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 0, c.type, 7};
+    things.push_back(thing);
+    OpenLevel(ThingsLump(things), LinedefsLump({{0, 0, 1}}), VertexesLump({PointAt(5, 5)}));
+    View().current = view;
+    View().detail = true;
+    View().pictures = &pictures;
+    const ScreenPoint centre = ProjectThing(View().current, thing.x, thing.y);
+    DrawThings(Level(), View());
+    EXPECT_EQ(GetPixel(centre.sx, centre.sy), 0) << "the centre stays clear for the pointer";
+    EXPECT_EQ(FindThingAt(Level(), View(), centre.sx, centre.sy).thing, 1) << "found at its centre, as before";
+    if (c.widthDrawn == 0) {
+      EXPECT_NE(GetPixel(centre.sx - 1, centre.sy), 0);
+      EXPECT_EQ(GetPixel(centre.sx - 1, centre.sy - 1), 0);
+      continue;
+    }
+    EXPECT_EQ(SetPixels(), c.widthDrawn * c.widthDrawn / 2 - 1);
+    EXPECT_EQ(GetPixel(centre.sx - c.widthDrawn / 2, centre.sy - c.widthDrawn / 4), 4);  // 0xAA0000, red
+    EXPECT_EQ(GetPixel(centre.sx - c.widthDrawn / 2 - 1, centre.sy), 0);
+    EXPECT_EQ(GetPixel(centre.sx + c.widthDrawn / 2 - 1, centre.sy + c.widthDrawn / 4 - 1), 4);
+    EXPECT_EQ(GetPixel(centre.sx + c.widthDrawn / 2, centre.sy), 0);
+    CloseWadIfOpen();
   }
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/picker.h"
+#include "editor/game_pictures.h"
 #include "editor/hover.h"
 #include "editor/labels.h"
 #include "editor/selection.h"
@@ -15,7 +16,8 @@ bool CanChooseType(const EditorRun& run) { return run.catalogue.lastIndex >= 1; 
 
 int16_t ChooseType(EditorRun& run) {
   const PassState& pass = run.session.pass;
-  const int16_t chosen = PickType(run.catalogue, run.pointer, pass.pointerX, pass.pointerY, run.view.maxColor);
+  const int16_t chosen = PickType(run.catalogue, run.pointer, pass.pointerX, pass.pointerY, run.view.maxColor,
+                                  TypeListAidsFor(run));
   MouseWheelSteps(run.pointer);
   return chosen;
 }

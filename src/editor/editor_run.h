@@ -10,6 +10,7 @@
 #include "history/journal.h"
 #include "mapview/map_view.h"
 #include "mapview/skill_view.h"
+#include "mapview/thing_pictures.h"
 #include "pointer/mouse.h"
 #include "wad/records.h"
 #include "wad/thing.h"
@@ -124,6 +125,7 @@ struct EditorRun {
   LevelFile level;
   UndoJournalRecord journal;
   MapView view;
+  ThingPictures pictures;  // the game's, read once; view.pictures points here
   EditSession session;
   int16_t levelCode = 0;  // 0: no level chosen yet
   std::string mapName;

@@ -6,6 +6,8 @@
 
 #include "catalogue/catalogue.h"
 #include "editor/edit_loop.h"
+#include "editor/game_pictures.h"
+#include "editor/play_level.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
 #include "mapview/skill_view.h"
@@ -220,6 +222,8 @@ void StartUp(EditorRun& run) {
   run.mapName = OpenLevel(run.level, run.view, run.levelCode);
   OpenJournal(run.journal, run.level.file);
   if (run.journal.settleBytes >= 0) GiveBackSpace(run.level, run.journal.settleBytes);
+  LoadGamePictures(PictureFiles(run.level, run.mapName, IwadFolders()), run.pictures);
+  run.view.pictures = &run.pictures;
   FillCursorMasks(run.pointer);
   StartGraphics(run);
   DrawLevel(run.level, run.view);

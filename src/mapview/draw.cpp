@@ -5,6 +5,7 @@
 
 #include "mapview/skill_view.h"
 #include "mapview/thing_kinds.h"
+#include "mapview/thing_pictures.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
 #include "platform/process.h"
@@ -84,6 +85,10 @@ void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftO
     }
     if (!view.detail) {
       DrawCross(point.sx, point.sy, view.maxColor);
+      return;
+    }
+    // A selected thing keeps its cross, in the selection's colour, so that the selection shows.
+    if (!isSelected && view.pictures != nullptr && DrawThingPicture(*view.pictures, thing, point, view.current.scale)) {
       return;
     }
     const int16_t color = isSelected ? kSelectedColor : KindColor(KindOfType(static_cast<uint16_t>(thing.type)));

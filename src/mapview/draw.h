@@ -14,7 +14,9 @@ void DrawLevel(LevelFile& level, MapView& view);
 // The colour of the crosses of selected things, in either view.
 constexpr int16_t kSelectedColor = 9;  // light blue
 // The crosses of the things shown in the skill view, all but those left out;
-// the selected ones in their own colour.
+// the selected ones in their own colour. In the detail view a thing not
+// selected whose picture view.pictures holds, at least 8 pixels wide at the
+// view's scale, is drawn as that picture instead.
 void DrawThings(LevelFile& level, const MapView& view, const ThingNumbers& leftOut = {},
                 const ThingNumbers& selected = {});
 // The whole picture again in the current view: a cleared frame, the level, the

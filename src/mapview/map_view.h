@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mapview/skill_view.h"
+#include "mapview/thing_pictures.h"
 #include "mapview/vertex_pass.h"
 #include "mapview/view.h"
 #include "platform/graph.h"
@@ -42,6 +43,8 @@ struct MapView {
   int16_t maxColor = 0;      // the graphics mode's, taken as the level is drawn
   // Marks coloured by kind with a pixel for the facing, and the bottom line.
   bool detail = false;
+  // The game's pictures of the things, drawn in the detail view; none: crosses.
+  const ThingPictures* pictures = nullptr;
   // The map as drawn, lines and marks, without the labels over it: what an
   // erased label puts back.
   uint8_t mapLayer[kScreenHeight][kScreenWidth]{};

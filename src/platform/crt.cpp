@@ -14,6 +14,7 @@ bool ShiftKeyHeld() { return shiftHeld; }
 void SetShiftHeld(bool held) { shiftHeld = held; }
 
 void QueueKey(char key) { keys.push_back(key); }
+void PutBackKey(char key) { keys.push_front(key); }
 bool KeysQueued() { return !keys.empty(); }
 void ClearKeyQueue() {
   keys.clear();

@@ -35,5 +35,7 @@ void SetShiftHeld(bool held);
 
 // The keyboard queue that KeyPressed and ReadKey read.
 void QueueKey(char key);
+// A key read and handed back: the next ReadKey reads it first.
+void PutBackKey(char key);
 bool KeysQueued();  // without a look at the backend
 void ClearKeyQueue();

@@ -16,6 +16,7 @@
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
 #include "mapview/thing_at_point.h"
+#include "mapview/thing_pictures.h"
 #include "mapview/view.h"
 #include "platform/binfile.h"
 #include "platform/console.h"
@@ -23,6 +24,7 @@
 #include "platform/process.h"
 #include "history/journal.h"
 #include "wad/records.h"
+#include "wad/sprites.h"
 #include "wad/wad_file.h"
 #include "support/system_reset.h"
 
@@ -201,5 +203,42 @@ inline InputOutcome RunJournalInput(const uint8_t* data, size_t size) {
     same = a.offset == b.offset && a.before == b.before && a.after == b.after && a.lump == b.lump;
   }
   if (!same) outcome.fault = "the compact journal reads as another history";
+  return outcome;
+}
+
+// The bytes are a game file and, on their own, a picture lump: its sprites and
+// palette read, decoded and drawn at the map's scales and in the list's box,
+// at the screen's corners too. A type without a picture draws nothing (the
+// caller draws its cross); a lump that does not decode keeps no picture.
+inline InputOutcome RunSpritesInput(const uint8_t* data, size_t size) {
+  InputOutcome outcome;
+  DecodedPicture alone;
+  const std::string fault = DecodePicture(data, size, alone);
+  if (fault.empty() != !alone.pixels.empty()) outcome.fault = "a picture kept with a fault, or none without";
+  if (fault.empty() && alone.pixels.size() != static_cast<size_t>(alone.width) * static_cast<size_t>(alone.height)) {
+    outcome.fault = "pixels not width by height";
+  }
+  fuzz_inputs::WriteFile("sprites.wad", data, size);
+  SpriteLumps lumps;
+  ReadSpriteLumps("sprites.wad", SpriteFramesWanted(), lumps);
+  ThingPictures pictures;
+  BuildThingPictures(lumps, pictures);
+  for (const ThingPicture& picture : pictures.pictures) {
+    if (picture.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
+      outcome.fault = "a kept picture's pixels are not width by height";
+    }
+  }
+  const ScreenPoint centres[] = {{320, 240}, {0, 0}, {kScreenWidth - 1, kScreenHeight - 1}, {-5, 700}};
+  for (const auto& [type, views] : pictures.types) {
+    for (int32_t angle : {0, 90, 225, -45}) {
+      for (int16_t scale : {1, 3}) {
+        for (const ScreenPoint& centre : centres) {
+          DrawThingPicture(pictures, Thing{1, 0, 0, angle, type, 7}, centre, scale);
+        }
+      }
+    }
+    DrawPictureInBox(pictures, type, 4, 100, 95, 220, 15);
+  }
+  if (DrawThingPicture(pictures, Thing{1, 0, 0, 0, 14, 7}, {320, 240}, 1)) outcome.fault = "a picture for type 14";
   return outcome;
 }

@@ -91,8 +91,8 @@ def level(row, screen_things, screen_vertices, lines, spare=b""):
             ("VERTEXES", vertexes), ("SEGS", b"\0" * 12)]
 
 
-def wad(lumps, directory_first=False):
-    """A PWAD of the lumps; the directory after the data, or before it."""
+def wad(lumps, directory_first=False, iwad=False):
+    """A PWAD (or IWAD) of the lumps; the directory after the data, or before it."""
     header_bytes, entry_bytes = 12, 16
     directory_bytes = entry_bytes * len(lumps)
     data_start = header_bytes + (directory_bytes if directory_first else 0)
@@ -102,7 +102,7 @@ def wad(lumps, directory_first=False):
         data += body
         at += len(body)
     directory_offset = header_bytes if directory_first else data_start + len(data)
-    header = b"PWAD" + struct.pack("<ii", len(lumps), directory_offset)
+    header = (b"IWAD" if iwad else b"PWAD") + struct.pack("<ii", len(lumps), directory_offset)
     directory = b"".join(entries)
     return header + (directory + data if directory_first else data + directory)
 
@@ -162,8 +162,46 @@ def journal_seeds():
     }
 
 
+def picture(width, height, columns, left=0, top=0, offsets=None):
+    """A lump of the picture format: the header, a column table and the columns'
+    posts, each column a list of (top row, pixels) ending in 0xFF."""
+    table_end = 8 + 4 * width
+    body = b""
+    starts = []
+    for posts in columns:
+        starts.append(table_end + len(body))
+        for row, pixels in posts:
+            body += bytes([row, len(pixels), 0]) + bytes(pixels) + b"\0"
+        body += b"\xff"
+    if offsets is not None:
+        starts = offsets
+    return struct.pack("<hhhh", width, height, left, top) + b"".join(struct.pack("<I", s) for s in starts) + body
+
+
+def sprite_wad(lumps):
+    """A small IWAD: a palette of greys, then the sprite lumps between S_START and S_END."""
+    palette = b"".join(bytes([i, i, i]) for i in range(256))
+    return wad([("PLAYPAL", palette), ("S_START", b"")] + lumps + [("S_END", b"")], iwad=True)
+
+
+def sprites_seeds():
+    whole = picture(3, 4, [[(0, [1, 2, 3, 4])], [(1, [200, 201])], [(0, [255]), (3, [128])]])
+    return {
+        "whole-picture": whole,
+        "sprite-wad": sprite_wad([("TROOA1", whole), ("TROOA2A8", whole), ("BAR1A0", whole)]),
+        "column-past-lump": picture(2, 2, [[(0, [1, 2])], [(0, [3, 4])]], offsets=[16, 4000]),
+        "offset-out-of-range": picture(1, 1, [[(0, [1])]], offsets=[0xFFFFFFF0]),
+        "zero-size": picture(0, 0, []),
+        "huge-size": struct.pack("<hhhh", 32000, 32000, 0, 0) + b"\0" * 64,
+        "post-past-lump": picture(1, 8, [[(0, [1] * 8)]])[:-6],
+        "post-below-bottom": picture(1, 2, [[(1, [9, 9, 9, 9])]]),
+        "hostile-in-wad": sprite_wad([("TROOA1", picture(2, 2, [[], []], offsets=[12, 99999])), ("BAR1A0", b"\x05")]),
+    }
+
+
 def main():
-    for target, seeds in (("catalogue", catalogue_seeds()), ("wad", wad_seeds()), ("journal", journal_seeds())):
+    for target, seeds in (("catalogue", catalogue_seeds()), ("wad", wad_seeds()), ("journal", journal_seeds()),
+                          ("sprites", sprites_seeds())):
         folder = HERE / "corpus" / target
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
