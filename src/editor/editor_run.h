@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue.h"
+#include "check/level_check.h"
 #include "history/journal.h"
 #include "mapview/map_view.h"
 #include "pointer/mouse.h"
@@ -80,6 +82,14 @@ struct ClipboardState {
   Thing thing;
 };
 
+// The check's problems, while n and N step through them instead of a find:
+// found on the things of this version of the lump, and found again on another.
+struct CheckState {
+  bool stepping;
+  uint64_t version;
+  std::vector<CheckProblem> problems;
+};
+
 // The edit session: one record per capability of the loop.
 struct EditSession {
   PassState pass{};
@@ -88,6 +98,7 @@ struct EditSession {
   FindState find{};
   StackState stack{};
   ClipboardState clipboard{};
+  CheckState check{};
   // The detail view's bottom line, as shown (empty when the view is off).
   std::string bottomLabel;
 };
