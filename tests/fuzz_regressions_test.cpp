@@ -49,3 +49,5 @@ TEST(FuzzRegressions, CatalogueInputsEndInOrder) { ReplayAll("catalogue", RunCat
 TEST(FuzzRegressions, WadInputsEndInOrderAndLeaveTheFileAsItWas) { ReplayAll("wad", RunWadInput); }
 
 TEST(FuzzRegressions, JournalInputsReadAsAHistoryThatRoundTrips) { ReplayAll("journal", RunJournalInput); }
+
+TEST(FuzzRegressions, CheckInputsNameOnlyWhatTheLevelHoldsAndLeaveTheFile) { ReplayAll("check", RunCheckInput); }

@@ -100,8 +100,15 @@ def check_freedoom(work):
 
 
 def check_hostile(work):
+    # The other targets' inputs are no game files (the wad target's begin with five bytes of their own);
+    # the check's own are whole game files, which must end in order too.
     corpus = os.path.join(SOURCE, "tests", "fuzz", "corpus")
-    inputs = sorted(os.path.join(folder, name) for folder, _, names in os.walk(corpus) for name in names)
+    inputs = sorted(os.path.join(corpus, target, name) for target in ("catalogue", "wad", "journal")
+                    for name in os.listdir(os.path.join(corpus, target)))
+    for name in sorted(os.listdir(os.path.join(corpus, "check"))):
+        result = run([os.path.join(corpus, "check", name)])
+        if result.returncode not in (0, 1):
+            fail(f"check seed {name}: exit {result.returncode}:\n{result.stderr}")
     if not inputs:
         fail("no fuzz corpus")
     for path in inputs + [work, os.path.join(work, "missing.wad")]:
