@@ -128,7 +128,7 @@ TEST_F(CheckWindowTest, TheLaterPortsKeysSwitchTheirBitsAndTheLabelShowsThem) {
   }
 }
 
-TEST(CheckPanel, CountsComeFirstThenEachKindThenTheLevelsOwnProblems) {
+TEST(CheckPanel, CountsComeFirstThenEachKindThenTheLevelsOwnProblemsThenTheTypes) {
   LevelCheck check;
   check.counts.monsters[0][0] = 17;
   check.counts.items[2][2] = 5;
@@ -140,7 +140,9 @@ TEST(CheckPanel, CountsComeFirstThenEachKindThenTheLevelsOwnProblems) {
   start.rule = CheckRule::NoPlayerOneStart;
   start.severity = Severity::Error;
   check.problems = {start, stuck, stuck};
-  EXPECT_EQ(CheckPanelLines(check), (std::vector<std::string>{
+  check.counts.types = {{3001, 17}, {2011, 5}};
+  const auto name = [](int32_t type) { return type == 3001 ? std::string("Imp") : std::string("Stimpack"); };
+  EXPECT_EQ(CheckPanelLines(check, name), (std::vector<std::string>{
                                         "                    single    co-op  deathmatch",
                                         "monsters skill 1-2        17        0           0",
                                         "monsters skill 3           0        0           0",
@@ -152,6 +154,8 @@ TEST(CheckPanel, CountsComeFirstThenEachKindThenTheLevelsOwnProblems) {
                                         "1 errors, 2 warnings, 0 notes",
                                         "  2 stuck in a wall (warning)",
                                         "  error: no player 1 start",
+                                        "",
+                                        "Stimpack 5, Imp 17",
                                     }));
 }
 }  // namespace

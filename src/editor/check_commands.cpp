@@ -1,6 +1,7 @@
 // c: the check of the level, its panel, and the problems n and N then step through.
 #include <algorithm>
 
+#include "catalogue/catalogue.h"
 #include "editor/check_panel.h"
 #include "editor/check_steps.h"
 #include "editor/commands.h"
@@ -72,7 +73,7 @@ void CheckLevelCommand(EditorRun& run) {
     return;
   }
   ShowCheckPanel(run.pointer, "Check of " + run.mapName + " - any key or click closes, then n and N step",
-                 CheckPanelLines(check));
+                 CheckPanelLines(check, [&](int32_t type) { return CatalogueNameOfType(run.catalogue, type); }));
   CheckState& state = run.session.check;
   state.stepping = true;
   state.problems = check.problems;

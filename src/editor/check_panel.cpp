@@ -40,7 +40,7 @@ std::string CountRow(const char* what, int group, const int32_t (&counts)[kModeC
 }
 }  // namespace
 
-std::vector<std::string> CheckPanelLines(const LevelCheck& check) {
+std::vector<std::string> CheckPanelLines(const LevelCheck& check, const TypeNamer& name) {
   std::vector<std::string> lines = {"                    single    co-op  deathmatch"};
   for (int group = 0; group < kSkillGroups; ++group) lines.push_back(CountRow("monsters", group, check.counts.monsters[group]));
   for (int group = 0; group < kSkillGroups; ++group) lines.push_back(CountRow("items", group, check.counts.items[group]));
@@ -62,6 +62,17 @@ std::vector<std::string> CheckPanelLines(const LevelCheck& check) {
     if (!p.detail.empty()) line += ": " + p.detail;
     lines.push_back(line);
   }
+  lines.push_back("");
+  std::string types;
+  for (const auto& [type, count] : check.counts.types) {
+    std::string entry = name(type) + " " + std::to_string(count);
+    if (!types.empty() && types.size() + 2 + entry.size() > static_cast<size_t>(kColumns)) {
+      lines.push_back(types + ",");
+      types.clear();
+    }
+    types += (types.empty() ? "" : ", ") + entry;
+  }
+  if (!types.empty()) lines.push_back(types);
   return lines;
 }
 
