@@ -143,7 +143,7 @@ TEST(CheckPanel, CountsComeFirstThenEachKindThenTheLevelsOwnProblemsThenTheTypes
   check.counts.types = {{3001, 17}, {2011, 5}};
   const auto name = [](int32_t type) { return type == 3001 ? std::string("Imp") : std::string("Stimpack"); };
   EXPECT_EQ(CheckPanelLines(check, name), (std::vector<std::string>{
-                                        "                    single    co-op  deathmatch",
+                                        "                      single    co-op  deathmatch",
                                         "monsters skill 1-2        17        0           0",
                                         "monsters skill 3           0        0           0",
                                         "monsters skill 4-5         0        0           0",

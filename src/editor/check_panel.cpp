@@ -41,7 +41,9 @@ std::string CountRow(const char* what, int group, const int32_t (&counts)[kModeC
 }  // namespace
 
 std::vector<std::string> CheckPanelLines(const LevelCheck& check, const TypeNamer& name) {
-  std::vector<std::string> lines = {"                    single    co-op  deathmatch"};
+  char header[80];
+  std::snprintf(header, sizeof header, "%-19s %8s %8s %11s", "", "single", "co-op", "deathmatch");
+  std::vector<std::string> lines = {header};
   for (int group = 0; group < kSkillGroups; ++group) lines.push_back(CountRow("monsters", group, check.counts.monsters[group]));
   for (int group = 0; group < kSkillGroups; ++group) lines.push_back(CountRow("items", group, check.counts.items[group]));
   lines.push_back("");
