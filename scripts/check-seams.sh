@@ -21,7 +21,7 @@ fi
 
 # Layers, lowest first. A folder includes its own headers and those of lower
 # layers only; folders of one layer do not include each other. main.cpp is above all.
-declare -A layer=([platform]=0 [format]=1 [pointer]=1 [history]=2 [wad]=3 [mapview]=4 [catalogue]=4 [editor]=5)
+declare -A layer=([platform]=0 [format]=1 [pointer]=1 [history]=2 [wad]=3 [mapview]=4 [catalogue]=4 [check]=4 [editor]=5)
 while IFS= read -r file; do
   relative="${file#"$root/src/"}"
   [[ "$relative" == */* ]] || continue
@@ -75,7 +75,7 @@ while IFS= read -r hit; do
   echo "src/${hit#"$root/src/"}: a thing's bytes above src/wad (use the decoded Thing and ForEachThing)" >&2
   failed=1
 done < <(grep -rnE '\bThingRecord\b|\bReadThing(sBefore)?\b|\.(x|y|angle|type|flags)(Low|High)\b' \
-           "$root/src/mapview" "$root/src/catalogue" "$root/src/editor" "$root/src/pointer" 2>/dev/null \
+           "$root/src/mapview" "$root/src/catalogue" "$root/src/check" "$root/src/editor" "$root/src/pointer" 2>/dev/null \
          | grep -vE 'VertexRecord|\bv\.(x|y)(Low|High)')
 
 # State kept at file level: every variable defined outside a function, class or

@@ -51,3 +51,4 @@ TEST(FuzzRegressions, WadInputsEndInOrderAndLeaveTheFileAsItWas) { ReplayAll("wa
 TEST(FuzzRegressions, JournalInputsReadAsAHistoryThatRoundTrips) { ReplayAll("journal", RunJournalInput); }
 
 TEST(FuzzRegressions, SpriteInputsDecodeOrDrawTheCross) { ReplayAll("sprites", RunSpritesInput); }
+TEST(FuzzRegressions, CheckInputsNameOnlyWhatTheLevelHoldsAndLeaveTheFile) { ReplayAll("check", RunCheckInput); }

@@ -15,6 +15,9 @@ void SwitchSkillMediumCommand(EditorRun& run);
 void SwitchSkillsHardCommand(EditorRun& run);
 void SwitchAmbushCommand(EditorRun& run);
 void SwitchMultiplayerOnlyCommand(EditorRun& run);
+void SwitchNotDeathmatchCommand(EditorRun& run);
+void SwitchNotCoopCommand(EditorRun& run);
+void SwitchFriendlyCommand(EditorRun& run);
 // view_commands.cpp
 void ZoomInCommand(EditorRun& run);
 void ZoomOutCommand(EditorRun& run);
@@ -43,6 +46,8 @@ void NextLevelCommand(EditorRun& run);
 void PreviousLevelCommand(EditorRun& run);
 void LevelListCommand(EditorRun& run);
 void OpenOfferedLevelCommand(EditorRun& run);
+// check_commands.cpp
+void CheckLevelCommand(EditorRun& run);
 // edit_loop.cpp
 [[noreturn]] void QuitCommand(EditorRun& run);
 void PlayLevelCommand(EditorRun& run);

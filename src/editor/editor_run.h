@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "check/level_check.h"
 #include "history/journal.h"
 #include "mapview/map_view.h"
 #include "mapview/skill_view.h"
@@ -104,6 +105,14 @@ struct SelectionState {
   std::vector<Thing> copied;
 };
 
+// The check's problems, while n and N step through them instead of a find:
+// found on the things of this version of the lump, and found again on another.
+struct CheckState {
+  bool stepping;
+  uint64_t version;
+  std::vector<CheckProblem> problems;
+};
+
 // The edit session: one record per capability of the loop.
 struct EditSession {
   PassState pass{};
@@ -115,6 +124,7 @@ struct EditSession {
   SelectionState selection{};
   // The level an undo or a redo is on, offered by its notice: Enter opens it (0: none).
   int16_t offeredLevel = 0;
+  CheckState check{};
   // The detail view's bottom line, as shown (empty when the view is off).
   std::string bottomLabel;
 };

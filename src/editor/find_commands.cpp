@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "editor/carry.h"
+#include "editor/check_steps.h"
 #include "editor/commands.h"
 #include "editor/hover.h"
 #include "editor/view_commands.h"
@@ -15,6 +16,7 @@
 namespace {
 // The things find steps through, in record order: those of the type chosen, or every thing, in the skill view.
 std::vector<Thing> FindList(EditorRun& run) {
+  if (run.session.check.stepping) return ThingsWithProblems(run);
   const FindState& find = run.session.find;
   std::vector<Thing> found;
   ForEachThing(run.level, [&](const Thing& thing) {
@@ -32,7 +34,9 @@ void GoToFound(EditorRun& run, bool forward) {
   FindState& find = run.session.find;
   const std::vector<Thing> found = FindList(run);
   if (found.empty()) {
-    const std::string what = find.chosen ? CatalogueNameOfType(run.catalogue, find.type) : "thing";
+    const std::string what = run.session.check.stepping ? "problem"
+                             : find.chosen                ? CatalogueNameOfType(run.catalogue, find.type)
+                                                          : "thing";
     ShowNotice(run, "no " + what + " on this level");
     return;
   }
@@ -66,6 +70,7 @@ void GoToFound(EditorRun& run, bool forward) {
 void FindTypeCommand(EditorRun& run) {
   if (!CanChooseType(run)) return;
   FindState& find = run.session.find;
+  run.session.check.stepping = false;
   const CatalogueEntry& entry = run.catalogue.entries[ChooseType(run)];
   find.chosen = true;
   find.type = CatalogueTypeOf(entry);

@@ -1,6 +1,7 @@
 #include "editor/hover.h"
 
 #include "catalogue/catalogue.h"
+#include "editor/check_steps.h"
 #include "editor/labels.h"
 #include "editor/selection.h"
 #include "platform/crt.h"
@@ -72,6 +73,7 @@ bool NoticeHolds(const EditorRun& run, const StackHit& hit) {
 
 void UpdateHover(EditorRun& run) {
   HoverState& hover = run.session.hover;
+  RefreshCheck(run);  // an edit made while the check's problems are stepped through
   const StackHit hit = ThingAtPointer(run);
   if (hover.noticeShown) {
     if (NoticeHolds(run, hit)) return;
@@ -94,6 +96,7 @@ void UpdateHover(EditorRun& run) {
   if (stepping) run.session.stack.position = hit.position;
   if (stepping || FoundAtPointer(run)) {
     name.append(" ").append(std::to_string(hit.position)).append("/").append(std::to_string(hit.count));
+    if (!stepping) name += ProblemWordsOf(run, hit.thing);
   }
   // A reserved record is named, but stays as the file holds it.
   ChangeHoverLabel(run, name, LabelOfThing(name, hit.record) + (hit.fixed ? " fixed" : ""));

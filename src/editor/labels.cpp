@@ -7,6 +7,7 @@
 #include "platform/graph.h"
 #include "pointer/mouse.h"
 #include "wad/records.h"
+#include "wad/thing_flags.h"
 
 const std::string kNoPlayerStart = "no player 1 start";
 
@@ -20,6 +21,9 @@ std::string ThingLabel(const std::string& name, int32_t angle, int32_t flags) {
   if (label.size() == before) label += '-';
   if (flags & kAmbush) label += " A";
   if (flags & kMultiplayerOnly) label += " M";
+  if (flags & kNotDeathmatch) label += " noDM";
+  if (flags & kNotCoop) label += " noCoop";
+  if (flags & kFriendly) label += " friend";
   return label;
 }
 

@@ -8,7 +8,8 @@
 #include "editor/editor_run.h"
 
 // A thing's name and properties as the labels show them: "Imp 90 123 A M"
-// (angle, the skill keys whose bits are on or "-", ambush, multiplayer-only).
+// (angle, the skill keys whose bits are on or "-", ambush, multiplayer-only),
+// then the later ports' bits as stored, when set: "noDM", "noCoop", "friend".
 std::string ThingLabel(const std::string& name, int32_t angle, int32_t flags);
 
 extern const std::string kNoPlayerStart;

@@ -2,6 +2,7 @@
 #include "editor/carry.h"
 #include "editor/commands.h"
 #include "wad/records.h"
+#include "wad/thing_flags.h"
 
 void TurnCounterClockwiseCommand(EditorRun& run) { EditProperty(run, 1, 0); }
 void TurnClockwiseCommand(EditorRun& run) { EditProperty(run, -1, 0); }
@@ -10,3 +11,6 @@ void SwitchSkillMediumCommand(EditorRun& run) { EditProperty(run, 0, kSkillMediu
 void SwitchSkillsHardCommand(EditorRun& run) { EditProperty(run, 0, kSkillsHard); }
 void SwitchAmbushCommand(EditorRun& run) { EditProperty(run, 0, kAmbush); }
 void SwitchMultiplayerOnlyCommand(EditorRun& run) { EditProperty(run, 0, kMultiplayerOnly); }
+void SwitchNotDeathmatchCommand(EditorRun& run) { EditProperty(run, 0, kNotDeathmatch); }
+void SwitchNotCoopCommand(EditorRun& run) { EditProperty(run, 0, kNotCoop); }
+void SwitchFriendlyCommand(EditorRun& run) { EditProperty(run, 0, kFriendly); }

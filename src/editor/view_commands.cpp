@@ -5,6 +5,7 @@
 #include "editor/startup.h"
 #include "mapview/skill_view.h"
 #include "platform/graph.h"
+#include "wad/thing_flags.h"
 
 void ShowView(EditorRun& run, const LevelView& view) {
   const LevelView& current = run.view.current;
@@ -32,6 +33,15 @@ void Zoom(EditorRun& run, int32_t steps) {
   ShowView(run, view);
 }
 
+std::string PortFlagWords(int32_t flags) {
+  std::string words;
+  const int32_t honoured = PortFlagsOf(flags);
+  if (honoured & kNotDeathmatch) words += "  noDM";
+  if (honoured & kNotCoop) words += "  noCoop";
+  if (honoured & kFriendly) words += "  friend";
+  return words;
+}
+
 void UpdateBottomLine(EditorRun& run) {
   EditSession& session = run.session;
   std::string text;
@@ -40,6 +50,7 @@ void UpdateBottomLine(EditorRun& run) {
     const std::string skill = SkillViewName(run.view.skill);
     text = "x " + std::to_string(at.x) + "  y " + std::to_string(at.y) + "  scale " +
            std::to_string(run.view.current.scale) + "  " + (skill.empty() ? "every thing" : skill);
+    text += PortFlagWords(session.hover.thing == -1 ? 0 : session.hover.record.flags);
   }
   if (text == session.bottomLabel) return;
   const int16_t color = GetColor();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "editor/editor_run.h"
 #include "mapview/view.h"
@@ -11,5 +12,8 @@
 void ShowView(EditorRun& run, const LevelView& view);
 // Steps of the zoom, in (negative) or out, about the pointer.
 void Zoom(EditorRun& run, int32_t steps);
-// The detail view's bottom line: the pointer's map position, the scale and the skill view.
+// The detail view's bottom line: the pointer's map position, the scale and the
+// skill view, then the later ports' bits of the thing named, as those ports honour them.
 void UpdateBottomLine(EditorRun& run);
+// "  noDM  friend": the honoured bits of these flags, "" for none.
+std::string PortFlagWords(int32_t flags);

@@ -1,6 +1,7 @@
 #include "mapview/skill_view.h"
 
 #include "wad/records.h"
+#include "wad/thing_flags.h"
 
 
 SkillView NextSkillView(SkillView view) {
@@ -33,7 +34,8 @@ bool ShownInSkillView(const Thing& thing, SkillView view) {
     case SkillView::Skill12: return singlePlayer && (flags & kSkillsEasy) != 0;
     case SkillView::Skill3: return singlePlayer && (flags & kSkillMedium) != 0;
     case SkillView::Skill45: return singlePlayer && (flags & kSkillsHard) != 0;
-    case SkillView::MultiplayerOnly: return !singlePlayer;
+    // Kept out of co-op and deathmatch by the later ports' bits, it is in no game of this view.
+    case SkillView::MultiplayerOnly: return !singlePlayer && (ModesOfFlags(flags) & (kCoop | kDeathmatch)) != 0;
   }
   return true;
 }

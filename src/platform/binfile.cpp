@@ -73,13 +73,20 @@ bool InWindow(const BinaryFile& file, int64_t at) {
 }
 }  // namespace
 
-int FileOpenReadWrite(BinaryFile& file, const std::string& name) {
-  int handle = open(name.c_str(), O_RDWR | O_CLOEXEC);
+namespace {
+int OpenRegularFile(BinaryFile& file, const std::string& name, int mode) {
+  // Not blocking: a read-only open of a named pipe would wait for a writer.
+  int handle = open(name.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
   if (handle < 0) return errno;
   struct stat info {};
   if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(handle);
     return EISDIR;
+  }
+  if (const int flags = fcntl(handle, F_GETFL); flags < 0 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    close(handle);
+    return error;
   }
   file = BinaryFile{};
   file.handle = handle;
@@ -88,6 +95,10 @@ int FileOpenReadWrite(BinaryFile& file, const std::string& name) {
   file.inode = info.st_ino;
   return 0;
 }
+}  // namespace
+
+int FileOpenReadWrite(BinaryFile& file, const std::string& name) { return OpenRegularFile(file, name, O_RDWR); }
+int FileOpenReadOnly(BinaryFile& file, const std::string& name) { return OpenRegularFile(file, name, O_RDONLY); }
 
 int FileSeek(BinaryFile& file, int32_t position, int32_t passBytes) {
   if (file.handle < 0) return EBADF;

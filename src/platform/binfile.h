@@ -41,6 +41,8 @@ struct BinaryFile {
 
 // Opens an existing file for reading and writing; a file we may not write fails.
 int FileOpenReadWrite(BinaryFile& file, const std::string& name);
+// Opens an existing file for reading only: every write to it fails.
+int FileOpenReadOnly(BinaryFile& file, const std::string& name);
 // A negative position is refused (EINVAL); a position past the end is allowed.
 // passBytes: how many bytes the reads after the seek take, so that one system
 // call brings them in (0: a small window). Bytes written and not yet flushed

@@ -1,6 +1,6 @@
 """The keys list and find in a real window on a copy of freedoom1.wad E1M6: ?
 (Shift with /), F1 and h show the list, a key or a click puts the screen back; N (Shift
-with n) and n move the pointer to the last and the first thing."""
+with n) and n move the pointer to the last and the first record."""
 
 import sys
 import time
@@ -51,8 +51,9 @@ def main(program, root):
             harness.wait_until(lambda: session.screen() == before, 10, "the screen as it was after " + key)
         session.key("N")
         session.wait_for_pointer_at(*harness.project(view, things[-1]["x"], things[-1]["y"]), "the pointer on the last thing")
+        # Round to the first record: find reaches the four fixed records too.
         session.key("n")
-        session.wait_for_pointer_at(*harness.project(view, things[4]["x"], things[4]["y"]), "the pointer on the first thing")
+        session.wait_for_pointer_at(*harness.project(view, things[0]["x"], things[0]["y"]), "the pointer on the first thing")
         session.escape_unchanged()
     finally:
         session.close()

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "check/level_check.h"
 #include "mapview/draw.h"
 #include "mapview/fit_view.h"
 #include "mapview/thing_at_point.h"
@@ -23,6 +24,7 @@
 #include "platform/graph.h"
 #include "platform/process.h"
 #include "history/journal.h"
+#include "wad/level_lumps.h"
 #include "wad/records.h"
 #include "wad/sprites.h"
 #include "wad/wad_file.h"
@@ -240,5 +242,33 @@ inline InputOutcome RunSpritesInput(const uint8_t* data, size_t size) {
     DrawPictureInBox(pictures, type, 4, 100, 95, 220, 15);
   }
   if (DrawThingPicture(pictures, Thing{1, 0, 0, 0, 14, 7}, {320, 240}, 1)) outcome.fault = "a picture for type 14";
+  return outcome;
+}
+
+// The bytes are a whole game file; the check reads every level of it for
+// reading only and must name only records and lines the level holds.
+inline InputOutcome RunCheckInput(const uint8_t* data, size_t size) {
+  InputOutcome outcome;
+  fuzz_inputs::WriteFile("check.wad", data, size);
+  BinaryFile file;
+  if (FileOpenReadOnly(file, "check.wad") != 0) return outcome;
+  WadDirectory directory;
+  if (ReadWadDirectory(file, directory).empty()) {
+    for (const size_t entry : LevelMarkerEntries(directory)) {
+      LevelData level;
+      if (!ReadLevelData(file, directory, entry, level).empty()) continue;
+      const LevelCheck check = CheckLevel(level, level.marker.starts_with("MAP"));
+      for (const CheckProblem& p : check.problems) {
+        const bool recordOk = !p.ofThing || (p.record >= 0 && static_cast<size_t>(p.record) < level.things.size());
+        const bool otherOk = p.otherRecord < static_cast<int32_t>(level.things.size());
+        const bool lineOk = p.line < static_cast<int32_t>(level.lines.size());
+        if (!recordOk || !otherOk || !lineOk) outcome.fault = "a problem names what the level does not hold";
+      }
+    }
+  }
+  FileClose(file);
+  if (fuzz_inputs::ReadFile("check.wad") != std::string(reinterpret_cast<const char*>(data), size)) {
+    outcome.fault = "the check changed the file";
+  }
   return outcome;
 }

@@ -196,12 +196,40 @@ def sprites_seeds():
         "post-past-lump": picture(1, 8, [[(0, [1] * 8)]])[:-6],
         "post-below-bottom": picture(1, 2, [[(1, [9, 9, 9, 9])]]),
         "hostile-in-wad": sprite_wad([("TROOA1", picture(2, 2, [[], []], offsets=[12, 99999])), ("BAR1A0", b"\x05")]),
+
+
+def sided_level(marker, things, vertices, lines, sides=(0,), sectors=1, spare=b""):
+    """A level the check reads whole: each line (start, end, flags, right, left), each side its sector."""
+    return [(marker, b""), ("THINGS", b"".join(thing(*t) for t in things) + spare),
+            ("LINEDEFS", b"".join(struct.pack("<HHHhhHH", a, b, f, 0, 0, r, l) for a, b, f, r, l in lines) + spare),
+            ("SIDEDEFS", b"".join(bytes(28) + struct.pack("<H", sector) for sector in sides)),
+            ("VERTEXES", b"".join(vertex(x, y) for x, y in vertices) + spare), ("SEGS", b""), ("SSECTORS", b""),
+            ("NODES", b""), ("SECTORS", bytes(26 * sectors))]
+
+
+def check_seeds():
+    """Whole game files for the check: a room of one sector and things that trip its rules."""
+    room = [(0, 0), (0, 512), (512, 512), (512, 0), (256, 200), (256, 300)]
+    walls = [(0, 1, 0, 0, 0xFFFF), (1, 2, 0, 0, 0xFFFF), (2, 3, 0, 0, 0xFFFF), (3, 0, 0, 0, 0xFFFF)]
+    starts = [(60 * p, 60, 90, p) for p in (1, 2, 3, 4)] + [(60 * i, 450, 270, 11) for i in (1, 2, 3, 4)]
+    trips = [(10, 256, 0, 3001), (600, 256, 0, 2011), (300, 300, 0, 2035), (310, 300, 0, 2035),
+             (256, 256, 30, 3001, 2), (256, 256, 0, 3001, 0x67), (200, 200, 0, 9999)]
+    inner = walls + [(4, 5, 2, 0, 0)]
+    return {
+        "room": wad(sided_level("E1M1", starts, room, walls)),
+        "room-problems": wad(sided_level("E1M1", starts + trips, room, inner)),
+        "doom2-thing-in-doom": wad(sided_level("E1M1", [(100, 100, 0, 68)] + starts, room, walls)),
+        "two-maps": wad(sided_level("MAP01", starts + trips, room, inner) + sided_level("MAP02", starts[1:], room, walls)),
+        "bad-indices": wad(sided_level("E1M1", starts, room, walls + [(0, 99, 0, 0, 0xFFFF), (1, 2, 0, 7, 0)], sides=(0, 3))),
+        "ragged": wad(sided_level("E1M1", starts + trips, room, inner, spare=b"\x05" * 5)),
+        "no-sectors": wad(sided_level("E1M1", starts, room, walls, sectors=0)),
     }
 
 
 def main():
     for target, seeds in (("catalogue", catalogue_seeds()), ("wad", wad_seeds()), ("journal", journal_seeds()),
-                          ("sprites", sprites_seeds())):
+                          ("sprites", sprites_seeds()),
+                          ("check", check_seeds())):
         folder = HERE / "corpus" / target
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)

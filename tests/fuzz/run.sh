@@ -20,9 +20,9 @@ export TMPDIR="$work"
 
 # Bounded inputs keep a run fast: a header count far beyond the file lets the
 # directory walk go on to the end of the file.
-declare -A maxBytes=([catalogue]=16384 [wad]=8192 [journal]=4096 [sprites]=8192)
+declare -A maxBytes=([catalogue]=16384 [wad]=8192 [journal]=4096 [sprites]=8192 [check]=8192)
 failed=0
-for target in catalogue wad journal sprites; do
+for target in catalogue wad journal sprites check; do
   binary="$build/tests/fuzz/${target}_fuzz"
   if [[ ! -x "$binary" ]]; then
     echo "fuzz $target: $binary not built" >&2

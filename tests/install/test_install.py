@@ -16,9 +16,11 @@ FREEDOOM = "/usr/share/games/doom/freedoom1.wad"
 # Everything an install holds, relative to its prefix: nothing else may appear.
 EXPECTED_FILES = {
     "bin/quillmap": 0o755,
+    "bin/quillmap-check": 0o755,
     "share/quillmap/EDITOR.DAT": 0o644,
     "share/quillmap/EDITOR2.DAT": 0o644,
     "share/man/man1/quillmap.1.gz": 0o644,
+    "share/man/man1/quillmap-check.1.gz": 0o644,
     "share/doc/quillmap/README": 0o644,
     "share/doc/quillmap/copyright": 0o644,
     "share/doc/quillmap/changelog.Debian.gz": 0o644,
@@ -81,6 +83,29 @@ def check_manual_page(page):
     for wanted in ("QUILLMAP(1)", "QUILLMAP_SCALE", "QUILLMAP_WAD", "F9", "EXIT STATUS", "/usr/share/quillmap/EDITOR.DAT"):
         if wanted not in result.stdout:
             fail(f"the rendered page lacks {wanted!r}")
+
+
+def check_check_page(page):
+    environment = dict(os.environ, MANWIDTH="80")
+    result = run(["man", "--warnings", "-l", page], env=environment)
+    if result.stderr.strip():
+        fail("man warns about the check's page:\n" + result.stderr)
+    for wanted in ("QUILLMAP-CHECK(1)", "EXIT STATUS", "stuck-in-wall", "summary errors="):
+        if wanted not in result.stdout:
+            fail(f"the check's rendered page lacks {wanted!r}")
+
+
+def check_check_program(program, work, environment):
+    """The installed check on a copy of Freedoom's E1M1, with no display: the report and the catalogue's names."""
+    folder, before = game_folder(work, "check-game")
+    result = subprocess.run([program, "doom.wad", "E1M1"], cwd=folder, stdin=subprocess.DEVNULL, env=environment,
+                            capture_output=True, text=True, timeout=60)
+    if result.returncode not in (0, 1) or result.stderr or not result.stdout.rstrip().split("\n")[-1].startswith("E1M1 summary "):
+        fail(f"the installed check ended with {result.returncode}:\n{result.stdout}{result.stderr}")
+    if 'name="Imp"' not in result.stdout:
+        fail("the installed check does not name the types from the installed catalogue:\n" + result.stdout)
+    if wad_hash(folder) != before:
+        fail("the installed check changed doom.wad")
 
 
 def package_version(build):
@@ -215,6 +240,7 @@ def check_unpacked_package(deb, work):
         fail(f"without a display the program ended with {result.returncode}:\n{result.stdout}\nstderr: {result.stderr}")
     if wad_hash(folder) != before:
         fail("a run of the unpacked package changed doom.wad")
+    check_check_program(os.path.join(root, "usr/bin/quillmap-check"), work, no_display)
 
 def check_usage_screen(prefix, work, version):
     folder, before = game_folder(work, "game")
@@ -240,8 +266,9 @@ def main():
         prefix = os.path.join(work, "prefix")
         run(["cmake", "--install", build, "--prefix", prefix, "--strip"])
         check_file_list(files_under(prefix), "the install")
-        if "not stripped" in run(["file", os.path.join(prefix, "bin/quillmap")]).stdout:
-            fail("cmake --install --strip left the program unstripped")
+        for program in ("quillmap", "quillmap-check"):
+            if "not stripped" in run(["file", os.path.join(prefix, "bin", program)]).stdout:
+                fail(f"cmake --install --strip left {program} unstripped")
         for name in ("EDITOR.DAT", "EDITOR2.DAT"):
             with open(os.path.join(prefix, "share/quillmap", name), "rb") as installed, \
                  open(os.path.join(source, "data", name), "rb") as delivered:
@@ -249,6 +276,7 @@ def main():
                 if data != delivered.read() or b"\r\n" not in data:
                     fail("the installed %s is not data/%s byte for byte, CRLF line ends kept" % (name, name))
         check_manual_page(os.path.join(prefix, "share/man/man1/quillmap.1.gz"))
+        check_check_page(os.path.join(prefix, "share/man/man1/quillmap-check.1.gz"))
         check_usage_screen(prefix, work, version)
         deb = check_package(build, work, version, package)
         check_unpacked_package(deb, work)

@@ -53,7 +53,7 @@ std::string LinedefsLump(const std::vector<LinedefSpec>& linedefs) {
   std::string bytes;
   for (const LinedefSpec& line : linedefs) {
     // special, tag, right side, left side
-    bytes += Le16(line.start) + Le16(line.end) + Le16(line.flags) + Le16(0) + Le16(0) + Le16(0) + Le16(-1);
+    bytes += Le16(line.start) + Le16(line.end) + Le16(line.flags) + Le16(0) + Le16(0) + Le16(line.right) + Le16(line.left);
   }
   return bytes;
 }
@@ -138,3 +138,22 @@ void AddLevel(WadBuilder& wad, const std::string& marker, const std::vector<Thin
       .Lump("SEGS", std::string(12, '\0'));
 }
 
+
+std::string SidedefsLump(const std::vector<uint16_t>& sideSectors) {
+  std::string bytes;
+  // offsets, then the upper, lower and middle textures, then the sector
+  for (const uint16_t sector : sideSectors) bytes += std::string(4, '\0') + std::string(24, '-') + Le16(sector);
+  return bytes;
+}
+
+void AddSidedLevel(WadBuilder& wad, const std::string& marker, const SidedLevelSpec& level) {
+  wad.Lump(marker, "")
+      .Lump("THINGS", ThingsLump(level.things))
+      .Lump("LINEDEFS", LinedefsLump(level.linedefs))
+      .Lump("SIDEDEFS", SidedefsLump(level.sideSectors))
+      .Lump("VERTEXES", VertexesLump(level.vertices))
+      .Lump("SEGS", "")
+      .Lump("SSECTORS", "")
+      .Lump("NODES", "")
+      .Lump("SECTORS", std::string(static_cast<size_t>(26 * level.sectorCount), '\0'));
+}

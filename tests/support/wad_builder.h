@@ -22,6 +22,7 @@ struct VertexSpec {
 struct LinedefSpec {
   uint16_t start = 0, end = 0;
   int16_t flags = 0;
+  uint16_t right = 0, left = 0xFFFF;  // sidedef numbers; 0xFFFF: none
 };
 
 std::string ThingBytes(const ThingSpec& thing);
@@ -79,6 +80,19 @@ class WadBuilder {
   std::vector<int32_t> lumpStarts_;
   int32_t directoryOffset_ = 0;
 };
+
+// A level whose sides and sectors matter: each sidedef names its sector, and
+// SECTORS holds sectorCount records.
+struct SidedLevelSpec {
+  std::vector<ThingSpec> things;
+  std::vector<LinedefSpec> linedefs;
+  std::vector<VertexSpec> vertices;
+  std::vector<uint16_t> sideSectors{0};
+  int sectorCount = 1;
+};
+std::string SidedefsLump(const std::vector<uint16_t>& sideSectors);
+// Marker, THINGS, LINEDEFS, SIDEDEFS, VERTEXES, SEGS, SSECTORS, NODES, SECTORS.
+void AddSidedLevel(WadBuilder& wad, const std::string& marker, const SidedLevelSpec& level);
 
 // A level as the game stores it: marker, THINGS, LINEDEFS, SIDEDEFS, VERTEXES.
 void AddLevel(WadBuilder& wad, const std::string& marker, const std::vector<ThingSpec>& things,
