@@ -3,35 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/crt.h"
+#include "editor/panel.h"
 #include "platform/font8x8.h"
 #include "platform/graph.h"
 
 namespace {
-constexpr int16_t kPanelColor = Blue, kBorderColor = White, kTitleColor = 14, kTextColor = White;
-constexpr int32_t kMargin = 6;
+constexpr int32_t kMargin = kPanelMargin;
 constexpr int32_t kRowStep = 10;
 constexpr int32_t kColumns = (kScreenWidth - 2 * kMargin) / kFontWidth;
-
-// Three strips, as a full-width strip of 201 rows is the most one image holds.
-struct SavedScreen {
-  std::vector<uint8_t> strips[3];
-  static constexpr int32_t kTops[3] = {0, 200, 400};
-  static constexpr int32_t kBottoms[3] = {200, 400, kScreenHeight - 1};
-  void Save() {
-    for (int i = 0; i < 3; ++i) {
-      strips[i].resize(ImageSize(0, kTops[i], kScreenWidth - 1, kBottoms[i]));
-      GetImage(0, kTops[i], kScreenWidth - 1, kBottoms[i], strips[i].data());
-    }
-  }
-  void Restore() const {
-    for (int i = 0; i < 3; ++i) PutImage(0, kTops[i], strips[i].data(), CopyPut);
-  }
-};
-
-bool AnyButtonDown(PointerState& pointer) {
-  return MouseButtonDown(pointer, kLeftButton) || MouseButtonDown(pointer, kRightButton);
-}
 
 std::string CountRow(const char* what, int group, const int32_t (&counts)[kModeCount]) {
   char row[80];
@@ -86,39 +65,10 @@ void ShowCheckPanel(PointerState& pointer, const std::string& title, const std::
   longest = std::min<size_t>(longest, kColumns);
   const int32_t width = kFontWidth * static_cast<int32_t>(longest) + 2 * kMargin;
   const int32_t height = kRowStep * static_cast<int32_t>(shown + 2) + 2 * kMargin;
-  const int32_t left = std::max<int32_t>(0, (kScreenWidth - width) / 2);
-  const int32_t top = std::max<int32_t>(0, (kScreenHeight - height) / 2);
-  const int16_t colorBefore = GetColor();
-
-  MouseHide(pointer);
-  SavedScreen saved;
-  saved.Save();
-  SetFillStyle(SolidFill, kPanelColor);
-  Bar(left, top, left + width - 1, top + height - 1);
-  SetColor(kBorderColor);
-  Rectangle(left, top, left + width - 1, top + height - 1);
-  SetColor(kTitleColor);
-  OutTextXY(left + kMargin, top + kMargin, title.substr(0, kColumns));
-  SetColor(kTextColor);
-  for (size_t i = 0; i < shown; ++i) {
-    OutTextXY(left + kMargin, top + kMargin + kRowStep * static_cast<int32_t>(i + 2), lines[i].substr(0, kColumns));
-  }
-  MouseShow(pointer);
-
-  for (;; ReleaseTimeSlice()) {
-    if (KeyPressed()) {
-      if (ReadKey() == kExtendedKey) ReadKey();
-      break;
+  ShowPanel(pointer, CentredPanel(width, height), title.substr(0, kColumns), [&](const PanelBox& box) {
+    SetColor(kPanelTextColor);
+    for (size_t i = 0; i < shown; ++i) {
+      OutTextXY(box.left + kMargin, box.top + kMargin + kRowStep * static_cast<int32_t>(i + 2), lines[i].substr(0, kColumns));
     }
-    if (AnyButtonDown(pointer)) {
-      while (AnyButtonDown(pointer)) ReleaseTimeSlice();
-      break;
-    }
-  }
-  MouseWheelSteps(pointer);  // a wheel turned over the panel zooms nothing afterwards
-
-  MouseHide(pointer);
-  saved.Restore();
-  SetColor(colorBefore);
-  MouseShow(pointer);
+  });
 }
