@@ -1,5 +1,5 @@
 // The check in the window: c shows the panel, n and N then step through the
-// things with a problem, an edit that mends one drops it out; D, C and F.
+// things with a problem, an edit that mends one drops it out; 4, 5 and 6.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,10 +107,10 @@ TEST_F(CheckWindowTest, TheLaterPortsKeysSwitchTheirBitsAndTheLabelShowsThem) {
     int32_t flags;
     const char* label;
   } cases[] = {
-      {"D", 7 | 0x20, "Imp 0 123 noDM"},
-      {"C", 7 | 0x40, "Imp 0 123 noCoop"},
-      {"F", 7 | 0x80, "Imp 0 123 friend"},
-      {"DCFD", 7 | 0x40 | 0x80, "Imp 0 123 noCoop friend"},
+      {"4", 7 | 0x20, "Imp 0 123 noDM"},
+      {"5", 7 | 0x40, "Imp 0 123 noCoop"},
+      {"6", 7 | 0x80, "Imp 0 123 friend"},
+      {"4564", 7 | 0x40 | 0x80, "Imp 0 123 noCoop friend"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -79,9 +79,10 @@ inline constexpr Binding kBindings[] = {
     {InputKind::Key, 'n', "n", FindNextCommand, false, "go to the next thing found, or the next thing"},
     {InputKind::Key, 'N', "N", FindPreviousCommand, false, "go to the thing found before, or the one before"},
     {InputKind::Key, 'c', "c", CheckLevelCommand, true, "check the level; n and N then step through its problems"},
-    {InputKind::Key, 'D', "D", SwitchNotDeathmatchCommand, false, "switch not in deathmatch (later ports)"},
-    {InputKind::Key, 'C', "C", SwitchNotCoopCommand, false, "switch not in co-op (later ports)"},
-    {InputKind::Key, 'F', "F", SwitchFriendlyCommand, false, "switch friendly (later ports)"},
+    // Digits, as the other flags' keys: with Caps Lock on, d, c and f would otherwise write flags.
+    {InputKind::Key, '4', "4", SwitchNotDeathmatchCommand, false, "switch not in deathmatch (later ports)"},
+    {InputKind::Key, '5', "5", SwitchNotCoopCommand, false, "switch not in co-op (later ports)"},
+    {InputKind::Key, '6', "6", SwitchFriendlyCommand, false, "switch friendly (later ports)"},
 };
 
 // The binding of a key as ReadKey gives it (extended: the scan code after the 0), or nullptr.
