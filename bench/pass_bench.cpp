@@ -262,7 +262,7 @@ void MeasureRedraw(benchmark::State& state, const LargestLevel& largest) {
   std::vector<double> times;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
-    RedrawLevel(Level(), View(), -1);
+    RedrawLevel(Level(), View(), {});
     times.push_back(Seconds(Clock::now() - t0));
   }
   std::sort(times.begin(), times.end());
