@@ -138,7 +138,7 @@ void MeasurePasses(benchmark::State& state, const std::string& consoleInput) {
     const Clock::time_point t1 = Clock::now();
     const ProgramResult many = RunProgram(consoleInput, std::move(script));
     const Clock::time_point t2 = Clock::now();
-    if (once.exitCode != 0 || many.exitCode != 0 || Session().hover.label != "nothing") {
+    if (once.exitCode != 0 || many.exitCode != 0 || Session().hover.thing != -1) {
       state.SkipWithError(("the runs did not end by ESC in Idle: " + many.console).c_str());
       return;
     }

@@ -10,7 +10,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 failed=0
 
 pattern='#\s*include\s*[<"](SDL|xcb/|X11/|xkbcommon/|unistd\.h|fcntl\.h|sys/|dirent\.h|strings\.h|signal\.h|pthread\.h|poll\.h|termios\.h|dlfcn\.h)'
-if grep -rnE "$pattern" "$root/src" "$root/tests" "$root/bench" "$root/tools" --include='*.h' --include='*.cpp' | grep -v "^$root/src/platform/"; then
+# The benchmark's floor is a small X client of its own, not the program: it talks to X itself.
+if grep -rnE "$pattern" "$root/src" "$root/tests" "$root/bench" "$root/tools" --include='*.h' --include='*.cpp' |
+    grep -v "^$root/src/platform/" | grep -v "^$root/bench/crosshair_client.cpp:"; then
   echo "operating-system, SDL, X or xkbcommon headers outside src/platform" >&2
   failed=1
 fi

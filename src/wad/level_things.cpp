@@ -26,11 +26,16 @@ const LevelThings& ReadLevelThings(LevelFile& level) {
   const auto count = static_cast<size_t>(records * kThingBytes);
   std::vector<uint8_t>& read = things.readBytes;
   read.resize(count);
-  CheckIo(FileSeek(level.file, level.lumps.things.start, static_cast<int32_t>(count)));
-  // Read, not skipped: a lump too short for the reserved records ends with report 100.
-  if (const int result = FileReadBytes(level.file, read.data(), static_cast<int>(count)); result != 0) {
-    ReportRecordRead(result);
-  }
+  const int32_t start = level.lumps.things.start;
+  CheckIo(FileSeek(level.file, start));
+  // One system call into the list's own room, not the window byte by byte; a
+  // lump too short for the reserved records ends with report 100, as a record's read does.
+  int32_t got = 0;
+  int result = FileReadAt(level.file, start, read.data(), static_cast<int32_t>(count), got);
+  if (result == 0 && got < static_cast<int32_t>(count)) result = kShortReadResult;
+  if (result != 0) ReportRecordRead(result);
+  // The file stands after the records read, as the readers leave it.
+  CheckIo(FileSeek(level.file, static_cast<int32_t>(std::min<int64_t>(int64_t{start} + static_cast<int64_t>(count), INT32_MAX))));
   things.lumpRecords = std::min(static_cast<size_t>(records), static_cast<size_t>(SpanBytes(level.lumps.things) / kThingBytes));
   if (read == things.bytes) return things;
   things.bytes.swap(read);
