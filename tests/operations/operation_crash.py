@@ -41,6 +41,9 @@ def main(tool):
     work = tempfile.mkdtemp(prefix="operation-crash-")
     env = dict(os.environ, HOME=work + "/home", XDG_STATE_HOME=work + "/home/state")
     env.pop("QUILLMAP_WAD", None)
+    # The leak checker cannot run under strace's ptrace; a sanitizer build's other checks still do.
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("detect_leaks=1", "detect_leaks=0")
     game = work + "/game"
 
     def fresh():
