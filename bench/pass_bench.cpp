@@ -16,6 +16,7 @@
 #include "mapview/fit_view.h"
 #include "mapview/thing_at_point.h"
 #include "mapview/view.h"
+#include "platform/crt.h"
 #include "platform/process.h"
 #include "platform/testing/script_backend.h"
 #include "support/program_run.h"
@@ -299,6 +300,39 @@ void BM_WriteBackLastThing(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteBackLastThing)->Unit(benchmark::kMicrosecond);
+
+// Opening another level from the window, the largest of freedoom2.wad and the
+// map before it in turn (Page Up, then Page Down): a run of N opens less a run
+// of none, divided by N; each open reads the level and draws its whole picture.
+void BM_OpenOtherLevelFreedoom2(benchmark::State& state) {
+  TempFolder folder;
+  LargestLevel largest;
+  if (!Freedoom2Copy(state, folder, largest)) return;
+  std::filesystem::copy_file(QUILLMAP_DATA_DIR "/EDITOR.DAT", folder.File("editor.dat"));
+  std::filesystem::copy_file(QUILLMAP_DATA_DIR "/EDITOR2.DAT", folder.File("editor2.dat"));
+  const std::string input = std::to_string(MapOf(largest.levelCode)) + "\n";
+  constexpr int kOpens = 20;
+  std::vector<ScriptEvent> keys;
+  for (int i = 0; i < kOpens; ++i) {
+    keys.push_back(KeyAt(0, kExtendedKey));
+    keys.push_back(KeyAt(0, i % 2 == 0 ? kPageUpScanCode : kPageDownScanCode));
+  }
+  keys.push_back(KeyAt(0, 27));
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    const ProgramResult once = RunProgram(input, {KeyAt(0, 27)});
+    const Clock::time_point t1 = Clock::now();
+    const ProgramResult many = RunProgram(input, keys);
+    const Clock::time_point t2 = Clock::now();
+    if (once.exitCode != 0 || many.exitCode != 0 || ScriptWindowTitle() != "Quillmap - " + largest.mapName) {
+      state.SkipWithError(("the runs did not end on the level they began on: " + many.console).c_str());
+      return;
+    }
+    state.SetIterationTime((Seconds(t2 - t1) - Seconds(t1 - t0)) / kOpens);
+  }
+  ResetSystem();
+}
+BENCHMARK(BM_OpenOtherLevelFreedoom2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
