@@ -139,6 +139,23 @@ TEST_F(SelectionTest, EachGroupEditIsOneStepAndUndoingAllGivesBackTheOriginal) {
   }
 }
 
+// A key while the group is carried, the pointer on a thing left out of it: the
+// thing keeps its flags, and the drop is the only edit.
+TEST_F(SelectionTest, AKeyWhileTheGroupIsCarriedEditsNoThingUnderThePointer) {
+  const ThingSpec imp = kSceneThings[4], human = kSceneThings[5], other = kSceneThings[6];
+  Run({Box(255, 170, 275, 185), [](std::vector<ScriptEvent>& script, uint32_t at) {
+         ClickOn(script, at, 260, kRow, 0);
+         script.push_back(MoveAt(at + 600, 280, kRow));
+         script.push_back(KeyAt(at + 1200, 'm'));
+         ClickOn(script, at + 1800, 280, kRow, 0);
+       },
+       Key('u')});
+  std::vector<ThingSpec> list(kSceneThings.begin(), kSceneThings.begin() + 4);
+  list.insert(list.end(), {imp, human, other});
+  ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), list, true);
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "one undo takes back all that was written";
+}
+
 TEST_F(SelectionTest, WithNothingSelectedAClickOnEmptyFloorDoesNothingAndCtrlDClears) {
   Run({Box(400, 400, 400, 400), PointerTo(420, 420)});
   EXPECT_EQ(TestRun().session.hover.label, "nothing");

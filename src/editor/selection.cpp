@@ -133,6 +133,8 @@ EditOperation OperationOn(const std::vector<Thing>& things, const std::function<
 bool IsSelected(const EditorRun& run, int32_t n) { return run.session.selection.things.count(n) != 0; }
 
 bool SelectionTargeted(const EditorRun& run) {
+  // While the group is carried no key acts on the thing under it, as none does under a single carried thing.
+  if (run.session.selection.carried) return true;
   const int32_t named = run.session.hover.thing;
   return !run.session.selection.things.empty() && (named == -1 || IsSelected(run, named));
 }
