@@ -119,7 +119,7 @@ def run(session, sender, data, level, answers, rounds):
             harness.fail("%s: the program ended" % level)
 
     boxes, sent = [], []
-    for _ in range(rounds):
+    for round_ in range(rounds):
         # The box, as group_input.box draws it, with its release timed.
         session.move(*picture.corner)
         group_input.taken(session, lambda: session.x.button(1, True))
@@ -134,7 +134,8 @@ def run(session, sender, data, level, answers, rounds):
         settled()
 
         def synced_after(moment, what):
-            harness.wait_until(lambda: any(s > moment for s in sync_clock.synced(log)), 30, what + " synced")
+            harness.wait_until(lambda: any(s > moment for s in sync_clock.synced(log)), 30,
+                               "%s synced in round %d of %s" % (what, round_ + 1, level))
             settled()
 
         # The group carried 8 rows down, its crosses followed; the drop timed.
