@@ -139,6 +139,24 @@ TEST_F(SelectionTest, EachGroupEditIsOneStepAndUndoingAllGivesBackTheOriginal) {
   }
 }
 
+TEST_F(SelectionTest, ARightClickOnASelectedThingRetypesTheGroupAsOneStep) {
+  const ThingSpec imp = kSceneThings[4], human = kSceneThings[5], other = kSceneThings[6];
+  auto barrel = [](ThingSpec thing) {
+    thing.type = 2035;
+    thing.flags = static_cast<int16_t>((thing.flags & 0xFF00) | 7);  // every skill, as a single retype
+    return thing;
+  };
+  std::vector<ThingSpec> retyped(kSceneThings.begin(), kSceneThings.begin() + 4);
+  retyped.insert(retyped.end(), {barrel(imp), barrel(human), other});
+  Run({Box(255, 170, 275, 185), RetypeToBarrel(270)});
+  ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), retyped, true);
+  EXPECT_EQ(TestRun().session.hover.label, "retyped 2 things");
+  Run({Box(255, 170, 275, 185), RetypeToBarrel(270), Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "one undo takes back both";
+  Run({Box(255, 170, 275, 185), RetypeToBarrel(270), Key('u'), Key('r')});
+  ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), retyped, true);
+}
+
 // A key while the group is carried, the pointer on a thing left out of it: the
 // thing keeps its flags, and the drop is the only edit.
 TEST_F(SelectionTest, AKeyWhileTheGroupIsCarriedEditsNoThingUnderThePointer) {
