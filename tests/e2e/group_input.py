@@ -3,9 +3,12 @@ group carried and dropped. Each input waits until the program has taken it
 (it has slept again since it was sent), so that the next is not read in the
 same pass, and then for what the screen shows of it."""
 
+import platform
+
 import harness
 
 SELECTED = 9  # the selection's colour
+PPOLL = {"x86_64": 271, "aarch64": 73}
 
 
 def switches(pid):
@@ -26,8 +29,12 @@ def idle(pid):
             fields = f.read().split()
     except OSError:
         return True  # ended
-    # Asleep in the call, not stopped by a tracer at its entry or its return.
-    return state == "S" and len(fields) > 3 and fields[0] == "7" and int(fields[3], 16) in (0xFFFFFFFF, 2 ** 64 - 1)
+    if state != "S" or len(fields) < 4:
+        return False  # running, or stopped by a tracer at a call's entry or its return
+    call, timeout = int(fields[0]), int(fields[3], 16)
+    # poll with timeout -1 (x86-64), or ppoll with no timeout (x86-64, arm64)
+    return (call == 7 and platform.machine() == "x86_64" and timeout in (0xFFFFFFFF, 2 ** 64 - 1)) or \
+        (call == PPOLL.get(platform.machine()) and timeout == 0)
 
 
 def taken(session, send):
