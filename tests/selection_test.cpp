@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,28 @@ TEST_F(SelectionTest, ARightClickOnASelectedThingRetypesTheGroupAsOneStep) {
   EXPECT_TRUE(folder.Read("doom.wad") == original) << "one undo takes back both";
   Run({Box(255, 170, 275, 185), RetypeToBarrel(270), Key('u'), Key('r')});
   ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), retyped, true);
+}
+
+// A game file past 2 GiB: a new list cannot go after it, so a group paste is
+// refused for want of room, as a single paste is, not for another program's change.
+TEST_F(SelectionTest, APasteWithNoRoomForTheListSaysSo) {
+  folder.Write("doom.wad", original);
+  const uintmax_t length = (uintmax_t{1} << 31) + 4096;
+  std::filesystem::resize_file(folder.File("doom.wad"), length);  // sparse
+  std::vector<Adds> steps = {Box(255, 170, 275, 185), [](std::vector<ScriptEvent>& script, uint32_t at) {
+                               script.push_back(MoveAt(at, 400, 400));
+                               script.push_back(KeyAt(at + 300, kControlC));
+                               script.push_back(MoveAt(at + 600, 400, 300));
+                               script.push_back(KeyAt(at + 900, kControlV));
+                             }};
+  const ProgramResult result = RunProgram("1\n1\n", ScriptOf(steps));
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(TestRun().session.hover.label, "no room for more things");
+  EXPECT_EQ(std::filesystem::file_size(folder.File("doom.wad")), length);
+  std::ifstream file(folder.File("doom.wad"), std::ios::binary);
+  std::string head(original.size(), '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  EXPECT_TRUE(head == original) << "nothing written";
 }
 
 // A key while the group is carried, the pointer on a thing left out of it: the
