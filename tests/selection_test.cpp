@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,63 @@ TEST_F(SelectionTest, EachGroupEditIsOneStepAndUndoingAllGivesBackTheOriginal) {
       EXPECT_EQ(TestRun().session.hover.label, step.hover);
     }
   }
+}
+
+TEST_F(SelectionTest, ARightClickOnASelectedThingRetypesTheGroupAsOneStep) {
+  const ThingSpec imp = kSceneThings[4], human = kSceneThings[5], other = kSceneThings[6];
+  auto barrel = [](ThingSpec thing) {
+    thing.type = 2035;
+    thing.flags = static_cast<int16_t>((thing.flags & 0xFF00) | 7);  // every skill, as a single retype
+    return thing;
+  };
+  std::vector<ThingSpec> retyped(kSceneThings.begin(), kSceneThings.begin() + 4);
+  retyped.insert(retyped.end(), {barrel(imp), barrel(human), other});
+  Run({Box(255, 170, 275, 185), RetypeToBarrel(270)});
+  ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), retyped, true);
+  EXPECT_EQ(TestRun().session.hover.label, "retyped 2 things");
+  Run({Box(255, 170, 275, 185), RetypeToBarrel(270), Key('u')});
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "one undo takes back both";
+  Run({Box(255, 170, 275, 185), RetypeToBarrel(270), Key('u'), Key('r')});
+  ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), retyped, true);
+}
+
+// A game file past 2 GiB: a new list cannot go after it, so a group paste is
+// refused for want of room, as a single paste is, not for another program's change.
+TEST_F(SelectionTest, APasteWithNoRoomForTheListSaysSo) {
+  folder.Write("doom.wad", original);
+  const uintmax_t length = (uintmax_t{1} << 31) + 4096;
+  std::filesystem::resize_file(folder.File("doom.wad"), length);  // sparse
+  std::vector<Adds> steps = {Box(255, 170, 275, 185), [](std::vector<ScriptEvent>& script, uint32_t at) {
+                               script.push_back(MoveAt(at, 400, 400));
+                               script.push_back(KeyAt(at + 300, kControlC));
+                               script.push_back(MoveAt(at + 600, 400, 300));
+                               script.push_back(KeyAt(at + 900, kControlV));
+                             }};
+  const ProgramResult result = RunProgram("1\n1\n", ScriptOf(steps));
+  ASSERT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_EQ(TestRun().session.hover.label, "no room for more things");
+  EXPECT_EQ(std::filesystem::file_size(folder.File("doom.wad")), length);
+  std::ifstream file(folder.File("doom.wad"), std::ios::binary);
+  std::string head(original.size(), '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  EXPECT_TRUE(head == original) << "nothing written";
+}
+
+// A key while the group is carried, the pointer on a thing left out of it: the
+// thing keeps its flags, and the drop is the only edit.
+TEST_F(SelectionTest, AKeyWhileTheGroupIsCarriedEditsNoThingUnderThePointer) {
+  const ThingSpec imp = kSceneThings[4], human = kSceneThings[5], other = kSceneThings[6];
+  Run({Box(255, 170, 275, 185), [](std::vector<ScriptEvent>& script, uint32_t at) {
+         ClickOn(script, at, 260, kRow, 0);
+         script.push_back(MoveAt(at + 600, 280, kRow));
+         script.push_back(KeyAt(at + 1200, 'm'));
+         ClickOn(script, at + 1800, 280, kRow, 0);
+       },
+       Key('u')});
+  std::vector<ThingSpec> list(kSceneThings.begin(), kSceneThings.begin() + 4);
+  list.insert(list.end(), {imp, human, other});
+  ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), list, true);
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "one undo takes back all that was written";
 }
 
 TEST_F(SelectionTest, WithNothingSelectedAClickOnEmptyFloorDoesNothingAndCtrlDClears) {

@@ -1,5 +1,6 @@
 // Runs Quillmap on the scripted backend in the current folder and saves what
-// the screen shows as a PNG: screenshot [-k KEYS] [-l LISTKEYS LX LY] OUT.PNG EPISODE LEVEL [X Y [WHEEL X2 Y2]]
+// the screen shows as a PNG: screenshot [-b X1 Y1 X2 Y2] [-k KEYS] [-l LISTKEYS LX LY] OUT.PNG EPISODE LEVEL [X Y [WHEEL X2 Y2]]
+// -b first drags a box with the left button from X1 Y1 to X2 Y2.
 // With X and Y the pointer rests there (its hover label shown); WHEEL turns the
 // wheel there by that many steps (negative zooms in), and the pointer then rests at X2 Y2.
 // KEYS are typed, one a tenth of a second, once the pointer rests (for a Doom II
@@ -19,6 +20,23 @@
 
 int main(int argc, char** argv) {
   std::string keys;
+  std::vector<ScriptEvent> script;
+  uint32_t start = 0;  // the box's events come before the rest
+  if (argc >= 6 && std::string(argv[1]) == "-b") {
+    const int16_t corners[4] = {static_cast<int16_t>(std::atoi(argv[2])), static_cast<int16_t>(std::atoi(argv[3])),
+                                static_cast<int16_t>(std::atoi(argv[4])), static_cast<int16_t>(std::atoi(argv[5]))};
+    ScriptEvent from{500, ScriptEvent::Kind::Move};
+    from.x = corners[0];
+    from.y = corners[1];
+    ScriptEvent to{900, ScriptEvent::Kind::Move};
+    to.x = corners[2];
+    to.y = corners[3];
+    script.insert(script.end(), {from, ScriptEvent{700, ScriptEvent::Kind::Press}, to,
+                                 ScriptEvent{1100, ScriptEvent::Kind::Release}});
+    start = 1200;
+    argc -= 5;
+    argv += 5;
+  }
   if (argc >= 3 && std::string(argv[1]) == "-k") {
     keys = argv[2];
     argc -= 2;
@@ -36,26 +54,25 @@ int main(int argc, char** argv) {
     argv += 4;
   }
   if (argc != 4 && argc != 6 && argc != 9) {
-    std::cerr << "usage: screenshot [-k KEYS] [-l LISTKEYS LX LY] OUT.PNG EPISODE LEVEL [X Y [WHEEL X2 Y2]]\n";
+    std::cerr << "usage: screenshot [-b X1 Y1 X2 Y2] [-k KEYS] [-l LISTKEYS LX LY] OUT.PNG EPISODE LEVEL [X Y [WHEEL X2 Y2]]\n";
     return 2;
   }
-  std::vector<ScriptEvent> script;
   if (argc >= 6) {
-    ScriptEvent move{500, ScriptEvent::Kind::Move};
+    ScriptEvent move{start + 500, ScriptEvent::Kind::Move};
     move.x = static_cast<int16_t>(std::atoi(argv[4]));
     move.y = static_cast<int16_t>(std::atoi(argv[5]));
     script.push_back(move);
   }
   if (argc == 9) {
-    ScriptEvent wheel{1000, ScriptEvent::Kind::Wheel};
+    ScriptEvent wheel{start + 1000, ScriptEvent::Kind::Wheel};
     wheel.wheel = static_cast<int16_t>(std::atoi(argv[6]));
     script.push_back(wheel);
-    ScriptEvent move{1500, ScriptEvent::Kind::Move};
+    ScriptEvent move{start + 1500, ScriptEvent::Kind::Move};
     move.x = static_cast<int16_t>(std::atoi(argv[7]));
     move.y = static_cast<int16_t>(std::atoi(argv[8]));
     script.push_back(move);
   }
-  uint32_t keyMs = argc == 9 ? 2000 : 700;
+  uint32_t keyMs = start + (argc == 9 ? 2000 : 700);
   for (char key : keys) {
     ScriptEvent press{keyMs, ScriptEvent::Kind::Key};
     press.key = key;

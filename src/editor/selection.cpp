@@ -106,12 +106,13 @@ void WaitForRelease(EditorRun& run) {
 // After a group edit: what it did, on the second line.
 void Tell(EditorRun& run, const std::string& done, size_t count) { ShowNotice(run, done + " " + Things(count)); }
 
-bool CommitGroup(EditorRun& run, const EditOperation& operation) {
+// refusal: what a refused write says; only additions are refused for want of room alone.
+bool CommitGroup(EditorRun& run, const EditOperation& operation, const char* refusal = "changed elsewhere") {
   if (operation.edits.empty()) return false;
   const OperationWrite write = CommitOperation(run.level, run.journal, operation);
   AfterWrite(run);
   if (!write.written) {
-    ShowNotice(run, "changed elsewhere");
+    ShowNotice(run, refusal);
     return false;
   }
   run.session.pass.redrawPending = true;
@@ -133,6 +134,8 @@ EditOperation OperationOn(const std::vector<Thing>& things, const std::function<
 bool IsSelected(const EditorRun& run, int32_t n) { return run.session.selection.things.count(n) != 0; }
 
 bool SelectionTargeted(const EditorRun& run) {
+  // While the group is carried no key acts on the thing under it, as none does under a single carried thing.
+  if (run.session.selection.carried) return true;
   const int32_t named = run.session.hover.thing;
   return !run.session.selection.things.empty() && (named == -1 || IsSelected(run, named));
 }
@@ -288,7 +291,7 @@ bool PasteGroup(EditorRun& run) {
     change.added = EncodeThing(added);
     operation.edits.push_back(ThingEdit{0, change});
   }
-  if (CommitGroup(run, operation)) Tell(run, "pasted", copied.size());
+  if (CommitGroup(run, operation, "no room for more things")) Tell(run, "pasted", copied.size());
   return true;
 }
 

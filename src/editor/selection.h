@@ -9,7 +9,8 @@
 
 bool IsSelected(const EditorRun& run, int32_t n);
 // A key acts on the selection when there is one and the second line names no
-// thing or a selected one; on any other thing it acts as on a single thing.
+// thing or a selected one, or while the group is carried; on any other thing
+// it acts as on a single thing.
 bool SelectionTargeted(const EditorRun& run);
 // "12 things selected", or "" with none.
 std::string SelectionLabel(const EditorRun& run);

@@ -28,11 +28,11 @@ def things_entry(data):
 
 
 def things_list(data):
-    """THINGS as the program reads it: to its own size when the next entry's position lies before it."""
+    """THINGS as the program reads it: to its own size, or to the next entry's lump when that begins inside it."""
     at, entries = things_entry(data)
     position, size, _ = entries[at]
     following = entries[at + 1][0]
-    end = following if following > position else position + size
+    end = min(position + size, following) if following > position else position + size
     return [data[i:i + 10] for i in range(position, end - 9, 10)]
 
 
