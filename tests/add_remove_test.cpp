@@ -242,3 +242,49 @@ TEST_F(AddRemoveTest, AnInsertBeforeSpareBytesIsUndoneToTheOriginal) {
   EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
 }
 }  // namespace
+
+namespace {
+TEST_F(AddRemoveTest, ALevelOfFewerThanFourThingsIsFilledAndUndoneToTheOriginal) {
+  // As a new map of a mapper's own may be: no record, a few, or a part of one.
+  // The first four records stay the level's unnamed ones, so the fifth insert is thing 1.
+  struct Case {
+    const char* what;
+    std::string things;
+    int inserts;
+  } cases[] = {
+      {"no record", "", 5},
+      {"one record", ThingsLump({kSceneThings.begin(), kSceneThings.begin() + 1}), 4},
+      {"two records", ThingsLump({kSceneThings.begin(), kSceneThings.begin() + 2}), 3},
+      {"three records", ThingsLump({kSceneThings.begin(), kSceneThings.begin() + 3}), 2},
+      {"seven bytes", ThingsLump(kSceneThings).substr(0, 7), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WadBuilder wad;
+    wad.Lump("E1M1", "").Lump("THINGS", c.things).Lump("LINEDEFS", LinedefsLump(kSceneLinedefs));
+    wad.Lump("SIDEDEFS", std::string(30, '\0')).Lump("VERTEXES", VertexesLump(kSceneVertices));
+    wad.Lump("SEGS", std::string(12, '\0'));
+    original = wad.WriteTo(folder);
+    std::filesystem::remove_all(folder.JournalFolder());
+    std::vector<Adds> fill;
+    for (int i = 0; i < c.inserts; ++i) fill.push_back(InsertBarrelAt(300, kRow));
+    fill.push_back(PointerTo(400, 400));
+    fill.push_back(PointerTo(300, kRow));
+    Run(fill);
+    EXPECT_EQ(TestRun().session.hover.label, "Barrel 0 123") << "the fifth record is thing 1";
+    Run({CopyTo(300, kRow, 320, 220), DeleteOn(300, kRow)});
+    const std::string list = ThingsListOf(folder.Read("doom.wad"));
+    const size_t tail = c.things.size() % kThingBytes;
+    EXPECT_EQ(list.size(), c.things.size() + 5 * kThingBytes - c.things.size() / kThingBytes * kThingBytes);
+    EXPECT_TRUE(list.substr(list.size() - tail) == c.things.substr(c.things.size() - tail)) << "the part record last";
+    Run({PointerTo(320, 220)});
+    EXPECT_EQ(TestRun().session.hover.label, "Barrel 0 123") << "the pasted barrel is thing 1 now";
+    // A later start on the level opens too; then undo of everything.
+    Run(std::vector<Adds>(static_cast<size_t>(c.inserts) + 2, Key('u')));
+    EXPECT_EQ(TestRun().session.hover.label.find("nothing to undo"), std::string::npos);
+    Run({Key('u')});
+    EXPECT_EQ(TestRun().session.hover.label, "nothing to undo");
+    EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+  }
+}
+}  // namespace

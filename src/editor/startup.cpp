@@ -140,8 +140,10 @@ std::string WindowTitle(const EditorRun& run) {
 }
 
 void PlacePointer(LevelFile& level, const LevelView& view, PointerState& pointer) {
-  // The read takes the reserved records at least: a lump too short for them ends here with report 100.
-  const Thing& first = ReadLevelThings(level).records.front();
+  // A lump of no record leaves the pointer where the reset put it.
+  const LevelThings& things = ReadLevelThings(level);
+  if (things.records.empty()) return;
+  const Thing& first = things.records.front();
   const ScreenPoint point = ProjectThing(view, first.x, first.y);
   MouseMoveTo(pointer, static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
 }

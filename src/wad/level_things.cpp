@@ -22,12 +22,13 @@ ThingRecord EncodeThing(const Thing& t) {
 
 const LevelThings& ReadLevelThings(LevelFile& level) {
   LevelThings& things = level.things;
-  const int64_t records = kReservedThings + std::max<int64_t>(level.thingCount, 0);
+  // Only the records the lump holds: a lump of fewer than the reserved ones is
+  // not read on into what follows it, which may be the end of the file.
+  const int64_t records = std::max<int64_t>(int64_t{level.thingCount} + kReservedThings, 0);
   const auto count = static_cast<size_t>(records * kThingBytes);
   std::vector<uint8_t>& read = things.readBytes;
   read.resize(count);
   CheckIo(FileSeek(level.file, level.lumps.things.start, static_cast<int32_t>(count)));
-  // Read, not skipped: a lump too short for the reserved records ends with report 100.
   if (const int result = FileReadBytes(level.file, read.data(), static_cast<int>(count)); result != 0) {
     ReportRecordRead(result);
   }
@@ -47,9 +48,7 @@ const LevelThings& ReadLevelThings(LevelFile& level) {
 void ForEachThing(LevelFile& level, const std::function<void(const Thing&)>& visit, ThingsWalk walk) {
   const LevelThings& things = ReadLevelThings(level);
   if (walk == ThingsWalk::WithReserved) {
-    // Only the lump's own records: a lump of fewer than the reserved ones is read on into the next.
-    const auto inLump = static_cast<size_t>(SpanBytes(level.lumps.things) / kThingBytes);
-    for (size_t i = 0; i < std::min(inLump, things.records.size()); ++i) visit(things.records[i]);
+    for (const Thing& thing : things.records) visit(thing);
     return;
   }
   for (size_t i = kReservedThings; i < things.records.size(); ++i) visit(things.records[i]);
