@@ -94,21 +94,33 @@ std::optional<ListPlan> PlanList(LevelFile& level, const UndoJournalRecord& jour
     plan.to = *journaled;
   } else {
     const int64_t ours = AppendedFrom(journal.history, held.fileBytes);
+    const int64_t listEnd = span.start + static_cast<int64_t>(held.bytes.size());
     const int64_t growthFrom = span.start + int64_t{held.sizeBytes};
     const bool grows = list.size() > held.bytes.size();
-    const bool inPlace = atEnd && EntryGivesList(held.position, newSize, held.nextPosition, newSize) &&
+    const bool inOurs = held.position >= ours;
+    const int64_t roomBefore = inOurs ? held.position - ours : 0;
+    const auto free = [&](int64_t at) { return SpaceUnreferenced(level, at, at + newSize); };
+    // A list after the program's first one that grows goes back to the first
+    // place when it fits there: grown in place it could outgrow that room, and
+    // the next list would have to go after it, a third.
+    const bool backToFirst = grows && inOurs && roomBefore >= newSize && free(ours);
+    const bool inPlace = !backToFirst && atEnd && EntryGivesList(held.position, newSize, held.nextPosition, newSize) &&
                          (!grows || (growthFrom >= ours &&
                                      SpaceUnreferenced(level, growthFrom, span.start + int64_t{newSize})));
     if (!inPlace && held.fileBytes > INT32_MAX) return std::nullopt;
-    // A list the program put at the end of the file, after the one before it:
-    // the next goes back to where the program's space begins, and what follows
-    // it is given back, so the file holds at most two lists of its own.
-    const bool backToStart = !inPlace && held.position >= ours &&
-                             int64_t{held.position} + held.sizeBytes == held.fileBytes && ours + newSize <= held.position &&
-                             SpaceUnreferenced(level, ours, ours + newSize);
-    plan.target = inPlace ? held.position : static_cast<int32_t>(backToStart ? ours : held.fileBytes);
-    const int64_t length = backToStart ? int64_t{plan.target} + newSize
-                                       : std::max<int64_t>(held.fileBytes, int64_t{plan.target} + newSize);
+    // Elsewhere, into the program's own space: its start when the list is not
+    // there or leaves room for the new one before it, else just after the list;
+    // what follows the new list is given back. So the file holds at most two
+    // lists of its own, whatever the list's last change left after it.
+    int64_t elsewhere = held.fileBytes;
+    if (!inOurs || roomBefore >= newSize) {
+      if (free(ours)) elsewhere = ours;
+    } else if (free(listEnd)) {
+      elsewhere = listEnd;
+    }
+    plan.target = static_cast<int32_t>(inPlace ? held.position : elsewhere);
+    const int64_t length = !inPlace && elsewhere >= ours ? elsewhere + newSize
+                                                         : std::max<int64_t>(held.fileBytes, int64_t{plan.target} + newSize);
     plan.to = StateOf(plan.target, newSize, length, list);
   }
   // An undo or a redo puts back the entry's own fields as they were.
