@@ -301,13 +301,12 @@ TEST_F(EditOperationTest, TheFileGrowsByAtMostTwoListsOverAnySequenceAndUndoGive
       for (const auto& edit : c.cycle) {
         ASSERT_TRUE(Commit({edit()}).written) << "cycle " << cycle;
         ++steps;
-        const std::string now = folder.Read("doom.wad");
-        largest = std::max<int64_t>(largest, static_cast<int64_t>(ThingsOf(now).size()));
-        grown = std::max<int64_t>(grown, static_cast<int64_t>(now.size() - original.size()));
+        largest = std::max<int64_t>(largest, SpanBytes(Level().lumps.things));
+        const auto fileBytes = static_cast<int64_t>(std::filesystem::file_size(folder.File("doom.wad")));
+        grown = std::max<int64_t>(grown, fileBytes - static_cast<int64_t>(original.size()));
         ASSERT_LE(grown, 2 * largest) << "cycle " << cycle << ": more than two lists";
       }
     }
-    RecordProperty(std::string("grown bytes: ") + c.what, std::to_string(grown));
     std::cout << c.what << ": grew at most " << grown << " bytes, largest list " << largest << " bytes\n";
     Open();
     for (size_t i = 0; i < steps; ++i) ASSERT_EQ(Step(true), StepOutcome::Written) << "undo " << i;
