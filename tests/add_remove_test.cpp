@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "editor/edit_loop.h"
+#include "history/journal.h"
 #include "platform/crt.h"
 #include "support/e1m1_scene.h"
 #include "support/edit_steps.h"
 #include "support/program_run.h"
 #include "support/things_list.h"
 #include "support/wad_builder.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
 
 namespace {
 ThingSpec At(int x, int y, int16_t angle, int16_t type, int16_t flags) {
@@ -286,5 +289,65 @@ TEST_F(AddRemoveTest, ALevelOfFewerThanFourThingsIsFilledAndUndoneToTheOriginal)
     EXPECT_EQ(TestRun().session.hover.label, "nothing to undo");
     EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
   }
+}
+}  // namespace
+
+namespace {
+// Another window on the same file: its own open file and journal, as a second
+// instance has them, making one edit between two passes of this run.
+Adds OtherInstance(int32_t n, const ThingChange& change) {
+  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(CallAt(at, [=] {
+      LevelFile level;
+      UndoJournalRecord journal;
+      OpenWad(level);
+      LocateLevelLumps(level, "E1M1");
+      CountThings(level);
+      OpenJournal(journal, level.file);
+      ASSERT_TRUE(WriteBackThing(level, journal, n, change).written);
+      CloseJournal(journal);
+      CloseWad(level);
+    }));
+  };
+}
+ThingChange Adding(const ThingSpec& thing) {
+  RecordBytes bytes{};
+  const std::string record = ThingBytes(thing);
+  std::copy(record.begin(), record.end(), bytes.begin());
+  return ThingChange{.added = RecordOf(bytes)};
+}
+
+TEST_F(AddRemoveTest, AnotherWindowsInsertsAndDeletesAreTakenAndBothWindowsEditsKept) {
+  const std::vector<ThingSpec> reserved(kSceneThings.begin(), kSceneThings.begin() + 4);
+  ThingSpec imp = kSceneThings[4], human = kSceneThings[5];
+  const ThingSpec other = kSceneThings[6];
+  const ThingSpec first{100, -3100, 0, 2035, 7}, second{200, -3100, 0, 2035, 7}, third{300, -3100, 0, 2035, 7};
+  imp.x = UnprojectedX(300), imp.y = UnprojectedY(200);
+  human.angle = 225;
+  ThingSpec pasted = other;
+  pasted.x = UnprojectedX(340), pasted.y = UnprojectedY(240);
+  // The other window inserts before each of this one's edits: a move, a key, an undo (of its last insert), a paste.
+  Run({OtherInstance(0, Adding(first)), Move(260, 300, 200), OtherInstance(0, Adding(second)), KeyOn(270, kRow, ','),
+       OtherInstance(0, Adding(third)), PointerTo(400, 400), Key('u'), CopyTo(280, kRow, 340, 240)});
+  std::vector<ThingSpec> list = reserved;
+  for (const ThingSpec& thing : {imp, human, other, first, second, pasted}) list.push_back(thing);
+  ExpectThings(list);
+  EXPECT_TRUE(CrossAt(340, 240, 15)) << "the paste drawn";
+  Run(std::vector<Adds>(5, Key('u')));
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "every edit of both undone, byte for byte";
+  Run({Key('u')});
+  EXPECT_EQ(TestRun().session.hover.label, "nothing to undo");
+
+  // The other window deletes thing 1: this window's thing 2 is now its thing 1, so a move of
+  // thing 2 as this window shows it is not written, and the window shows the list as it stands.
+  StartAfresh();
+  Run({OtherInstance(1, ThingChange{.removed = true}), Move(270, 330, 230), PointerTo(400, 400), PointerTo(270, kRow)});
+  ExpectThings({reserved[0], reserved[1], reserved[2], reserved[3], kSceneThings[5], other});
+  EXPECT_TRUE(CrossAt(260, kRow, 0)) << "the deleted imp is gone from the window";
+  EXPECT_EQ(TestRun().session.hover.label, "Former human 180 2");
+  Run({Move(270, 330, 230)});
+  human = kSceneThings[5];
+  human.x = UnprojectedX(330), human.y = UnprojectedY(230);
+  ExpectThings({reserved[0], reserved[1], reserved[2], reserved[3], human, other});
 }
 }  // namespace

@@ -65,6 +65,57 @@ LumpState StateOf(int32_t position, int32_t sizeBytes, int64_t fileBytes, const 
 }
 }  // namespace
 
+bool TakeJournaledThingsEntry(LevelFile& level, const EditHistory& history) {
+  uint8_t offset[4];
+  if (FileSeek(level.file, kHeaderDirectoryAt, 4) != 0 || FileReadBytes(level.file, offset, 4) != 0) return false;
+  const int64_t entryAt = int64_t{FieldAt(offset)} + level.entries.entryOffset[kThingsEntry];
+  if (entryAt < 0 || entryAt > INT32_MAX) return false;
+  const uint8_t* known = level.entries.window[kThingsEntry];
+  uint8_t window[kDirectoryStepBytes];
+  if (FileSeek(level.file, static_cast<int32_t>(entryAt), sizeof window) != 0 ||
+      FileReadBytes(level.file, window, sizeof window) != 0) {
+    return false;
+  }
+  // Only the position and size fields may differ: the name and the next entry's position are the level's.
+  if (std::equal(window, window + kEntryNameAt, known) ||
+      !std::equal(window + kEntryNameAt, window + sizeof window, known + kEntryNameAt)) {
+    return false;
+  }
+  const int32_t position = FieldAt(window + kEntryPositionAt), sizeBytes = FieldAt(window + kEntrySizeAt);
+  std::vector<uint32_t> checks;
+  const auto note = [&](int32_t stepEntry, const LumpState& state) {
+    if (stepEntry == entryAt && state.position == position && state.sizeBytes == sizeBytes) checks.push_back(state.check);
+  };
+  for (const RecordChange& edit : history.edits) {
+    if (edit.lump) {
+      note(edit.lump->entryOffset, edit.lump->from);
+      note(edit.lump->entryOffset, edit.lump->to);
+    }
+    if (edit.group && edit.group->list) {
+      note(edit.group->list->entryOffset, edit.group->list->from);
+      note(edit.group->list->entryOffset, edit.group->list->to);
+    }
+  }
+  if (checks.empty()) return false;
+  const LumpSpan span = SpanOfEntry(position, sizeBytes, FieldAt(window + kStepNextPositionAt));
+  int64_t fileBytes = 0;
+  if (FileSize(level.file, fileBytes) != 0 || span.start < 0 || int64_t{span.start} + SpanBytes(span) > fileBytes) {
+    return false;
+  }
+  const Bytes list = ReadUpTo(level, span.start, SpanBytes(span), fileBytes);
+  if (std::find(checks.begin(), checks.end(), BytesCheck(list.data(), list.size())) == checks.end()) return false;
+  TakeOwnThingsEntry(level, position, sizeBytes);
+  level.thingsEntryTaken = true;
+  return true;
+}
+
+bool ShownAs(const LevelFile& level, int32_t n, const RecordBytes& bytes) {
+  const std::vector<uint8_t>& shown = level.things.bytes;
+  const int64_t at = (int64_t{n} + kReservedThings - 1) * kThingBytes;
+  if (n < 1 || at + kThingBytes > static_cast<int64_t>(shown.size())) return false;
+  return std::equal(bytes.begin(), bytes.end(), shown.begin() + at);
+}
+
 ThingsListRecord ReadThingsList(LevelFile& level) {
   const int32_t directoryStart = CheckWadStillOpenFile(level);
   const uint8_t* entry = level.entries.window[kThingsEntry];
@@ -163,7 +214,8 @@ void WriteList(LevelFile& level, const ThingsListRecord& held, const Bytes& list
   }
 }
 
-ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int32_t n, const ThingChange& change) {
+ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int32_t n, const ThingChange& change,
+                        bool shownFirst) {
   const ThingWrite refused{n, {}, {}, false};
   const ThingsListRecord held = ReadThingsList(level);
   const Bytes& lump = held.bytes;
@@ -196,6 +248,7 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int32_t n,
   } else {
     if (at + kThingBytes > list.size()) return refused;
     if (!change.lumpStep) std::copy_n(list.begin() + static_cast<std::ptrdiff_t>(at), kThingBytes, lumpChange.bytes.begin());
+    if (shownFirst && !ShownAs(level, n, lumpChange.bytes)) return refused;
     if (!std::equal(lumpChange.bytes.begin(), lumpChange.bytes.end(), list.begin() + static_cast<std::ptrdiff_t>(at))) {
       return refused;
     }

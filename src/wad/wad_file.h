@@ -52,6 +52,8 @@ struct LevelFile {
   // Editable things: every record of the THINGS lump after the reserved ones.
   int32_t thingCount = 0;
   LevelThings things;  // the lump as the last walk read it
+  // Set when the THINGS entry was taken as another instance's step left it; the window clears it.
+  bool thingsEntryTaken = false;
 };
 
 // The bytes from start to end, 0 when the end does not lie after the start.
