@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/crt.h"
 #include "support/e1m1_scene.h"
 #include "support/edit_steps.h"
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/things_list.h"
 #include "support/wad_builder.h"
@@ -349,5 +352,104 @@ TEST_F(AddRemoveTest, AnotherWindowsInsertsAndDeletesAreTakenAndBothWindowsEdits
   human = kSceneThings[5];
   human.x = UnprojectedX(330), human.y = UnprojectedY(230);
   ExpectThings({reserved[0], reserved[1], reserved[2], reserved[3], human, other});
+}
+}  // namespace
+
+namespace {
+class CraftedJournalTest : public AddRemoveTest {
+ protected:
+  std::string JournalPath() const {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.JournalFolder())) {
+      if (entry.path().extension() == ".journal") return entry.path().string();
+    }
+    return {};
+  }
+  std::string GamePath() const { return std::filesystem::canonical(folder.File("doom.wad")).string(); }
+  // The journal rewritten from this history, every checksum valid.
+  void WriteHistory(const EditHistory& history) const {
+    std::ofstream(JournalPath(), std::ios::binary | std::ios::trunc) << CompactJournal(GamePath(), history);
+  }
+  EditHistory History() const { return ReadJournal(ReadFileBytes(JournalPath()), GamePath()).history; }
+};
+
+TEST_F(CraftedJournalTest, AnUndoOrRedoOfAListTheProgramNeverWroteIsRefusedAndWritesNothing) {
+  const int32_t entryAt = Le32At(original, 8) + 16 * static_cast<int32_t>(kThingsIndex);
+  const auto linedefsAt = static_cast<int32_t>(Le32At(original, static_cast<size_t>(entryAt) + 16));
+  struct Case {
+    const char* what;
+    bool redo;  // the state a redo goes to is crafted, else the one an undo goes back to
+    std::function<void(LumpState&)> craft;
+  } cases[] = {
+      {"a huge size", false, [](LumpState& s) { s.sizeBytes = 0x7ffffff0; }},
+      {"a negative size", false, [](LumpState& s) { s.sizeBytes = -10; }},
+      {"a size over LINEDEFS", false, [](LumpState& s) { s.sizeBytes += 3; }},
+      {"a size of whole records over LINEDEFS", false, [&](LumpState& s) { s.sizeBytes = linedefsAt - s.position + 10; }},
+      {"a position past the end", false, [](LumpState& s) { s.position = s.fileBytes + 100000; }},
+      {"a redo past the end", true, [](LumpState& s) { s.position += 100000; }},
+      {"a redo of a negative size", true, [](LumpState& s) { s.sizeBytes = -20; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    Run({InsertBarrelAt(300, kRow)});
+    if (c.redo) Run({Key('u')});
+    EditHistory history = History();
+    ASSERT_EQ(history.edits.size(), 1u);
+    LumpChange& change = *history.edits.front().lump;
+    c.craft(c.redo ? change.to : change.from);
+    WriteHistory(history);
+    const std::string before = folder.Read("doom.wad");
+    const std::string journal = ReadFileBytes(JournalPath());
+    Run({PointerTo(400, 400), Key(c.redo ? 'r' : 'u')});
+    EXPECT_EQ(TestRun().session.hover.label, "changed elsewhere");
+    EXPECT_TRUE(folder.Read("doom.wad") == before) << "nothing written";
+    EXPECT_TRUE(ReadFileBytes(JournalPath()) == journal) << "no step taken";
+  }
+}
+
+TEST_F(CraftedJournalTest, AtStartOnlyBytesTheProgramAppendedAreCut) {
+  // The file ends with bytes of its own after the directory.
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", kSceneThings, kSceneLinedefs, kSceneVertices);
+  wad.Trailer(std::string(5000, 'T'));
+  original = wad.WriteTo(folder);
+  const auto fileBytes = static_cast<int32_t>(original.size());
+  const std::string list = ThingsLump(kSceneThings), barrel = ThingBytes(NewBarrel(300, kRow));
+  const LumpState from{thingsStart, static_cast<int32_t>(list.size()), fileBytes,
+                       BytesCheck(reinterpret_cast<const uint8_t*>(list.data()), list.size())};
+  const std::string newList = list + barrel;
+  struct Case {
+    const char* what;
+    int32_t appendedBytes;  // the length the step says the file had before it: the file's less these
+    std::string tail;       // the file's last appendedBytes bytes
+    bool cut;
+  } cases[] = {
+      {"333 bytes of the file's own", 333, std::string(333, 'T'), false},
+      {"5,000 bytes of the file's own", 5000, std::string(5000, 'T'), false},
+      {"33 bytes of the new list, a write the run did not finish", 33, newList.substr(0, 33), true},
+      {"the new list whole", static_cast<int32_t>(newList.size()), newList, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = original.substr(0, original.size() - static_cast<size_t>(c.appendedBytes)) + c.tail;
+    folder.Write("doom.wad", file);
+    std::filesystem::remove_all(folder.JournalFolder());
+    Run({});  // makes the journal
+    LumpState stepFrom = from;
+    stepFrom.fileBytes = fileBytes - c.appendedBytes;
+    const LumpState to{stepFrom.fileBytes, static_cast<int32_t>(newList.size()),
+                       stepFrom.fileBytes + static_cast<int32_t>(newList.size()),
+                       BytesCheck(reinterpret_cast<const uint8_t*>(newList.data()), newList.size())};
+    EditHistory history;
+    RecordBytes record{};
+    std::copy(barrel.begin(), barrel.end(), record.begin());
+    const LumpChange change{Le32At(file, 8) + 16 * static_cast<int32_t>(kThingsIndex), stepFrom, to, 7, true, record};
+    ASSERT_TRUE(ApplyStep(history, JournalStep{StepKind::Edit, change.entryOffset, {}, {}, change}));
+    WriteHistory(history);
+    Run({});
+    const std::string now = folder.Read("doom.wad");
+    EXPECT_EQ(now.size(), c.cut ? static_cast<size_t>(stepFrom.fileBytes) : file.size());
+    EXPECT_TRUE(now == file.substr(0, now.size()));
+  }
 }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "history/journal.h"
 #include "wad/level_things.h"
 #include "wad/records.h"
+#include "wad/things_lump.h"
 #include "wad/wad_file.h"
 
 namespace {
@@ -174,7 +175,7 @@ void StartUp(EditorRun& run) {
   }
   run.mapName = OpenLevel(run.level, run.view, run.levelCode);
   OpenJournal(run.journal, run.level.file);
-  if (run.journal.settleBytes >= 0) GiveBackSpace(run.level, run.journal.settleBytes);
+  SettleAppendedSpace(run.level, run.journal);
   FillCursorMasks(run.pointer);
   StartGraphics(run);
   DrawLevel(run.level, run.view);

@@ -7,6 +7,7 @@
 #include "format/byte_order.h"
 #include "format/layout.h"
 #include "platform/process.h"
+#include "wad/group_writes.h"
 
 namespace {
 constexpr int kThingsEntry = 1;  // of the level's entries as LocateLevelLumps noted them
@@ -63,7 +64,95 @@ int64_t AppendedFrom(const EditHistory& history, int64_t fileBytes) {
 LumpState StateOf(int32_t position, int32_t sizeBytes, int64_t fileBytes, const Bytes& list) {
   return LumpState{position, sizeBytes, static_cast<int32_t>(fileBytes), BytesCheck(list.data(), list.size())};
 }
+
+// The list states of an edit of the history, for this THINGS entry, as the edit made them.
+const ListRewrite* ListOf(const RecordChange& edit, int32_t entryAt, ListRewrite& scratch) {
+  if (edit.lump && edit.lump->entryOffset == entryAt) {
+    scratch = ListRewrite{entryAt, edit.lump->from, edit.lump->to};
+    return &scratch;
+  }
+  if (edit.group && edit.group->list && edit.group->list->entryOffset == entryAt) return &*edit.group->list;
+  return nullptr;
+}
+
+// Whether an undo or a redo may put the THINGS entry on this state of the
+// journal's: a size of whole records (and the part record the list had before
+// the history's first change of it), inside the file's length the state records,
+// overlapping neither the header, the directory nor any other lump.
+bool StateTheProgramWrote(LevelFile& level, const EditHistory& history, const ThingsListRecord& held,
+                          const LumpState& state, size_t listBytes) {
+  int32_t firstSize = -1;
+  ListRewrite scratch{};
+  for (const RecordChange& edit : history.edits) {
+    if (const ListRewrite* list = ListOf(edit, held.entryOffset, scratch)) {
+      firstSize = list->from.sizeBytes;
+      break;
+    }
+  }
+  // A part record after the last (a lump of 7 bytes) stays last in every list the program writes.
+  const int32_t tailBytes = state.sizeBytes % kThingBytes;
+  if (state.sizeBytes < 0 || (tailBytes != 0 && (firstSize < 0 || tailBytes != firstSize % kThingBytes))) return false;
+  // An undo may put a list back past the end of the file the program cut, but
+  // never past the length the file had when the program wrote it there.
+  const int64_t end = int64_t{state.position} + state.sizeBytes;
+  if (state.position < 0 || end > state.fileBytes || static_cast<int64_t>(listBytes) > state.sizeBytes) return false;
+  return end == state.position || SpaceUnreferencedBut(level, state.position, end, held.entryOffset);
+}
+
+// The list a step leads to from the list it leaves; false when the list does not hold the step's bytes.
+bool ListAfterStep(const JournalStep& step, const Bytes& from, Bytes& out) {
+  if (step.group) return ListAcross(from, step.group->parts, step.kind != StepKind::Undo, out);
+  if (!step.lump) return false;
+  const LumpChange& change = *step.lump;
+  const int64_t at = int64_t{change.record} * kThingBytes;
+  out = from;
+  if (change.record < 0 || at + (change.adds ? 0 : kThingBytes) > static_cast<int64_t>(from.size())) return false;
+  const auto place = out.begin() + static_cast<std::ptrdiff_t>(at);
+  if (change.adds) {
+    out.insert(place, change.bytes.begin(), change.bytes.end());
+    return true;
+  }
+  if (!std::equal(change.bytes.begin(), change.bytes.end(), place)) return false;
+  out.erase(place, place + kThingBytes);
+  return true;
+}
 }  // namespace
+
+void SettleAppendedSpace(LevelFile& level, const UndoJournalRecord& journal) {
+  if (journal.settleBytes < 0) return;
+  const auto states = ListStatesOf(journal.settleStep);
+  if (!states) return;
+  const auto& [from, to] = *states;
+  int64_t fileBytes = 0;
+  CheckIo(FileSize(level.file, fileBytes));
+  const int32_t nextPosition = FieldAt(level.entries.window[kThingsEntry] + kStepNextPositionAt);
+  const auto checked = [&](const LumpState& state, Bytes& list) {
+    if (state.position < 0) return false;
+    const LumpSpan span = SpanOfEntry(state.position, state.sizeBytes, nextPosition);
+    list = ReadUpTo(level, span.start, SpanBytes(span), fileBytes);
+    return static_cast<int64_t>(list.size()) == SpanBytes(span) && BytesCheck(list.data(), list.size()) == state.check;
+  };
+  Bytes list;
+  if (journal.settleDone) {
+    // Given back but not cut: the file still ends with the list the step left, as the journal knows it.
+    if (fileBytes != from.fileBytes || !checked(from, list) ||
+        from.position + static_cast<int64_t>(list.size()) != from.fileBytes) {
+      return;
+    }
+  } else {
+    // Appended but never named: what follows the old length is the start of the list the step wrote.
+    Bytes appended;
+    if (fileBytes <= from.fileBytes || fileBytes > to.fileBytes || to.position > from.fileBytes ||
+        !checked(from, list) || !ListAfterStep(journal.settleStep, list, appended) ||
+        static_cast<int64_t>(appended.size()) != to.fileBytes - to.position ||
+        BytesCheck(appended.data(), appended.size()) != to.check) {
+      return;
+    }
+    const Bytes tail = ReadUpTo(level, from.fileBytes, fileBytes - from.fileBytes, fileBytes);
+    if (!std::equal(tail.begin(), tail.end(), appended.begin() + (from.fileBytes - to.position))) return;
+  }
+  GiveBackSpace(level, journal.settleBytes);
+}
 
 bool TakeJournaledThingsEntry(LevelFile& level, const EditHistory& history) {
   uint8_t offset[4];
@@ -177,7 +266,10 @@ std::optional<ListPlan> PlanList(LevelFile& level, const UndoJournalRecord& jour
   // An undo or a redo puts back the entry's own fields as they were.
   plan.sizeField = journaled ? journaled->sizeBytes : newSize;
   if (int64_t{plan.target} + newSize > INT32_MAX) return std::nullopt;
-  if (journaled && BytesCheck(list.data(), list.size()) != journaled->check) return std::nullopt;
+  if (journaled && (BytesCheck(list.data(), list.size()) != journaled->check ||
+                    !StateTheProgramWrote(level, journal.history, held, *journaled, list.size()))) {
+    return std::nullopt;
+  }
   if (!EntryGivesList(plan.target, plan.sizeField, held.nextPosition, newSize)) return std::nullopt;
 
   // Only the bytes that differ from what the target holds are written, and only where nothing points.

@@ -31,6 +31,11 @@ ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int32_t n,
 // and sets level.thingsEntryTaken. Returns whether it did; any other change is
 // left to CheckWadStillOpenFile. Leaves the file position anywhere.
 bool TakeJournaledThingsEntry(LevelFile& level, const EditHistory& history);
+// At start-up, after OpenJournal: the space the journal's settleBytes names is
+// given back only when the file shows it is the step's own: the list appended
+// (or its start, a write cut short) or the list given back, by their length and
+// their check. Bytes the program did not append are never cut.
+void SettleAppendedSpace(LevelFile& level, const UndoJournalRecord& journal);
 // Whether editable thing n holds these bytes in the lump as the last walk read it.
 bool ShownAs(const LevelFile& level, int32_t n, const RecordBytes& bytes);
 

@@ -187,18 +187,21 @@ void WalkDirectory(LevelFile& level, bool namelessMatter, Visit visit) {
   CheckIo(FileSeek(level.file, level.walk.start));
 }
 
-// What the file points to: the header, the directory, and each entry's lump by its own size.
+// What the file points to: the header, the directory, and each entry's lump by
+// its own size, but the entry at exceptAt.
 template <typename Visit>
-void VisitReferenced(LevelFile& level, Visit visit) {
+void VisitReferenced(LevelFile& level, Visit visit, int64_t exceptAt = -1) {
   visit(0, kHeaderBytes);
   visit(level.walk.start, int64_t{level.walk.start} + int64_t{std::max(level.walk.entryCount, 0)} * kEntryBytes);
   // Entries in a hole of the file are all zero: they point to nothing.
-  WalkDirectory(level, false, [&](const uint8_t* entry) {
+  int64_t at = level.walk.start;
+  WalkEntries(level, at, kEntryBytes, false, [&](const uint8_t* entry) {
     const int64_t position = FieldAt(entry + kEntryPositionAt);
     const int64_t sizeBytes = FieldAt(entry + kEntrySizeAt);
-    if (sizeBytes > 0) visit(position, position + sizeBytes);
+    if (sizeBytes > 0 && at != exceptAt) visit(position, position + sizeBytes);
     return true;
   });
+  CheckIo(FileSeek(level.file, level.walk.start));
 }
 }  // namespace
 
@@ -253,6 +256,12 @@ int32_t CheckWadStillOpenFile(LevelFile& level) {
 bool SpaceUnreferenced(LevelFile& level, int64_t start, int64_t end) {
   bool free = true;
   VisitReferenced(level, [&](int64_t from, int64_t to) { free = free && !Overlap(start, end, from, to); });
+  return free;
+}
+
+bool SpaceUnreferencedBut(LevelFile& level, int64_t start, int64_t end, int64_t entryAt) {
+  bool free = true;
+  VisitReferenced(level, [&](int64_t from, int64_t to) { free = free && !Overlap(start, end, from, to); }, entryAt);
   return free;
 }
 

@@ -92,6 +92,8 @@ int32_t CheckWadStillOpenFile(LevelFile& level);
 // Whether the bytes from start to end lie where nothing of the file points:
 // not the header, not the directory, no entry's lump (by its own size).
 bool SpaceUnreferenced(LevelFile& level, int64_t start, int64_t end);
+// The same, but the entry at this file offset (the THINGS entry) is not counted.
+bool SpaceUnreferencedBut(LevelFile& level, int64_t start, int64_t end, int64_t entryAt);
 // The end of the last byte the header, the directory or an entry points to.
 int64_t ReferencedEnd(LevelFile& level);
 // Cuts the file to keepBytes, or to the last byte anything points to when that
