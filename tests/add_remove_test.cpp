@@ -19,6 +19,7 @@
 #include "support/program_run.h"
 #include "support/things_list.h"
 #include "support/wad_builder.h"
+#include "wad/edit_operation.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -297,8 +298,8 @@ TEST_F(AddRemoveTest, ALevelOfFewerThanFourThingsIsFilledAndUndoneToTheOriginal)
 
 namespace {
 // Another window on the same file: its own open file and journal, as a second
-// instance has them, making one edit between two passes of this run.
-Adds OtherInstance(int32_t n, const ThingChange& change) {
+// instance has them, making one edit (or undo) between two passes of this run.
+Adds OtherInstance(int32_t n, const ThingChange& change, bool undo = false) {
   return [=](std::vector<ScriptEvent>& script, uint32_t at) {
     script.push_back(CallAt(at, [=] {
       LevelFile level;
@@ -307,12 +308,17 @@ Adds OtherInstance(int32_t n, const ThingChange& change) {
       LocateLevelLumps(level, "E1M1");
       CountThings(level);
       OpenJournal(journal, level.file);
-      ASSERT_TRUE(WriteBackThing(level, journal, n, change).written);
+      if (undo) {
+        ASSERT_EQ(TakeJournalStep(level, journal, true).outcome, StepOutcome::Written);
+      } else {
+        ASSERT_TRUE(WriteBackThing(level, journal, n, change).written);
+      }
       CloseJournal(journal);
       CloseWad(level);
     }));
   };
 }
+Adds OtherInstanceUndoes() { return OtherInstance(0, {}, true); }
 ThingChange Adding(const ThingSpec& thing) {
   RecordBytes bytes{};
   const std::string record = ThingBytes(thing);
@@ -352,6 +358,13 @@ TEST_F(AddRemoveTest, AnotherWindowsInsertsAndDeletesAreTakenAndBothWindowsEdits
   human = kSceneThings[5];
   human.x = UnprojectedX(330), human.y = UnprojectedY(230);
   ExpectThings({reserved[0], reserved[1], reserved[2], reserved[3], human, other});
+
+  // This window took the other's list; the other undoes both edits, and cuts that list off.
+  StartAfresh();
+  Run({OtherInstance(0, Adding(first)), Move(260, 300, 200), OtherInstanceUndoes(), OtherInstanceUndoes(),
+       PointerTo(400, 400), PointerTo(270, kRow)});
+  EXPECT_TRUE(folder.Read("doom.wad") == original);
+  EXPECT_EQ(TestRun().session.hover.label, "Former human 180 2") << "the list the file names now";
 }
 }  // namespace
 

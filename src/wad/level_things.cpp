@@ -22,16 +22,21 @@ ThingRecord EncodeThing(const Thing& t) {
 
 const LevelThings& ReadLevelThings(LevelFile& level) {
   LevelThings& things = level.things;
-  // Only the records the lump holds: a lump of fewer than the reserved ones is
-  // not read on into what follows it, which may be the end of the file.
-  const int64_t records = std::max<int64_t>(int64_t{level.thingCount} + kReservedThings, 0);
-  const auto count = static_cast<size_t>(records * kThingBytes);
   std::vector<uint8_t>& read = things.readBytes;
-  read.resize(count);
-  CheckIo(FileSeek(level.file, level.lumps.things.start, static_cast<int32_t>(count)));
-  if (const int result = FileReadBytes(level.file, read.data(), static_cast<int>(count)); result != 0) {
-    ReportRecordRead(result);
-  }
+  int64_t records = 0;
+  const auto readRecords = [&] {
+    // Only the records the lump holds: a lump of fewer than the reserved ones is
+    // not read on into what follows it, which may be the end of the file.
+    records = std::max<int64_t>(int64_t{level.thingCount} + kReservedThings, 0);
+    const auto count = static_cast<size_t>(records * kThingBytes);
+    read.resize(count);
+    CheckIo(FileSeek(level.file, level.lumps.things.start, static_cast<int32_t>(count)));
+    return FileReadBytes(level.file, read.data(), static_cast<int>(count));
+  };
+  int result = readRecords();
+  // Another window's undo may have cut off the list this run took from it.
+  if (result != 0 && FollowThingsEntry(level)) result = readRecords();
+  if (result != 0) ReportRecordRead(result);
   if (read == things.bytes) return things;
   things.bytes.swap(read);
   things.records.clear();

@@ -165,11 +165,13 @@ bool TakeJournaledThingsEntry(LevelFile& level, const EditHistory& history) {
       FileReadBytes(level.file, window, sizeof window) != 0) {
     return false;
   }
-  // Only the position and size fields may differ: the name and the next entry's position are the level's.
-  if (std::equal(window, window + kEntryNameAt, known) ||
-      !std::equal(window + kEntryNameAt, window + sizeof window, known + kEntryNameAt)) {
+  if (std::equal(window, window + sizeof window, known)) {
+    // The entry the run knows: a list a read followed (FollowThingsEntry) is not the one written to.
+    if (level.thingsSpanFollowed) TakeOwnThingsEntry(level, FieldAt(known + kEntryPositionAt), FieldAt(known + kEntrySizeAt));
     return false;
   }
+  // Only the position and size fields may differ: the name and the next entry's position are the level's.
+  if (!std::equal(window + kEntryNameAt, window + sizeof window, known + kEntryNameAt)) return false;
   const int32_t position = FieldAt(window + kEntryPositionAt), sizeBytes = FieldAt(window + kEntrySizeAt);
   std::vector<uint32_t> checks;
   const auto note = [&](int32_t stepEntry, const LumpState& state) {

@@ -290,7 +290,29 @@ void TakeOwnThingsEntry(LevelFile& level, int32_t position, int32_t sizeBytes) {
     }
   }
   level.lumps.things = SpanOfEntry(position, sizeBytes, FieldAt(window + kStepNextPositionAt));
+  level.thingsSpanFollowed = false;
   CountThings(level);
+}
+
+bool FollowThingsEntry(LevelFile& level) {
+  constexpr int kThings = 1;
+  uint8_t offset[4];
+  if (FileSeek(level.file, kHeaderDirectoryAt, 4) != 0 || FileReadBytes(level.file, offset, 4) != 0) return false;
+  const int64_t at = int64_t{FieldAt(offset)} + level.entries.entryOffset[kThings];
+  uint8_t window[kDirectoryStepBytes];
+  if (at < 0 || at > INT32_MAX || FileSeek(level.file, static_cast<int32_t>(at), sizeof window) != 0 ||
+      FileReadBytes(level.file, window, sizeof window) != 0) {
+    return false;
+  }
+  const uint8_t* known = level.entries.window[kThings];
+  if (!std::equal(window + kEntryNameAt, window + sizeof window, known + kEntryNameAt)) return false;
+  const LumpSpan span = SpanOfEntry(FieldAt(window + kEntryPositionAt), FieldAt(window + kEntrySizeAt),
+                                    FieldAt(window + kStepNextPositionAt));
+  if (span.start == level.lumps.things.start && span.end == level.lumps.things.end) return false;
+  level.lumps.things = span;
+  level.thingsSpanFollowed = true;
+  CountThings(level);
+  return true;
 }
 
 int32_t ThingsEntryOffset(const LevelFile& level) { return level.walk.start + level.entries.entryOffset[1]; }

@@ -54,6 +54,7 @@ struct LevelFile {
   LevelThings things;  // the lump as the last walk read it
   // Set when the THINGS entry was taken as another instance's step left it; the window clears it.
   bool thingsEntryTaken = false;
+  bool thingsSpanFollowed = false;  // the span is one FollowThingsEntry read, not the entry checked
 };
 
 // The bytes from start to end, 0 when the end does not lie after the start.
@@ -102,6 +103,13 @@ void GiveBackSpace(LevelFile& level, int64_t keepBytes);
 // After the program rewrote the THINGS entry's position and size: the span, the
 // count and the entries checked before a write-back take them.
 void TakeOwnThingsEntry(LevelFile& level, int32_t position, int32_t sizeBytes);
+// For a read of the level's things that found the file ended before the list:
+// when the THINGS entry (name and next position as found) now names another
+// list, as another instance's undo leaves it after cutting off the one this run
+// took, the span and the count take it, for reading only (thingsSpanFollowed);
+// the entries checked before a write-back keep theirs. Returns whether they did. Leaves the file
+// position anywhere.
+bool FollowThingsEntry(LevelFile& level);
 // The file position of the level's THINGS entry, in the directory as it was opened.
 int32_t ThingsEntryOffset(const LevelFile& level);
 void CloseWad(LevelFile& level);
