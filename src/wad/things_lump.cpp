@@ -250,19 +250,23 @@ std::optional<ListPlan> PlanList(LevelFile& level, const UndoJournalRecord& jour
                          (!grows || (growthFrom >= ours &&
                                      SpaceUnreferenced(level, growthFrom, span.start + int64_t{newSize})));
     if (!inPlace && held.fileBytes > INT32_MAX) return std::nullopt;
-    // Elsewhere, into the program's own space: its start when the list is not
-    // there or leaves room for the new one before it, else just after the list;
-    // what follows the new list is given back. So the file holds at most two
-    // lists of its own, whatever the list's last change left after it.
+    // Elsewhere: from a list in the program's own space, into that space, at
+    // its start when the new list fits before the old one, else just after the
+    // old one, and what follows the new list is given back; so the file holds
+    // at most two lists of its own, whatever the last change left after the
+    // list. From any other list, at the end of the file.
     int64_t elsewhere = held.fileBytes;
-    if (!inOurs || roomBefore >= newSize) {
-      if (free(ours)) elsewhere = ours;
-    } else if (free(listEnd)) {
-      elsewhere = listEnd;
+    bool givesBack = false;
+    if (inOurs) {
+      const int64_t start = roomBefore >= newSize ? ours : listEnd;
+      if (free(start)) {
+        elsewhere = start;
+        givesBack = true;
+      }
     }
     plan.target = static_cast<int32_t>(inPlace ? held.position : elsewhere);
-    const int64_t length = !inPlace && elsewhere >= ours ? elsewhere + newSize
-                                                         : std::max<int64_t>(held.fileBytes, int64_t{plan.target} + newSize);
+    const int64_t length = !inPlace && givesBack ? elsewhere + newSize
+                                                 : std::max<int64_t>(held.fileBytes, int64_t{plan.target} + newSize);
     plan.to = StateOf(plan.target, newSize, length, list);
   }
   // An undo or a redo puts back the entry's own fields as they were.
