@@ -5,16 +5,23 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/edit_loop.h"
+#include "history/journal.h"
 #include "platform/crt.h"
 #include "support/e1m1_scene.h"
 #include "support/edit_steps.h"
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/things_list.h"
 #include "support/wad_builder.h"
+#include "wad/edit_operation.h"
+#include "wad/records.h"
+#include "wad/wad_file.h"
 
 namespace {
 ThingSpec At(int x, int y, int16_t angle, int16_t type, int16_t flags) {
@@ -244,5 +251,222 @@ TEST_F(AddRemoveTest, AnInsertBeforeSpareBytesIsUndoneToTheOriginal) {
   Run({InsertBarrelAt(300, kRow)});
   Run({Key('u')});
   EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+}
+}  // namespace
+
+namespace {
+TEST_F(AddRemoveTest, ALevelOfFewerThanFourThingsIsFilledAndUndoneToTheOriginal) {
+  // As a new map of a mapper's own may be: no record, a few, or a part of one.
+  // The first four records stay the level's unnamed ones, so the fifth insert is thing 1.
+  struct Case {
+    const char* what;
+    std::string things;
+    int inserts;
+  } cases[] = {
+      {"no record", "", 5},
+      {"one record", ThingsLump({kSceneThings.begin(), kSceneThings.begin() + 1}), 4},
+      {"two records", ThingsLump({kSceneThings.begin(), kSceneThings.begin() + 2}), 3},
+      {"three records", ThingsLump({kSceneThings.begin(), kSceneThings.begin() + 3}), 2},
+      {"seven bytes", ThingsLump(kSceneThings).substr(0, 7), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WadBuilder wad;
+    wad.Lump("E1M1", "").Lump("THINGS", c.things).Lump("LINEDEFS", LinedefsLump(kSceneLinedefs));
+    wad.Lump("SIDEDEFS", std::string(30, '\0')).Lump("VERTEXES", VertexesLump(kSceneVertices));
+    wad.Lump("SEGS", std::string(12, '\0'));
+    original = wad.WriteTo(folder);
+    std::filesystem::remove_all(folder.JournalFolder());
+    std::vector<Adds> fill;
+    for (int i = 0; i < c.inserts; ++i) fill.push_back(InsertBarrelAt(300, kRow));
+    fill.push_back(PointerTo(400, 400));
+    fill.push_back(PointerTo(300, kRow));
+    Run(fill);
+    EXPECT_EQ(TestRun().session.hover.label, "Barrel 0 123") << "the fifth record is thing 1";
+    Run({CopyTo(300, kRow, 320, 220), DeleteOn(300, kRow)});
+    const std::string list = ThingsListOf(folder.Read("doom.wad"));
+    const size_t tail = c.things.size() % kThingBytes;
+    EXPECT_EQ(list.size(), c.things.size() + 5 * kThingBytes - c.things.size() / kThingBytes * kThingBytes);
+    EXPECT_TRUE(list.substr(list.size() - tail) == c.things.substr(c.things.size() - tail)) << "the part record last";
+    Run({PointerTo(320, 220)});
+    EXPECT_EQ(TestRun().session.hover.label, "Barrel 0 123") << "the pasted barrel is thing 1 now";
+    // A later start on the level opens too; then undo of everything.
+    Run(std::vector<Adds>(static_cast<size_t>(c.inserts) + 2, Key('u')));
+    EXPECT_EQ(TestRun().session.hover.label.find("nothing to undo"), std::string::npos);
+    Run({Key('u')});
+    EXPECT_EQ(TestRun().session.hover.label, "nothing to undo");
+    EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+  }
+}
+}  // namespace
+
+namespace {
+// Another window on the same file: its own open file and journal, as a second
+// instance has them, making one edit (or undo) between two passes of this run.
+Adds OtherInstance(int32_t n, const ThingChange& change, bool undo = false) {
+  return [=](std::vector<ScriptEvent>& script, uint32_t at) {
+    script.push_back(CallAt(at, [=] {
+      LevelFile level;
+      UndoJournalRecord journal;
+      OpenWad(level);
+      LocateLevelLumps(level, "E1M1");
+      CountThings(level);
+      OpenJournal(journal, level.file);
+      if (undo) {
+        ASSERT_EQ(TakeJournalStep(level, journal, true).outcome, StepOutcome::Written);
+      } else {
+        ASSERT_TRUE(WriteBackThing(level, journal, n, change).written);
+      }
+      CloseJournal(journal);
+      CloseWad(level);
+    }));
+  };
+}
+Adds OtherInstanceUndoes() { return OtherInstance(0, {}, true); }
+ThingChange Adding(const ThingSpec& thing) {
+  RecordBytes bytes{};
+  const std::string record = ThingBytes(thing);
+  std::copy(record.begin(), record.end(), bytes.begin());
+  return ThingChange{.added = RecordOf(bytes)};
+}
+
+TEST_F(AddRemoveTest, AnotherWindowsInsertsAndDeletesAreTakenAndBothWindowsEditsKept) {
+  const std::vector<ThingSpec> reserved(kSceneThings.begin(), kSceneThings.begin() + 4);
+  ThingSpec imp = kSceneThings[4], human = kSceneThings[5];
+  const ThingSpec other = kSceneThings[6];
+  const ThingSpec first{100, -3100, 0, 2035, 7}, second{200, -3100, 0, 2035, 7}, third{300, -3100, 0, 2035, 7};
+  imp.x = UnprojectedX(300), imp.y = UnprojectedY(200);
+  human.angle = 225;
+  ThingSpec pasted = other;
+  pasted.x = UnprojectedX(340), pasted.y = UnprojectedY(240);
+  // The other window inserts before each of this one's edits: a move, a key, an undo (of its last insert), a paste.
+  Run({OtherInstance(0, Adding(first)), Move(260, 300, 200), OtherInstance(0, Adding(second)), KeyOn(270, kRow, ','),
+       OtherInstance(0, Adding(third)), PointerTo(400, 400), Key('u'), CopyTo(280, kRow, 340, 240)});
+  std::vector<ThingSpec> list = reserved;
+  for (const ThingSpec& thing : {imp, human, other, first, second, pasted}) list.push_back(thing);
+  ExpectThings(list);
+  EXPECT_TRUE(CrossAt(340, 240, 15)) << "the paste drawn";
+  Run(std::vector<Adds>(5, Key('u')));
+  EXPECT_TRUE(folder.Read("doom.wad") == original) << "every edit of both undone, byte for byte";
+  Run({Key('u')});
+  EXPECT_EQ(TestRun().session.hover.label, "nothing to undo");
+
+  // The other window deletes thing 1: this window's thing 2 is now its thing 1, so a move of
+  // thing 2 as this window shows it is not written, and the window shows the list as it stands.
+  StartAfresh();
+  Run({OtherInstance(1, ThingChange{.removed = true}), Move(270, 330, 230), PointerTo(400, 400), PointerTo(270, kRow)});
+  ExpectThings({reserved[0], reserved[1], reserved[2], reserved[3], kSceneThings[5], other});
+  EXPECT_TRUE(CrossAt(260, kRow, 0)) << "the deleted imp is gone from the window";
+  EXPECT_EQ(TestRun().session.hover.label, "Former human 180 2");
+  Run({Move(270, 330, 230)});
+  human = kSceneThings[5];
+  human.x = UnprojectedX(330), human.y = UnprojectedY(230);
+  ExpectThings({reserved[0], reserved[1], reserved[2], reserved[3], human, other});
+
+  // This window took the other's list; the other undoes both edits, and cuts that list off.
+  StartAfresh();
+  Run({OtherInstance(0, Adding(first)), Move(260, 300, 200), OtherInstanceUndoes(), OtherInstanceUndoes(),
+       PointerTo(400, 400), PointerTo(270, kRow)});
+  EXPECT_TRUE(folder.Read("doom.wad") == original);
+  EXPECT_EQ(TestRun().session.hover.label, "Former human 180 2") << "the list the file names now";
+}
+}  // namespace
+
+namespace {
+class CraftedJournalTest : public AddRemoveTest {
+ protected:
+  std::string JournalPath() const {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.JournalFolder())) {
+      if (entry.path().extension() == ".journal") return entry.path().string();
+    }
+    return {};
+  }
+  std::string GamePath() const { return std::filesystem::canonical(folder.File("doom.wad")).string(); }
+  // The journal rewritten from this history, every checksum valid.
+  void WriteHistory(const EditHistory& history) const {
+    std::ofstream(JournalPath(), std::ios::binary | std::ios::trunc) << CompactJournal(GamePath(), history);
+  }
+  EditHistory History() const { return ReadJournal(ReadFileBytes(JournalPath()), GamePath()).history; }
+};
+
+TEST_F(CraftedJournalTest, AnUndoOrRedoOfAListTheProgramNeverWroteIsRefusedAndWritesNothing) {
+  const int32_t entryAt = Le32At(original, 8) + 16 * static_cast<int32_t>(kThingsIndex);
+  const auto linedefsAt = static_cast<int32_t>(Le32At(original, static_cast<size_t>(entryAt) + 16));
+  struct Case {
+    const char* what;
+    bool redo;  // the state a redo goes to is crafted, else the one an undo goes back to
+    std::function<void(LumpState&)> craft;
+  } cases[] = {
+      {"a huge size", false, [](LumpState& s) { s.sizeBytes = 0x7ffffff0; }},
+      {"a negative size", false, [](LumpState& s) { s.sizeBytes = -10; }},
+      {"a size over LINEDEFS", false, [](LumpState& s) { s.sizeBytes += 3; }},
+      {"a size of whole records over LINEDEFS", false, [&](LumpState& s) { s.sizeBytes = linedefsAt - s.position + 10; }},
+      {"a position past the end", false, [](LumpState& s) { s.position = s.fileBytes + 100000; }},
+      {"a redo past the end", true, [](LumpState& s) { s.position += 100000; }},
+      {"a redo of a negative size", true, [](LumpState& s) { s.sizeBytes = -20; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    Run({InsertBarrelAt(300, kRow)});
+    if (c.redo) Run({Key('u')});
+    EditHistory history = History();
+    ASSERT_EQ(history.edits.size(), 1u);
+    LumpChange& change = *history.edits.front().lump;
+    c.craft(c.redo ? change.to : change.from);
+    WriteHistory(history);
+    const std::string before = folder.Read("doom.wad");
+    const std::string journal = ReadFileBytes(JournalPath());
+    Run({PointerTo(400, 400), Key(c.redo ? 'r' : 'u')});
+    EXPECT_EQ(TestRun().session.hover.label, "changed elsewhere");
+    EXPECT_TRUE(folder.Read("doom.wad") == before) << "nothing written";
+    EXPECT_TRUE(ReadFileBytes(JournalPath()) == journal) << "no step taken";
+  }
+}
+
+TEST_F(CraftedJournalTest, AtStartOnlyBytesTheProgramAppendedAreCut) {
+  // The file ends with bytes of its own after the directory.
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", kSceneThings, kSceneLinedefs, kSceneVertices);
+  wad.Trailer(std::string(5000, 'T'));
+  original = wad.WriteTo(folder);
+  const auto fileBytes = static_cast<int32_t>(original.size());
+  const std::string list = ThingsLump(kSceneThings), barrel = ThingBytes(NewBarrel(300, kRow));
+  const LumpState from{thingsStart, static_cast<int32_t>(list.size()), fileBytes,
+                       BytesCheck(reinterpret_cast<const uint8_t*>(list.data()), list.size())};
+  const std::string newList = list + barrel;
+  struct Case {
+    const char* what;
+    int32_t appendedBytes;  // the length the step says the file had before it: the file's less these
+    std::string tail;       // the file's last appendedBytes bytes
+    bool cut;
+  } cases[] = {
+      {"333 bytes of the file's own", 333, std::string(333, 'T'), false},
+      {"5,000 bytes of the file's own", 5000, std::string(5000, 'T'), false},
+      {"33 bytes of the new list, a write the run did not finish", 33, newList.substr(0, 33), true},
+      {"the new list whole", static_cast<int32_t>(newList.size()), newList, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = original.substr(0, original.size() - static_cast<size_t>(c.appendedBytes)) + c.tail;
+    folder.Write("doom.wad", file);
+    std::filesystem::remove_all(folder.JournalFolder());
+    Run({});  // makes the journal
+    LumpState stepFrom = from;
+    stepFrom.fileBytes = fileBytes - c.appendedBytes;
+    const LumpState to{stepFrom.fileBytes, static_cast<int32_t>(newList.size()),
+                       stepFrom.fileBytes + static_cast<int32_t>(newList.size()),
+                       BytesCheck(reinterpret_cast<const uint8_t*>(newList.data()), newList.size())};
+    EditHistory history;
+    RecordBytes record{};
+    std::copy(barrel.begin(), barrel.end(), record.begin());
+    const LumpChange change{Le32At(file, 8) + 16 * static_cast<int32_t>(kThingsIndex), stepFrom, to, 7, true, record};
+    ASSERT_TRUE(ApplyStep(history, JournalStep{StepKind::Edit, change.entryOffset, {}, {}, change}));
+    WriteHistory(history);
+    Run({});
+    const std::string now = folder.Read("doom.wad");
+    EXPECT_EQ(now.size(), c.cut ? static_cast<size_t>(stepFrom.fileBytes) : file.size());
+    EXPECT_TRUE(now == file.substr(0, now.size()));
+  }
 }
 }  // namespace

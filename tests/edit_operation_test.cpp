@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,48 @@ TEST_F(EditOperationTest, TodaysSingleStepsKeepTheirBytesAndStillUndoAndRedo) {
   EXPECT_EQ(Step(false), StepOutcome::Written);
   EXPECT_TRUE(folder.Read("doom.wad") == after);
   EXPECT_EQ(Step(false), StepOutcome::NothingLeft);
+}
+
+TEST_F(EditOperationTest, TheFileGrowsByAtMostTwoListsOverAnySequenceAndUndoGivesBackTheOriginal) {
+  // A level of 160 things, so that each cycle can take one out of its middle.
+  std::vector<ThingSpec> things(kReservedThings + 160);
+  for (size_t i = 0; i < things.size(); ++i) things[i] = {static_cast<int16_t>(i * 8), -3000, 0, 3001, 7};
+  WadBuilder wad;
+  AddLevel(wad, "E1M1", things, kSceneLinedefs, kSceneVertices);
+  original = wad.Build();
+  const ThingSpec pasted{300, 400, 90, 3004, 7};
+  const auto last = [] { return Level().thingCount; };
+  const auto middle = [] { return Level().thingCount / 2; };
+  struct Case {
+    const char* what;
+    std::vector<std::function<ThingEdit()>> cycle;
+  } cases[] = {
+      {"paste, delete the pasted thing, delete one in the middle",
+       {[&] { return AdditionOf(pasted); }, [&] { return RemovalOf(last()); }, [&] { return RemovalOf(middle()); }}},
+      {"paste three, delete one in the middle",
+       {[&] { return AdditionOf(pasted); }, [&] { return AdditionOf(pasted); }, [&] { return AdditionOf(pasted); },
+        [&] { return RemovalOf(middle()); }}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    int64_t largest = static_cast<int64_t>(ThingsOf(original).size()), grown = 0;
+    size_t steps = 0;
+    for (int cycle = 0; cycle < 50; ++cycle) {
+      for (const auto& edit : c.cycle) {
+        ASSERT_TRUE(Commit({edit()}).written) << "cycle " << cycle;
+        ++steps;
+        largest = std::max<int64_t>(largest, SpanBytes(Level().lumps.things));
+        const auto fileBytes = static_cast<int64_t>(std::filesystem::file_size(folder.File("doom.wad")));
+        grown = std::max<int64_t>(grown, fileBytes - static_cast<int64_t>(original.size()));
+        ASSERT_LE(grown, 2 * largest) << "cycle " << cycle << ": more than two lists";
+      }
+    }
+    std::cout << c.what << ": grew at most " << grown << " bytes, largest list " << largest << " bytes\n";
+    Open();
+    for (size_t i = 0; i < steps; ++i) ASSERT_EQ(Step(true), StepOutcome::Written) << "undo " << i;
+    EXPECT_TRUE(folder.Read("doom.wad") == original) << "byte for byte, its length included";
+  }
 }
 
 // A level of 40,000 editable things: counted, read and edited as any other.

@@ -402,10 +402,10 @@ TEST_F(ProgramTest, StartUpMessagesAndOrder) {
 }
 
 TEST_F(ProgramTest, AFailureInGraphicsModeLeavesGraphicsThenReports) {
-  // THINGS names the file's last 20 bytes, after the directory: the drawing pass reads its four records past the end.
+  // THINGS names 60 bytes from the file's last 20, after the directory: the drawing pass reads its six records past the end.
   auto build = [](int32_t thingsAt) {
     WadBuilder wad;
-    wad.RawEntry(0, 0, "E1M1").RawEntry(thingsAt, 20, "THINGS").RawEntry(0, 14, "LINEDEFS");
+    wad.RawEntry(0, 0, "E1M1").RawEntry(thingsAt, 60, "THINGS").RawEntry(0, 14, "LINEDEFS");
     wad.RawEntry(12, 8, "VERTEXES").RawEntry(20, 0, "END").Trailer(std::string(20, 't'));
     return wad.Build();
   };

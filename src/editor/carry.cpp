@@ -151,12 +151,17 @@ void EditProperty(EditorRun& run, int turns, uint8_t flagsFlip) {
 
 ThingWrite Commit(EditorRun& run, int32_t n, const ThingChange& change) {
   ThingWrite write = WriteBackThing(run.level, run.journal, n, change);
+  const bool taken = run.level.thingsEntryTaken;
   AfterWrite(run);
+  if (!write.written && taken) ShowNotice(run, "changed elsewhere");
   return write;
 }
 
 void AfterWrite(EditorRun& run) {
   PassState& pass = run.session.pass;
+  // Another window's step moved the list: the picture shows the list as it now stands.
+  if (run.level.thingsEntryTaken) pass.redrawPending = true;
+  run.level.thingsEntryTaken = false;
   // The thing may have left or joined the skill view shown; in the detail view its kind or facing changed.
   if (run.view.skill != SkillView::Every || run.view.detail) pass.redrawPending = true;
   const bool missing = !LevelHasPlayerOneStart(run.level);

@@ -19,6 +19,7 @@
 #include "history/journal.h"
 #include "wad/level_things.h"
 #include "wad/records.h"
+#include "wad/things_lump.h"
 #include "wad/wad_file.h"
 
 namespace {
@@ -189,8 +190,10 @@ std::string WindowTitle(const EditorRun& run) {
 }
 
 void PlacePointer(LevelFile& level, const LevelView& view, PointerState& pointer) {
-  // The read takes the reserved records at least: a lump too short for them ends here with report 100.
-  const Thing& first = ReadLevelThings(level).records.front();
+  // A lump of no record leaves the pointer where the reset put it.
+  const LevelThings& things = ReadLevelThings(level);
+  if (things.records.empty()) return;
+  const Thing& first = things.records.front();
   const ScreenPoint point = ProjectThing(view, first.x, first.y);
   MouseMoveTo(pointer, static_cast<int16_t>(point.sx), static_cast<int16_t>(point.sy));
 }
@@ -221,7 +224,7 @@ void StartUp(EditorRun& run) {
   }
   run.mapName = OpenLevel(run.level, run.view, run.levelCode);
   OpenJournal(run.journal, run.level.file);
-  if (run.journal.settleBytes >= 0) GiveBackSpace(run.level, run.journal.settleBytes);
+  SettleAppendedSpace(run.level, run.journal);
   LoadGamePictures(PictureFiles(run.level, run.mapName, IwadFolders()), run.pictures);
   run.view.pictures = &run.pictures;
   FillCursorMasks(run.pointer);

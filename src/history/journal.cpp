@@ -377,13 +377,19 @@ void SyncJournal(UndoJournalRecord& journal, BinaryFile& gameFile) {
   if (reading.steps > 0 && !StepHolds(gameFile, reading.last, true) && StepHolds(gameFile, reading.last, false)) {
     // The length the file had before it: what the step may have appended is the program's to give back.
     const auto states = ListStatesOf(reading.last);
-    if (states && states->second.fileBytes > states->first.fileBytes) journal.settleBytes = states->first.fileBytes;
+    if (states && states->second.fileBytes > states->first.fileBytes) {
+      journal.settleBytes = states->first.fileBytes;
+      journal.settleStep = reading.last;
+      journal.settleDone = false;
+    }
     reading = ReadJournal(bytes.substr(0, reading.soundBytes - reading.lastBytes), journal.gamePath);
     rewrite = true;
   } else if (const auto states = reading.steps > 0 ? ListStatesOf(reading.last) : std::nullopt;
              states && states->second.fileBytes < states->first.fileBytes) {
     // Done, but the run may have ended before the space it took back was cut off.
     journal.settleBytes = states->second.fileBytes;
+    journal.settleStep = reading.last;
+    journal.settleDone = true;
   }
   journal.history = reading.history;
   journal.stepsInFile = reading.steps;

@@ -181,6 +181,10 @@ struct UndoJournalRecord {
   // removed that never reached the file or that gives space back: what lies
   // after is space the program appended, to be given back. -1: none.
   int64_t settleBytes = -1;
+  // The step that sets settleBytes, and whether it reached the file; the space
+  // is cut only when the file shows it is the step's own (SettleAppendedSpace).
+  JournalStep settleStep{};
+  bool settleDone = false;
 };
 
 // Finds, reads and checks the journal of the open game file against the file.

@@ -40,6 +40,7 @@ OperationWrite CommitOperation(LevelFile& level, UndoJournalRecord& journal, con
   }
   // From the reads of the records to their write: another instance's change in between would be lost to undo.
   const JournalHold hold(journal, level.file);
+  const bool shownFirst = TakeJournaledThingsEntry(level, journal.history);
   const ThingsListRecord held = ReadThingsList(level);
   const size_t records = held.bytes.size() / kThingBytes;
 
@@ -60,6 +61,7 @@ OperationWrite CommitOperation(LevelFile& level, UndoJournalRecord& journal, con
     const bool seen = touched.contains(place);
     TouchedThing& thing = touched[place];
     if (!seen) thing.held = thing.now = RecordAt(held.bytes, static_cast<size_t>(place));
+    if (shownFirst && !change.expected && !ShownAs(level, edit.n, BytesOf(thing.held))) return Refused(operation);
     if (thing.removed || (change.removed && seen)) return Refused(operation);
     if (change.expected && BytesOf(thing.now) != BytesOf(*change.expected)) return Refused(operation);
     if (change.removed) {

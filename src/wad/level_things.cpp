@@ -22,21 +22,29 @@ ThingRecord EncodeThing(const Thing& t) {
 
 const LevelThings& ReadLevelThings(LevelFile& level) {
   LevelThings& things = level.things;
-  const int64_t records = kReservedThings + std::max<int64_t>(level.thingCount, 0);
-  const auto count = static_cast<size_t>(records * kThingBytes);
   std::vector<uint8_t>& read = things.readBytes;
-  read.resize(count);
-  const int32_t start = level.lumps.things.start;
-  CheckIo(FileSeek(level.file, start));
-  // One system call into the list's own room, not the window byte by byte; a
-  // lump too short for the reserved records ends with report 100, as a record's read does.
-  int32_t got = 0;
-  int result = FileReadAt(level.file, start, read.data(), static_cast<int32_t>(count), got);
-  if (result == 0 && got < static_cast<int32_t>(count)) result = kShortReadResult;
+  int64_t records = 0;
+  const auto readRecords = [&] {
+    // Only the records the lump holds: a lump of fewer than the reserved ones is
+    // not read on into what follows it, which may be the end of the file.
+    records = std::max<int64_t>(int64_t{level.thingCount} + kReservedThings, 0);
+    const auto count = static_cast<int32_t>(records * kThingBytes);
+    read.resize(static_cast<size_t>(count));
+    const int32_t start = level.lumps.things.start;
+    CheckIo(FileSeek(level.file, start));
+    // One system call into the list's own room, not the window byte by byte.
+    int32_t got = 0;
+    int result = FileReadAt(level.file, start, read.data(), count, got);
+    if (result == 0 && got < count) result = kShortReadResult;
+    // The file stands after the records read, as the readers leave it.
+    if (result == 0) CheckIo(FileSeek(level.file, static_cast<int32_t>(std::min<int64_t>(int64_t{start} + count, INT32_MAX))));
+    return result;
+  };
+  int result = readRecords();
+  // Another window's undo may have cut off the list this run took from it.
+  if (result != 0 && FollowThingsEntry(level)) result = readRecords();
   if (result != 0) ReportRecordRead(result);
-  // The file stands after the records read, as the readers leave it.
-  CheckIo(FileSeek(level.file, static_cast<int32_t>(std::min<int64_t>(int64_t{start} + static_cast<int64_t>(count), INT32_MAX))));
-  things.lumpRecords = std::min(static_cast<size_t>(records), static_cast<size_t>(SpanBytes(level.lumps.things) / kThingBytes));
+  things.lumpRecords = static_cast<size_t>(records);
   if (read == things.bytes) return things;
   things.bytes.swap(read);
   things.records.clear();
@@ -53,8 +61,7 @@ const LevelThings& ReadLevelThings(LevelFile& level) {
 void ForEachThing(LevelFile& level, const std::function<void(const Thing&)>& visit, ThingsWalk walk) {
   const LevelThings& things = ReadLevelThings(level);
   if (walk == ThingsWalk::WithReserved) {
-    // Only the lump's own records: a lump of fewer than the reserved ones is read on into the next.
-    for (size_t i = 0; i < things.lumpRecords; ++i) visit(things.records[i]);
+    for (const Thing& thing : things.records) visit(thing);
     return;
   }
   for (size_t i = kReservedThings; i < things.records.size(); ++i) visit(things.records[i]);

@@ -11,7 +11,8 @@
 Thing DecodeThing(const ThingRecord& record, int32_t number);
 ThingRecord EncodeThing(const Thing& thing);
 
-// Reads the records the count names (the reserved ones at least) in one read,
+// Reads the records the count names (the reserved ones, or as many of them as
+// the lump holds) in one read,
 // and decodes them again when their bytes changed since the last read. A read
 // that fails ends the program with its report, as ReadThing's does. Returns
 // level.things.

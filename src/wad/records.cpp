@@ -69,7 +69,10 @@ int16_t TurnedAngle(int16_t angle, int turns) {
 ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int32_t n, const ThingChange& change) {
   // From the read of the record to its write: another instance's change in between would be lost to undo.
   const JournalHold hold(journal, level.file);
-  if (change.added || change.removed || change.lumpStep) return ResizeThings(level, journal, n, change);
+  // Another instance's step moved the list: a thing named from the list this
+  // run showed must still be the one it showed.
+  const bool shownFirst = TakeJournaledThingsEntry(level, journal.history) && !change.expected;
+  if (change.added || change.removed || change.lumpStep) return ResizeThings(level, journal, n, change, shownFirst);
   CheckWadStillOpenFile(level);
   ReadThingsBefore(level, n);
   const ThingRecord held = ReadThing(level);
@@ -78,7 +81,8 @@ ThingWrite WriteBackThing(LevelFile& level, UndoJournalRecord& journal, int32_t 
   const int32_t offset = position - kThingBytes;
   ThingWrite write{n, held, held};
   // The seek made the read take the record from the file as it stands.
-  if (change.expected && BytesOf(write.before) != BytesOf(*change.expected)) {
+  if ((change.expected && BytesOf(write.before) != BytesOf(*change.expected)) ||
+      (shownFirst && !ShownAs(level, n, BytesOf(write.before)))) {
     write.written = false;
     return write;
   }

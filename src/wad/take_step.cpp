@@ -37,6 +37,7 @@ StepOutcome TakeGroupStep(LevelFile& level, UndoJournalRecord& journal, const Jo
 StepTaken TakeJournalStep(LevelFile& level, UndoJournalRecord& journal, bool undo) {
   // The last step taken by any instance on this file, and nobody else's in between.
   const JournalHold hold(journal, level.file);
+  TakeJournaledThingsEntry(level, journal.history);
   StepTaken taken{StepOutcome::NothingLeft, {}};
   if (!(undo ? NextUndo(journal.history, taken.step) : NextRedo(journal.history, taken.step))) return taken;
   const JournalStep& step = taken.step;

@@ -19,7 +19,25 @@
 // program appended, with the file as the program left it, gives that space
 // back. Refused (written false, nothing written) when the lump is not the
 // step's from, the thing is not one of the level's, or the lump is full.
-ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int32_t n, const ThingChange& change);
+// shownFirst: a thing removed must hold the bytes the last walk read for it
+// (the list may have moved under the run's numbers).
+ThingWrite ResizeThings(LevelFile& level, UndoJournalRecord& journal, int32_t n, const ThingChange& change,
+                        bool shownFirst = false);
+
+// Under a journal hold, before a write reads the level: when the THINGS entry
+// no longer names the list the run knows but a list a step of the journal's
+// history left, for this entry and with the bytes the step recorded (another
+// instance's step on this file), the run takes the entry as the file holds it
+// and sets level.thingsEntryTaken. Returns whether it did; any other change is
+// left to CheckWadStillOpenFile. Leaves the file position anywhere.
+bool TakeJournaledThingsEntry(LevelFile& level, const EditHistory& history);
+// At start-up, after OpenJournal: the space the journal's settleBytes names is
+// given back only when the file shows it is the step's own: the list appended
+// (or its start, a write cut short) or the list given back, by their length and
+// their check. Bytes the program did not append are never cut.
+void SettleAppendedSpace(LevelFile& level, const UndoJournalRecord& journal);
+// Whether editable thing n holds these bytes in the lump as the last walk read it.
+bool ShownAs(const LevelFile& level, int32_t n, const RecordBytes& bytes);
 
 // The most records a THINGS lump can hold: its size field is 32-bit.
 constexpr int64_t kMostRecords = INT32_MAX / kThingBytes;

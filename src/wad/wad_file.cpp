@@ -187,18 +187,21 @@ void WalkDirectory(LevelFile& level, bool namelessMatter, Visit visit) {
   CheckIo(FileSeek(level.file, level.walk.start));
 }
 
-// What the file points to: the header, the directory, and each entry's lump by its own size.
+// What the file points to: the header, the directory, and each entry's lump by
+// its own size, but the entry at exceptAt.
 template <typename Visit>
-void VisitReferenced(LevelFile& level, Visit visit) {
+void VisitReferenced(LevelFile& level, Visit visit, int64_t exceptAt = -1) {
   visit(0, kHeaderBytes);
   visit(level.walk.start, int64_t{level.walk.start} + int64_t{std::max(level.walk.entryCount, 0)} * kEntryBytes);
   // Entries in a hole of the file are all zero: they point to nothing.
-  WalkDirectory(level, false, [&](const uint8_t* entry) {
+  int64_t at = level.walk.start;
+  WalkEntries(level, at, kEntryBytes, false, [&](const uint8_t* entry) {
     const int64_t position = FieldAt(entry + kEntryPositionAt);
     const int64_t sizeBytes = FieldAt(entry + kEntrySizeAt);
-    if (sizeBytes > 0) visit(position, position + sizeBytes);
+    if (sizeBytes > 0 && at != exceptAt) visit(position, position + sizeBytes);
     return true;
   });
+  CheckIo(FileSeek(level.file, level.walk.start));
 }
 }  // namespace
 
@@ -256,6 +259,12 @@ bool SpaceUnreferenced(LevelFile& level, int64_t start, int64_t end) {
   return free;
 }
 
+bool SpaceUnreferencedBut(LevelFile& level, int64_t start, int64_t end, int64_t entryAt) {
+  bool free = true;
+  VisitReferenced(level, [&](int64_t from, int64_t to) { free = free && !Overlap(start, end, from, to); }, entryAt);
+  return free;
+}
+
 int64_t ReferencedEnd(LevelFile& level) {
   int64_t highest = 0;
   VisitReferenced(level, [&](int64_t, int64_t to) { highest = std::max(highest, to); });
@@ -281,7 +290,29 @@ void TakeOwnThingsEntry(LevelFile& level, int32_t position, int32_t sizeBytes) {
     }
   }
   level.lumps.things = SpanOfEntry(position, sizeBytes, FieldAt(window + kStepNextPositionAt));
+  level.thingsSpanFollowed = false;
   CountThings(level);
+}
+
+bool FollowThingsEntry(LevelFile& level) {
+  constexpr int kThings = 1;
+  uint8_t offset[4];
+  if (FileSeek(level.file, kHeaderDirectoryAt, 4) != 0 || FileReadBytes(level.file, offset, 4) != 0) return false;
+  const int64_t at = int64_t{FieldAt(offset)} + level.entries.entryOffset[kThings];
+  uint8_t window[kDirectoryStepBytes];
+  if (at < 0 || at > INT32_MAX || FileSeek(level.file, static_cast<int32_t>(at), sizeof window) != 0 ||
+      FileReadBytes(level.file, window, sizeof window) != 0) {
+    return false;
+  }
+  const uint8_t* known = level.entries.window[kThings];
+  if (!std::equal(window + kEntryNameAt, window + sizeof window, known + kEntryNameAt)) return false;
+  const LumpSpan span = SpanOfEntry(FieldAt(window + kEntryPositionAt), FieldAt(window + kEntrySizeAt),
+                                    FieldAt(window + kStepNextPositionAt));
+  if (span.start == level.lumps.things.start && span.end == level.lumps.things.end) return false;
+  level.lumps.things = span;
+  level.thingsSpanFollowed = true;
+  CountThings(level);
+  return true;
 }
 
 int32_t ThingsEntryOffset(const LevelFile& level) { return level.walk.start + level.entries.entryOffset[1]; }

@@ -52,6 +52,9 @@ struct LevelFile {
   // Editable things: every record of the THINGS lump after the reserved ones.
   int32_t thingCount = 0;
   LevelThings things;  // the lump as the last walk read it
+  // Set when the THINGS entry was taken as another instance's step left it; the window clears it.
+  bool thingsEntryTaken = false;
+  bool thingsSpanFollowed = false;  // the span is one FollowThingsEntry read, not the entry checked
 };
 
 // The bytes from start to end, 0 when the end does not lie after the start.
@@ -90,6 +93,8 @@ int32_t CheckWadStillOpenFile(LevelFile& level);
 // Whether the bytes from start to end lie where nothing of the file points:
 // not the header, not the directory, no entry's lump (by its own size).
 bool SpaceUnreferenced(LevelFile& level, int64_t start, int64_t end);
+// The same, but the entry at this file offset (the THINGS entry) is not counted.
+bool SpaceUnreferencedBut(LevelFile& level, int64_t start, int64_t end, int64_t entryAt);
 // The end of the last byte the header, the directory or an entry points to.
 int64_t ReferencedEnd(LevelFile& level);
 // Cuts the file to keepBytes, or to the last byte anything points to when that
@@ -98,6 +103,13 @@ void GiveBackSpace(LevelFile& level, int64_t keepBytes);
 // After the program rewrote the THINGS entry's position and size: the span, the
 // count and the entries checked before a write-back take them.
 void TakeOwnThingsEntry(LevelFile& level, int32_t position, int32_t sizeBytes);
+// For a read of the level's things that found the file ended before the list:
+// when the THINGS entry (name and next position as found) now names another
+// list, as another instance's undo leaves it after cutting off the one this run
+// took, the span and the count take it, for reading only (thingsSpanFollowed);
+// the entries checked before a write-back keep theirs. Returns whether they did. Leaves the file
+// position anywhere.
+bool FollowThingsEntry(LevelFile& level);
 // The file position of the level's THINGS entry, in the directory as it was opened.
 int32_t ThingsEntryOffset(const LevelFile& level);
 void CloseWad(LevelFile& level);

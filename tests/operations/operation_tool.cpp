@@ -13,6 +13,7 @@
 #include "support/file_bytes.h"
 #include "wad/edit_operation.h"
 #include "wad/records.h"
+#include "wad/things_lump.h"
 #include "wad/wad_file.h"
 
 namespace {
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   // As the program's start-up: the space a step that never reached the file appended is given back.
-  if (journal.settleBytes >= 0) GiveBackSpace(level, journal.settleBytes);
+  SettleAppendedSpace(level, journal);
   int code = 0;
   if (args.size() == 2 && args[0] == "commit") {
     code = CommitOperation(level, journal, OperationOf(args[1])).written ? 0 : 2;
