@@ -197,6 +197,22 @@ TEST_F(SelectionTest, AKeyWhileTheGroupIsCarriedEditsNoThingUnderThePointer) {
   EXPECT_TRUE(folder.Read("doom.wad") == original) << "one undo takes back all that was written";
 }
 
+// In the skill 3 view only the former human is shown: a switch that takes it
+// out of the view takes it out of the selection, and a Delete then removes nothing.
+TEST_F(SelectionTest, AThingThatLeavesTheSkillViewLeavesTheSelection) {
+  const std::vector<ThingSpec> reserved(kSceneThings.begin(), kSceneThings.begin() + 4);
+  ThingSpec human = kSceneThings[5];
+  human.flags = 0x0100;  // skill 3's bit cleared
+  Run({Key('s'), Key('s'), Box(255, 170, 285, 185), PointerTo(420, 420)});
+  EXPECT_EQ(TestRun().session.hover.label, "1 thing selected");
+  Run({Key('s'), Key('s'), Box(255, 170, 285, 185), KeyAtPoint(420, 420, '2'), PointerTo(421, 420), PointerTo(420, 420),
+       ExtendedKey(kDeleteScanCode), PointerTo(422, 420)});
+  EXPECT_EQ(TestRun().session.hover.label, "nothing");
+  std::vector<ThingSpec> things = reserved;
+  things.insert(things.end(), {kSceneThings[4], human, kSceneThings[6]});
+  ExpectOnlyThingsChanged(original, folder.Read("doom.wad"), things, true);
+}
+
 TEST_F(SelectionTest, WithNothingSelectedAClickOnEmptyFloorDoesNothingAndCtrlDClears) {
   Run({Box(400, 400, 400, 400), PointerTo(420, 420)});
   EXPECT_EQ(TestRun().session.hover.label, "nothing");

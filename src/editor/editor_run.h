@@ -94,6 +94,7 @@ struct SelectionState {
   ThingNumbers things;
   SkillView skill;
   int32_t thingCount;
+  uint64_t version;  // of the lump when the selection was last held against the skill view
   // A box dragged from (boxX, boxY) with the left button, its far corner last drawn at (toX, toY).
   bool boxing;
   int16_t boxX, boxY, toX, toY;

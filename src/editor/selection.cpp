@@ -148,7 +148,20 @@ std::string SelectionLabel(const EditorRun& run) {
 void KeepSelectionValid(EditorRun& run) {
   SelectionState& selection = Selection(run);
   if (selection.things.empty() || selection.carried) return;
-  if (selection.skill != run.view.skill || selection.thingCount != run.level.thingCount) Select(run, {});
+  if (selection.skill != run.view.skill || selection.thingCount != run.level.thingCount) {
+    Select(run, {});
+    return;
+  }
+  // A thing an edit took out of the skill view shown leaves the selection: only things drawn are selected.
+  const LevelThings& things = run.level.things;
+  if (selection.version == things.version) return;
+  selection.version = things.version;
+  ThingNumbers shown;
+  for (int32_t n : selection.things) {
+    const Thing* thing = ThingNumbered(things, n);
+    if (thing != nullptr && ShownInSkillView(*thing, run.view.skill)) shown.insert(n);
+  }
+  Select(run, std::move(shown));
 }
 
 void PressLeft(EditorRun& run) {
