@@ -412,7 +412,13 @@ JournalHold::JournalHold(UndoJournalRecord& journal, BinaryFile& gameFile) : jou
     GiveUpFile(journal, journal.path + ": " + std::strerror(result));
     return;
   }
-  if (journal.folder.lockDepth == 1) SyncJournal(journal, gameFile);
+  if (journal.folder.lockDepth != 1) return;
+  // A journal as this instance left it holds nothing new: a group step of
+  // thousands of things is not read back at every edit.
+  const StateFileStamp now = StampOfStateFile(journal.folder, journal.name);
+  if (now.exists && now == journal.knownStamp) return;
+  SyncJournal(journal, gameFile);
+  if (KeptInFile(journal)) journal.knownStamp = StampOfStateFile(journal.folder, journal.name);
 }
 
 JournalHold::~JournalHold() {
@@ -435,7 +441,11 @@ void JournalStepTaken(UndoJournalRecord& journal, const JournalStep& step) {
     ++journal.stepsInFile;
     journal.partsInFile += parts;
   }
-  if (result != 0) GiveUpFile(journal, journal.path + ": " + std::strerror(result));
+  if (result != 0) {
+    GiveUpFile(journal, journal.path + ": " + std::strerror(result));
+    return;
+  }
+  journal.knownStamp = StampOfStateFile(journal.folder, journal.name);
 }
 
 void CloseJournal(UndoJournalRecord& journal) { CloseStateFolder(journal.folder); }

@@ -175,6 +175,9 @@ struct UndoJournalRecord {
   std::string path;  // folder and name, for the notice
   std::string header;
   size_t stepsInFile = 0;
+  // The journal file as this instance last read or wrote it: while it is so,
+  // no other instance has taken a step, and the history holds every one.
+  StateFileStamp knownStamp{};
   size_t partsInFile = 0;
   std::string problem;  // why the journal could not be kept, told once at exit
   // The game file's length the last step leaves, when it is a record added or

@@ -140,6 +140,18 @@ std::string ResolvedPathOf(const BinaryFile& file) {
   return resolved;
 }
 
+StateFileStamp StampOfStateFile(const StateFolderRecord& folder, const std::string& name) {
+  StateFileStamp stamp;
+  struct stat info {};
+  if (folder.handle < 0 || fstatat(folder.handle, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.sizeBytes = info.st_size;
+  stamp.changedNs = int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+  return stamp;
+}
+
 int ReadStateFile(const StateFolderRecord& folder, const std::string& name, size_t maxBytes, std::string& bytes) {
   bytes.clear();
   const int handle = OpenIn(folder, name, O_RDONLY);

@@ -38,6 +38,18 @@ void UnlockStateFolder(StateFolderRecord& folder);
 // the system cannot tell (the file was removed meanwhile, for one).
 std::string ResolvedPathOf(const BinaryFile& file);
 
+// What tells one state of a file from another without reading it: a write, an
+// append or a replacement of the file changes it.
+struct StateFileStamp {
+  bool exists = false;
+  uint64_t device = 0, inode = 0;
+  int64_t sizeBytes = 0;
+  int64_t changedNs = 0;  // the inode's change time
+  bool operator==(const StateFileStamp&) const = default;
+};
+// The file's stamp now; not exists when there is none or it cannot be looked at.
+StateFileStamp StampOfStateFile(const StateFolderRecord& folder, const std::string& name);
+
 // Reads the whole file, at most maxBytes of it; ENOENT when there is none.
 int ReadStateFile(const StateFolderRecord& folder, const std::string& name, size_t maxBytes, std::string& bytes);
 // Puts a complete new file in place of the old one (a temporary file beside
