@@ -65,6 +65,17 @@ class Runs(harness.FolderRun):
         return self.proc.returncode
 
 
+def count_calls(session, runs, program, edits, what):
+    """The writes and syncs that edits(runs) make, counted under strace in a run that is not killed."""
+    log = session.work + "/calls.log"
+    command = ["strace", "-f", "-o", log, "-e", "trace=pwrite64,fdatasync", program]
+    if not (runs.start(command) and edits(runs)):
+        harness.fail(what + " did not reach the file")
+    runs.finish()
+    calls = open(log).read()
+    return {call: calls.count(call + "(") for call in ("pwrite64", "fdatasync")}
+
+
 def kill_at_every(session, make_runs, counts, edits, after):
     """For each call and k up to counts[call]: a run killed at the k-th such call
     while edits(runs) goes on, then after(runs, name) on what it left."""

@@ -133,14 +133,8 @@ def main(program, root):
         lists = [before, added, removed, removed[:4] + removed[5:]]
 
         # The calls an insert and a delete make, counted in a run that is not killed.
-        runs = Runs(session)
-        log = session.work + "/calls.log"
-        command = ["strace", "-f", "-o", log, "-e", "trace=pwrite64,fdatasync", program]
-        if not (runs.start(command) and runs.edits(lists)):
-            harness.fail("the insert, the deletes, the undo and the redo did not reach the file")
-        runs.finish()
-        calls = open(log).read()
-        counts = {call: calls.count(call + "(") for call in ("pwrite64", "fdatasync")}
+        counts = crash_runs.count_calls(session, Runs(session), program, lambda runs: runs.edits(lists),
+                                        "the insert, the deletes, the undo and the redo")
         print("an insert, two deletes, an undo and a redo: %d writes and %d syncs" % (counts["pwrite64"], counts["fdatasync"]))
 
         def after(runs, name):

@@ -68,14 +68,8 @@ def main(program, root):
         struct.pack_into("<i", without_all, size_at, 10 * 4)
         files = [original, bytes(with_move), bytes(without_all)]
 
-        runs = Runs(session)
-        log = session.work + "/calls.log"
-        command = ["strace", "-f", "-o", log, "-e", "trace=pwrite64,fdatasync", program]
-        if not (runs.start(command) and runs.edits(lists)):
-            harness.fail("the group move and the group delete did not reach the file")
-        runs.finish()
-        calls = open(log).read()
-        counts = {call: calls.count(call + "(") for call in ("pwrite64", "fdatasync")}
+        counts = crash_runs.count_calls(session, Runs(session), program, lambda runs: runs.edits(lists),
+                                        "the group move and the group delete")
         print("a group move and a group delete: %d writes and %d syncs" % (counts["pwrite64"], counts["fdatasync"]))
 
         def after(runs, name):
