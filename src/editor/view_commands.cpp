@@ -4,6 +4,7 @@
 #include "editor/labels.h"
 #include "editor/startup.h"
 #include "mapview/skill_view.h"
+#include "mapview/thing_at_point.h"
 #include "platform/graph.h"
 #include "wad/thing_flags.h"
 
@@ -27,7 +28,9 @@ void Zoom(EditorRun& run, int32_t steps) {
   const HoverState& hover = run.session.hover;
   const CarryState& carry = run.session.carry;
   const bool carried = carry.carrying && hover.thing == carry.selectedThing;  // not on the map while carried
-  if ((hover.thing != -1 || hover.fixed) && !carried && view.scale != run.view.current.scale) {
+  // Named at the pointer's point of now: the pointer may have moved since the label was taken, in this pass.
+  const bool named = (hover.thing != -1 || hover.fixed) && StandsAt(run.view, hover.record, pass.pointerX, pass.pointerY);
+  if (named && !carried && view.scale != run.view.current.scale) {
     view = PlacedUnder(view, hover.record.x, hover.record.y, pass.pointerX, pass.pointerY);
   }
   ShowView(run, view);
