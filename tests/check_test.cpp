@@ -27,11 +27,10 @@ SidedLevelSpec Room() {
   return room;
 }
 
-// The level's check, read from a built file as the command-line program reads it.
-LevelCheck CheckBuilt(const std::string& marker, const SidedLevelSpec& spec) {
+// The built file's first level, read as the command-line program reads it.
+LevelData ReadBuiltLevel(const WadBuilder& built) {
   TempFolder folder;
-  WadBuilder wad;
-  AddSidedLevel(wad, marker, spec);
+  WadBuilder wad = built;
   wad.WriteTo(folder, "level.wad");
   BinaryFile file;
   EXPECT_EQ(FileOpenReadOnly(file, folder.File("level.wad")), 0);
@@ -40,7 +39,14 @@ LevelCheck CheckBuilt(const std::string& marker, const SidedLevelSpec& spec) {
   LevelData level;
   EXPECT_EQ(ReadLevelData(file, directory, 0, level), "");
   FileClose(file);
-  return CheckLevel(level, marker.starts_with("MAP"));
+  return level;
+}
+
+// The level's check, read from a built file.
+LevelCheck CheckBuilt(const std::string& marker, const SidedLevelSpec& built) {
+  WadBuilder wad;
+  AddSidedLevel(wad, marker, built);
+  return CheckLevel(ReadBuiltLevel(wad), marker.starts_with("MAP"));
 }
 
 // "rule" for the level's own problems, "rule@record" for a thing's.
@@ -147,21 +153,14 @@ TEST(LevelCheck, ARuleThatCannotDecideSaysSoOnAHostileLevel) {
 }
 
 TEST(LevelCheck, AMissingOrRaggedLumpIsNamed) {
-  TempFolder folder;
   SidedLevelSpec room = Room();
   WadBuilder wad;
   wad.Lump("E1M1", "")
       .Lump("THINGS", ThingsLump(room.things) + "xyz")
       .Lump("LINEDEFS", LinedefsLump(room.linedefs))
       .Lump("VERTEXES", VertexesLump(room.vertices) + "q");
-  wad.WriteTo(folder, "level.wad");
-  BinaryFile file;
-  ASSERT_EQ(FileOpenReadOnly(file, folder.File("level.wad")), 0);
-  WadDirectory directory;
-  ASSERT_EQ(ReadWadDirectory(file, directory), "");
-  LevelData level;
-  ASSERT_EQ(ReadLevelData(file, directory, 0, level), "");
-  FileClose(file);
+  const LevelData level = ReadBuiltLevel(wad);
+  ASSERT_FALSE(::testing::Test::HasFailure()) << "the file opens and its level reads";
   EXPECT_EQ(level.things.size(), 8u);
   EXPECT_EQ(level.missing, (std::vector<std::string>{"SIDEDEFS", "SECTORS"}));
   EXPECT_EQ(level.ragged, (std::vector<std::string>{"THINGS", "VERTEXES"}));
