@@ -33,7 +33,8 @@ LevelCheck CheckOpenLevel(EditorRun& run, std::string& problem) {
 void RefreshCheck(EditorRun& run) {
   CheckState& check = run.session.check;
   if (!check.stepping) return;
-  const uint64_t version = ReadLevelThings(run.level).version;
+  // The lump as this pass last read it: no read of its own in the pass.
+  const uint64_t version = run.level.things.version;
   if (version == check.version) return;
   std::string problem;
   check.problems = CheckOpenLevel(run, problem).problems;
@@ -41,6 +42,7 @@ void RefreshCheck(EditorRun& run) {
 }
 
 std::vector<Thing> ThingsWithProblems(EditorRun& run) {
+  ReadLevelThings(run.level);
   RefreshCheck(run);
   std::vector<Thing> things;
   for (const CheckProblem& p : run.session.check.problems) {

@@ -11,7 +11,8 @@
 // The check of the level, its things as the editor reads them; "" in problem,
 // or why the file's level cannot be read for it.
 LevelCheck CheckOpenLevel(EditorRun& run, std::string& problem);
-// While the problems are stepped through: the check again when the things changed since.
+// While the problems are stepped through: the check again when the things, as
+// last read, changed since.
 void RefreshCheck(EditorRun& run);
 // The editable things with a problem, in record order, of those the skill view shows.
 std::vector<Thing> ThingsWithProblems(EditorRun& run);

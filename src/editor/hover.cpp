@@ -36,12 +36,7 @@ StackHit ThingAtPointer(EditorRun& run) {
   }
   session.stack.position = 0;
   const ThingHit hit = FindThingAt(run.level, run.view, pass.pointerX, pass.pointerY);
-  if (hit.thing == -1) {
-    if (const std::optional<Thing> fixed = FindFixedAt(run.level, run.view, pass.pointerX, pass.pointerY)) {
-      return StackHit{-1, 1, 1, *fixed, true};
-    }
-  }
-  return StackHit{hit.thing, 1, 1, hit.record};
+  return StackHit{hit.thing, 1, 1, hit.record, hit.fixed};
 }
 
 std::string LabelOfThing(const std::string& name, const Thing& thing) {
@@ -73,8 +68,8 @@ bool NoticeHolds(const EditorRun& run, const StackHit& hit) {
 
 void UpdateHover(EditorRun& run) {
   HoverState& hover = run.session.hover;
-  RefreshCheck(run);  // an edit made while the check's problems are stepped through
   const StackHit hit = ThingAtPointer(run);
+  RefreshCheck(run);  // an edit made while the check's problems are stepped through
   if (hover.noticeShown) {
     if (NoticeHolds(run, hit)) return;
     hover.noticeShown = false;

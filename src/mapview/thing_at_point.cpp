@@ -57,18 +57,12 @@ bool StandsAt(const MapView& view, const Thing& thing, int32_t px, int32_t py) {
 }
 
 ThingHit FindThingAt(LevelFile& level, MapView& view, int32_t px, int32_t py) {
-  for (const Thing* thing : ThingsAt(level, view, px, py)) {
+  const std::vector<const Thing*> found = ThingsAt(level, view, px, py);
+  for (const Thing* thing : found) {
     if (thing->number >= 1) return ThingHit{thing->number, *thing};
   }
-  return ThingHit{-1, {}};
-}
-
-std::optional<Thing> FindFixedAt(LevelFile& level, MapView& view, int32_t px, int32_t py) {
-  const std::vector<const Thing*> found = ThingsAt(level, view, px, py);
-  if (found.empty() || std::any_of(found.begin(), found.end(), [](const Thing* t) { return t->number >= 1; })) {
-    return std::nullopt;
-  }
-  return *found.front();
+  if (found.empty()) return ThingHit{-1, {}};
+  return ThingHit{-1, *found.front(), true};  // record order puts the reserved first
 }
 
 StackHit FindStackAt(LevelFile& level, MapView& view, int32_t px, int32_t py, int32_t position) {

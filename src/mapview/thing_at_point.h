@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "mapview/map_view.h"
 #include "wad/thing.h"
@@ -13,15 +12,15 @@ bool StandsAt(const MapView& view, const Thing& thing, int32_t px, int32_t py);
 struct ThingHit {
   int32_t thing;  // -1 when there is none
   Thing record;
+  // No editable thing, but one of the reserved first records (drawn and named,
+  // never edited) stands there: record is the lowest-numbered of them.
+  bool fixed = false;
 };
 // The lowest-numbered editable thing shown in the view's skill view whose projected
 // point is exactly (px, py), with its record, in the THINGS lump as the file
 // holds it now. A point on the screen is a look-up in the view's thing points,
 // built again when the lump, the view or the skill view changed.
 ThingHit FindThingAt(LevelFile& level, MapView& view, int32_t px, int32_t py);
-// The lowest-numbered of the reserved first records shown at (px, py), which
-// are drawn and named but never edited, when no editable thing stands there.
-std::optional<Thing> FindFixedAt(LevelFile& level, MapView& view, int32_t px, int32_t py);
 
 // The things shown in the skill view whose projected point is exactly (px, py), in record order.
 struct StackHit {
