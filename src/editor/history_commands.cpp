@@ -7,6 +7,7 @@
 #include "editor/carry.h"
 #include "editor/commands.h"
 #include "editor/hover.h"
+#include "editor/labels.h"
 #include "editor/levels.h"
 #include "format/level_code.h"
 #include "editor/selection.h"
@@ -18,20 +19,18 @@
 namespace {
 Thing ThingOf(const RecordBytes& bytes) { return DecodeThing(RecordOf(bytes), 0); }
 
-std::string Things(int32_t count) { return std::to_string(count) + (count == 1 ? " thing" : " things"); }
-
 // "undid move of 12 things": the kind of change most of a group's things had.
 std::string GroupNotice(const std::string& done, const GroupChange& group) {
   const GroupCounts counts = CountGroup(group);
   const int32_t listed = counts.additions + counts.removals;
   if (listed > 0 && counts.moves + counts.properties + counts.retypes == 0) {
     // A group's parts are as the edit made them, whichever way the step goes.
-    return done + (counts.additions > 0 ? "addition of " : "removal of ") + Things(listed);
+    return done + (counts.additions > 0 ? "addition of " : "removal of ") + CountOfThings(listed);
   }
   const int32_t all = counts.moves + counts.properties + counts.retypes + listed;
-  if (counts.retypes == all) return done + "retype of " + Things(all);
-  if (counts.moves == all) return done + "move of " + Things(all);
-  return done + "edit of " + Things(all);
+  if (counts.retypes == all) return done + "retype of " + CountOfThings(all);
+  if (counts.moves == all) return done + "move of " + CountOfThings(all);
+  return done + "edit of " + CountOfThings(all);
 }
 
 // "undid move of Imp", "redid retype to Shotgun": what the step changed, and

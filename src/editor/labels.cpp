@@ -27,6 +27,8 @@ std::string ThingLabel(const std::string& name, int32_t angle, int32_t flags) {
   return label;
 }
 
+std::string CountOfThings(int64_t count) { return std::to_string(count) + (count == 1 ? " thing" : " things"); }
+
 void ShowLabel(EditorRun& run, int32_t y, const std::string& label) {
   SetColor(run.view.maxColor);
   OutTextXY(0, y, label);

@@ -14,6 +14,9 @@ std::string ThingLabel(const std::string& name, int32_t angle, int32_t flags);
 
 extern const std::string kNoPlayerStart;
 
+// "1 thing", "12 things": the count in the notices of many things.
+std::string CountOfThings(int64_t count);
+
 void ShowLabel(EditorRun& run, int32_t y, const std::string& label);
 // The map under the label comes back from the map layer; the drawing colour
 // is 0 afterwards, as the picker's border after a drop relies on.

@@ -21,8 +21,6 @@
 namespace {
 SelectionState& Selection(EditorRun& run) { return run.session.selection; }
 
-std::string Things(size_t count) { return std::to_string(count) + (count == 1 ? " thing" : " things"); }
-
 void Select(EditorRun& run, ThingNumbers things) {
   SelectionState& selection = Selection(run);
   if (things == selection.things) return;
@@ -32,22 +30,30 @@ void Select(EditorRun& run, ThingNumbers things) {
   run.session.pass.redrawPending = true;
 }
 
-// The selected things as the file holds them now, in record order.
-std::vector<Thing> SelectedThings(EditorRun& run) {
+// The selected things of the lump, in record order.
+std::vector<Thing> SelectedThingsOf(EditorRun& run, const LevelThings& level) {
   std::vector<Thing> things;
-  const LevelThings& level = ReadLevelThings(run.level);
   for (int32_t n : Selection(run).things) {
     if (const Thing* thing = ThingNumbered(level, n)) things.push_back(*thing);
   }
   return things;
 }
 
+// The same as the file holds them now, for an edit.
+std::vector<Thing> SelectedThings(EditorRun& run) { return SelectedThingsOf(run, ReadLevelThings(run.level)); }
+
+struct BoxEdges {
+  int32_t x1, y1, x2, y2;
+};
+BoxEdges EdgesOf(const SelectionState& selection) {
+  return BoxEdges{std::min(selection.boxX, selection.toX), std::min(selection.boxY, selection.toY),
+                  std::max(selection.boxX, selection.toX), std::max(selection.boxY, selection.toY)};
+}
+
 // The box's outline, in the frame only: the map layer puts back what it covered.
 void DrawBox(EditorRun& run, int16_t color) {
-  const SelectionState& selection = Selection(run);
+  const auto [x1, y1, x2, y2] = EdgesOf(Selection(run));
   MouseHide(run.pointer);
-  const int32_t x1 = std::min(selection.boxX, selection.toX), x2 = std::max(selection.boxX, selection.toX);
-  const int32_t y1 = std::min(selection.boxY, selection.toY), y2 = std::max(selection.boxY, selection.toY);
   if (color == Black) {
     RestoreMapArea(run.view, x1, y1, x2, y1);
     RestoreMapArea(run.view, x1, y2, x2, y2);
@@ -70,8 +76,7 @@ void EndBox(EditorRun& run) {
     Select(run, {});  // a click on empty floor; with nothing selected, nothing happens
     return;
   }
-  const int32_t x1 = std::min(selection.boxX, selection.toX), x2 = std::max(selection.boxX, selection.toX);
-  const int32_t y1 = std::min(selection.boxY, selection.toY), y2 = std::max(selection.boxY, selection.toY);
+  const auto [x1, y1, x2, y2] = EdgesOf(selection);
   ThingNumbers inside;
   ForEachThing(run.level, [&](const Thing& thing) {
     if (!ShownInSkillView(thing, run.view.skill)) return;
@@ -81,18 +86,17 @@ void EndBox(EditorRun& run) {
   Select(run, std::move(inside));
 }
 
-// The group's crosses moved by (dx, dy) pixels, in the frame only; color Black puts back the map under them.
-void DrawGroup(EditorRun& run, int32_t dx, int32_t dy, int16_t color) {
+// The group's crosses moved by (dx, dy) pixels, in the frame only; color Black
+// puts back the map under them. The things as the pass last read them.
+void DrawGroup(EditorRun& run, const std::vector<Thing>& things, int32_t dx, int32_t dy, int16_t color) {
   MouseHide(run.pointer);
-  for (const Thing& thing : SelectedThings(run)) {
+  for (const Thing& thing : things) {
     const ScreenPoint point = ProjectThing(run.view.current, thing.x, thing.y);
     const int32_t x = point.sx + dx, y = point.sy + dy;
     if (color == Black) {
       RestoreMapArea(run.view, x - 1, y - 1, x + 1, y + 1);
     } else {
-      for (const auto& [sx, sy] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y + 1}, std::pair{x, y - 1}}) {
-        PutPixel(sx, sy, color);
-      }
+      DrawCross(x, y, color);
     }
     ShowLabelsOver(run, x - 1, y - 1, x + 1, y + 1);
   }
@@ -104,7 +108,7 @@ void WaitForRelease(EditorRun& run) {
 }
 
 // After a group edit: what it did, on the second line.
-void Tell(EditorRun& run, const std::string& done, size_t count) { ShowNotice(run, done + " " + Things(count)); }
+void Tell(EditorRun& run, const std::string& done, size_t count) { ShowNotice(run, done + " " + CountOfThings(count)); }
 
 // refusal: what a refused write says; only additions are refused for want of room alone.
 bool CommitGroup(EditorRun& run, const EditOperation& operation, const char* refusal = "changed elsewhere") {
@@ -142,7 +146,7 @@ bool SelectionTargeted(const EditorRun& run) {
 
 std::string SelectionLabel(const EditorRun& run) {
   const size_t count = run.session.selection.things.size();
-  return count == 0 ? "" : Things(count) + " selected";
+  return count == 0 ? "" : CountOfThings(count) + " selected";
 }
 
 void KeepSelectionValid(EditorRun& run) {
@@ -210,15 +214,18 @@ void TrackSelection(EditorRun& run) {
   if (!selection.carried) return;
   const int32_t dx = pass.pointerX - selection.fromX, dy = pass.pointerY - selection.fromY;
   if (dx == selection.shownDx && dy == selection.shownDy) return;
-  DrawGroup(run, selection.shownDx, selection.shownDy, Black);
+  const std::vector<Thing> things = SelectedThingsOf(run, run.level.things);
+  DrawGroup(run, things, selection.shownDx, selection.shownDy, Black);
   selection.shownDx = dx;
   selection.shownDy = dy;
-  DrawGroup(run, dx, dy, kSelectedColor);
+  DrawGroup(run, things, dx, dy, kSelectedColor);
 }
 
 void ShowCarriedGroup(EditorRun& run) {
   const SelectionState& selection = Selection(run);
-  if (selection.carried) DrawGroup(run, selection.shownDx, selection.shownDy, kSelectedColor);
+  if (selection.carried) {
+    DrawGroup(run, SelectedThingsOf(run, run.level.things), selection.shownDx, selection.shownDy, kSelectedColor);
+  }
 }
 
 void DropGroup(EditorRun& run) {

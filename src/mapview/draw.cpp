@@ -54,11 +54,12 @@ void DrawLinedefs(LevelFile& level, const VertexTables& projected) {
 // A cross's pixels from its centre: left, right, below, above.
 constexpr int32_t kCrossSteps[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
 
+}  // namespace
+
 // Whole 32-bit points: in a zoomed-in view a far thing's low 16 bits could name a pixel on the screen.
 void DrawCross(int32_t x, int32_t y, int16_t color) {
   for (const auto& [dx, dy] : kCrossSteps) PutPixel(x + dx, y + dy, color);
 }
-}  // namespace
 
 void DrawLevel(LevelFile& level, MapView& view) {
   view.maxColor = GetMaxColor();

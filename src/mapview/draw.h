@@ -28,6 +28,8 @@ ScreenPoint FacingPixel(ScreenPoint centre, int16_t angle);
 
 // The frame as it stands becomes the map layer: call with the map drawn and no label shown.
 void KeepMapLayer(MapView& view);
+// The four pixels next to (x, y) (left, right, below, above), in the frame only.
+void DrawCross(int32_t x, int32_t y, int16_t color);
 // A cross drawn on the map, the four pixels next to (x, y) (left, right, below,
 // above), in the frame and in the map layer: the one way to change a cross once
 // the map is drawn, so that labels put back what is there.
