@@ -17,8 +17,9 @@
 #include "wad/wad_file.h"
 
 namespace {
-// The code of a marker the prompt offers, 0 for any other.
-int16_t CodeOfMarker(const std::string& marker, bool maps, bool fourthEpisode) {
+// The code of a marker the prompt offers, 0 for any other; a fourth zone's
+// level the file holds opens as the prompt's do.
+int16_t CodeOfMarker(const std::string& marker, bool maps) {
   if (maps) {
     if (!marker.starts_with("MAP")) return 0;
     const int map = (marker[3] - '0') * 10 + (marker[4] - '0');
@@ -26,7 +27,7 @@ int16_t CodeOfMarker(const std::string& marker, bool maps, bool fourthEpisode) {
   }
   if (marker[0] != 'E') return 0;
   const int episode = marker[1] - '0', level = marker[3] - '0';
-  if (episode < 1 || episode > (fourthEpisode ? 4 : 3) || level < 1 || level > 9) return 0;
+  if (episode < 1 || episode > 4 || level < 1 || level > 9) return 0;
   return EpisodeLevelCode(episode, level);
 }
 
@@ -43,10 +44,9 @@ void StepLevel(EditorRun& run, int direction) {
 std::vector<int16_t> LevelsOfFile(EditorRun& run) {
   const std::vector<std::string> markers = DirectoryLevelMarkers(run.level);
   const bool maps = IsMapLevel(run.levelCode);
-  const bool fourthEpisode = true;  // a fourth zone's level the file holds opens as the prompt's do
   std::vector<int16_t> levels;
   for (const std::string& marker : markers) {
-    if (const int16_t code = CodeOfMarker(marker, maps, fourthEpisode); code != 0) levels.push_back(code);
+    if (const int16_t code = CodeOfMarker(marker, maps); code != 0) levels.push_back(code);
   }
   return levels;
 }
@@ -60,7 +60,7 @@ void OpenOtherLevel(EditorRun& run, int16_t levelCode) {
   run.session.clipboard = clipboard;
   run.session.selection.copied = std::move(groupCopied);
   run.levelCode = levelCode;
-  DirectoryLevelMarkers(run.level);  // the directory's walk starts again at its first entry
+  RewindDirectory(run.level);  // the search for the level's entries starts at the first
   run.mapName = OpenLevel(run.level, run.view, levelCode);
   CountThings(run.level);
   SetGraphTitle(WindowTitle(run));

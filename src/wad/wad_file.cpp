@@ -317,6 +317,8 @@ bool FollowThingsEntry(LevelFile& level) {
 
 int32_t ThingsEntryOffset(const LevelFile& level) { return level.walk.start + level.entries.entryOffset[1]; }
 
+void RewindDirectory(LevelFile& level) { CheckIo(FileSeek(level.file, level.walk.start)); }
+
 void CloseWad(LevelFile& level) { CheckIo(FileClose(level.file)); }
 
 bool WadFileIsIwad(LevelFile& level) {

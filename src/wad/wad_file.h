@@ -112,6 +112,8 @@ void TakeOwnThingsEntry(LevelFile& level, int32_t position, int32_t sizeBytes);
 bool FollowThingsEntry(LevelFile& level);
 // The file position of the level's THINGS entry, in the directory as it was opened.
 int32_t ThingsEntryOffset(const LevelFile& level);
+// The file at the first directory entry, as OpenWad leaves it, for a search of another level's entries.
+void RewindDirectory(LevelFile& level);
 void CloseWad(LevelFile& level);
 // Whether the header's first four bytes read "IWAD", a game's own file, as
 // against a PWAD of levels that goes over one. Leaves the file position anywhere.
