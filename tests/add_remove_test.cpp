@@ -308,10 +308,7 @@ Adds OtherInstance(int32_t n, const ThingChange& change, bool undo = false) {
     script.push_back(CallAt(at, [=] {
       LevelFile level;
       UndoJournalRecord journal;
-      OpenWad(level);
-      LocateLevelLumps(level, "E1M1");
-      CountThings(level);
-      OpenJournal(journal, level.file);
+      OpenLevelAndJournal(level, journal, "E1M1");
       if (undo) {
         ASSERT_EQ(TakeJournalStep(level, journal, true).outcome, StepOutcome::Written);
       } else {

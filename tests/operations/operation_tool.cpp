@@ -11,6 +11,7 @@
 
 #include "support/wad_builder.h"
 #include "support/file_bytes.h"
+#include "support/program_run.h"
 #include "wad/edit_operation.h"
 #include "wad/records.h"
 #include "wad/things_lump.h"
@@ -55,10 +56,7 @@ int main(int argc, char** argv) {
   }
   LevelFile level;
   UndoJournalRecord journal;
-  OpenWad(level);
-  LocateLevelLumps(level, "E1M1");
-  CountThings(level);
-  OpenJournal(journal, level.file);
+  OpenLevelAndJournal(level, journal, "E1M1");
   if (!journal.problem.empty()) {
     std::fprintf(stderr, "journal: %s\n", journal.problem.c_str());
     return 3;

@@ -92,3 +92,10 @@ void ClickOn(std::vector<ScriptEvent>& script, uint32_t atMs, int x, int y, int 
   script.push_back(MoveAt(atMs, x, y));
   ClickAt(script, atMs + 500, button);
 }
+
+void OpenLevelAndJournal(LevelFile& level, UndoJournalRecord& journal, const std::string& marker) {
+  OpenWad(level);
+  LocateLevelLumps(level, marker);
+  CountThings(level);
+  OpenJournal(journal, level.file);
+}

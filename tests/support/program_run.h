@@ -20,6 +20,10 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& consoleInput, std::vector<ScriptEvent> script,
                          std::vector<std::string> arguments = {}, ScriptOptions options = {});
 
+// A level of doom.wad in the current folder and its journal, opened as a run
+// of the program opens them: what a second instance on the file holds.
+void OpenLevelAndJournal(LevelFile& level, UndoJournalRecord& journal, const std::string& marker);
+
 // Script helpers: a move, a press or a release of a button (0 left, 1 right), a key, the window closed.
 ScriptEvent MoveAt(uint32_t atMs, int x, int y);
 ScriptEvent PressAt(uint32_t atMs, int button);
