@@ -4,7 +4,8 @@ freedoom1.wad, its journal in a scratch home. Prints one line a figure.
 
 Usage: python3 bench/expected_effects.py build/quillmap
 
-- levels reachable from one run: Page Down from E1M1 until the title names E1M1 again;
+- levels one run reaches: Page Down from E1M1 until the title names E1M1 again
+  (or names no other level), the distinct titles counted;
 - zooms onto a thing that keep it: on E1M1's shotgun, four wheel steps in and
   four out, each with the pointer on the shotgun's cross centre; after each the
   pointer leaves and the shotgun's cross must stand whole round that pixel;
@@ -41,13 +42,18 @@ def levels_reachable(program):
         for _ in range(60):
             before = seen[-1]
             session.key("Next")
-            window = harness.wait_until(lambda: next((t for t in titles(session) if t != before), None), 10,
-                                        "the next level's title")
+            deadline = time.monotonic() + 5
+            window = None
+            while window is None and time.monotonic() < deadline:
+                window = next((t for t in titles(session) if t != before), None)
+                time.sleep(0.05)
+            if window is None:
+                break  # Page Down opens nothing
             seen.append(window)
             if window == "E1M1":
                 break
         session.escape_unchanged()
-        return len(seen) - 1, seen
+        return len(set(seen)), seen
     finally:
         session.close()
 
@@ -121,7 +127,7 @@ def unlisted_key_writes(program):
 
 def main(program):
     count, seen = levels_reachable(program)
-    print("levels reachable from the window in one run: %d (%s ... %s)" % (count, seen[1], seen[-2]))
+    print("levels one run reaches: %d (%s)" % (count, ", ".join(seen[:3]) + " ... " + seen[-1]))
     kept, steps = zooms_that_keep(program)
     print("wheel steps onto E1M1's shotgun that keep it under the pointer: %d of %d" % (kept, steps))
     drawn, four = fixed_records_drawn(program)
