@@ -34,6 +34,15 @@ def cross_whole(session, x, y):
     return all(session.pixel(shot, x + dx, y + dy) == WHITE for dx, dy in ((-1, 0), (1, 0), (0, 1), (0, -1)))
 
 
+def opened(program, answers, marker):
+    """A run on the level, with its view and its THINGS records as the file holds them."""
+    session = harness.Session(program, ROOT)
+    session.start(answers, "Quillmap - " + marker)
+    view = harness.level_view(session.original, marker)
+    things = harness.things_of(session.original, harness.lumps_of(session.original, marker)["THINGS"])
+    return session, view, things
+
+
 def levels_reachable(program):
     session = harness.Session(program, ROOT)
     try:
@@ -69,11 +78,8 @@ def titles(session):
 
 
 def zooms_that_keep(program):
-    session = harness.Session(program, ROOT)
+    session, view, things = opened(program, "1\n1\n", "E1M1")
     try:
-        session.start("1\n1\n", "Quillmap - E1M1")
-        view = harness.level_view(session.original, "E1M1")
-        things = harness.things_of(session.original, harness.lumps_of(session.original, "E1M1")["THINGS"])
         shotgun = next(t for t in things[4:] if t["type"] == 2001)
         at = harness.project(view, shotgun["x"], shotgun["y"])
         kept = 0
@@ -92,13 +98,10 @@ def zooms_that_keep(program):
 
 
 def fixed_records_drawn(program):
-    session = harness.Session(program, ROOT)
+    session, view, things = opened(program, "1\n6\n", "E1M6")
     try:
-        session.start("1\n6\n", "Quillmap - E1M6")
         session.move(*AWAY)
         time.sleep(0.5)
-        view = harness.level_view(session.original, "E1M6")
-        things = harness.things_of(session.original, harness.lumps_of(session.original, "E1M6")["THINGS"])
         drawn = sum(cross_whole(session, *harness.project(view, t["x"], t["y"])) for t in things[:4])
         session.escape_unchanged()
         return drawn, 4
@@ -107,11 +110,8 @@ def fixed_records_drawn(program):
 
 
 def unlisted_key_writes(program):
-    session = harness.Session(program, ROOT)
+    session, view, things = opened(program, "1\n6\n", "E1M6")
     try:
-        session.start("1\n6\n", "Quillmap - E1M6")
-        view = harness.level_view(session.original, "E1M6")
-        things = harness.things_of(session.original, harness.lumps_of(session.original, "E1M6")["THINGS"])
         session.move(*harness.project(view, things[4]["x"], things[4]["y"]))
         time.sleep(0.3)
         for key in ("shift+1", "shift+2", "underscore", "exclam"):
