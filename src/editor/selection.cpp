@@ -76,12 +76,12 @@ void EndBox(EditorRun& run) {
     Select(run, {});  // a click on empty floor; with nothing selected, nothing happens
     return;
   }
-  const auto [x1, y1, x2, y2] = EdgesOf(selection);
+  const BoxEdges box = EdgesOf(selection);  // not bindings: clang 14 captures none in a lambda
   ThingNumbers inside;
   ForEachThing(run.level, [&](const Thing& thing) {
     if (!ShownInSkillView(thing, run.view.skill)) return;
     const ScreenPoint point = ProjectThing(run.view.current, thing.x, thing.y);
-    if (point.sx >= x1 && point.sx <= x2 && point.sy >= y1 && point.sy <= y2) inside.insert(thing.number);
+    if (point.sx >= box.x1 && point.sx <= box.x2 && point.sy >= box.y1 && point.sy <= box.y2) inside.insert(thing.number);
   });
   Select(run, std::move(inside));
 }
