@@ -6,6 +6,7 @@
 #include "support/temp_folder.h"
 #include "support/wad_builder.h"
 #include "format/byte_order.h"
+#include "wad/level_things.h"
 #include "wad/records.h"
 #include "wad/wad_file.h"
 
@@ -130,6 +131,28 @@ TEST_F(RecordsTest, AReadPastTheEndOfTheFileEndsWith100) {
     EXPECT_EQ(ExitCodeOf(c.reader), 100) << c.what;
   }
   EXPECT_NE(console.Output().find("Runtime error 100 at wad/records.cpp:"), std::string::npos) << console.Output();
+}
+
+TEST_F(RecordsTest, AThingsEntryBeyondTheFileEndsWith100AndTakesNoRoomForWhatIsNotThere) {
+  // The records stored after the directory, the entry claiming 900 MB of them.
+  const std::string records = ThingsLump(NumberedThings(5));
+  const auto build = [&](int32_t thingsAt) {
+    WadBuilder wad;
+    wad.Lump("E1M1", "").RawEntry(thingsAt, 900'000'000, "THINGS");
+    wad.Lump("LINEDEFS", LinedefsLump({{0, 1, 1}})).Lump("VERTEXES", VertexesLump({{0, 0}, {8, 8}}));
+    wad.Trailer(records);
+    wad.Build();
+    return wad;
+  };
+  const WadBuilder probe = build(0);
+  original = build(probe.DirectoryOffset() + 4 * 16).WriteTo(folder);
+  OpenWad(Level());
+  LocateLevelLumps(Level(), "E1M1");
+  CountThings(Level());
+  ConsoleCapture console;
+  EXPECT_EQ(ExitCodeOf([] { ForEachThing(Level(), [](const Thing&) {}); }), 100);
+  EXPECT_TRUE(console.Output().starts_with("Runtime error 100 at wad/records.cpp:")) << console.Output();
+  EXPECT_LE(Level().things.readBytes.capacity(), original.size());
 }
 
 TEST_F(RecordsTest, ARetypeChangesExactlyTheTenBytesOfTheRecord) {

@@ -29,12 +29,16 @@ const LevelThings& ReadLevelThings(LevelFile& level) {
     // not read on into what follows it, which may be the end of the file.
     records = std::max<int64_t>(int64_t{level.thingCount} + kReservedThings, 0);
     const auto count = static_cast<int32_t>(records * kThingBytes);
-    read.resize(static_cast<size_t>(count));
     const int32_t start = level.lumps.things.start;
+    // Room for no more than the file holds: a hostile entry's size is a short read, not a large allocation.
+    int64_t fileBytes = 0;
+    CheckIo(FileSize(level.file, fileBytes));
+    const auto room = static_cast<int32_t>(std::clamp<int64_t>(fileBytes - start, 0, count));
+    read.resize(static_cast<size_t>(room));
     CheckIo(FileSeek(level.file, start));
     // One system call into the list's own room, not the window byte by byte.
     int32_t got = 0;
-    int result = FileReadAt(level.file, start, read.data(), count, got);
+    int result = FileReadAt(level.file, start, read.data(), room, got);
     if (result == 0 && got < count) result = kShortReadResult;
     // The file stands after the records read, as the readers leave it.
     if (result == 0) CheckIo(FileSeek(level.file, static_cast<int32_t>(std::min<int64_t>(int64_t{start} + count, INT32_MAX))));

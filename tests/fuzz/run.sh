@@ -18,6 +18,8 @@ trap 'rm -rf "$work"' EXIT
 # The targets' own folders live here too, so that one left by a crash goes as well.
 export TMPDIR="$work"
 
+# A single allocation far beyond any input's size is a fault of its own, found
+# before the process's whole size reaches the limit.
 # Bounded inputs keep a run fast: a header count far beyond the file lets the
 # directory walk go on to the end of the file.
 declare -A maxBytes=([catalogue]=16384 [wad]=8192 [journal]=4096 [sprites]=8192 [check]=8192)
@@ -32,9 +34,10 @@ for target in catalogue wad journal sprites check; do
   artifacts="$work/$target/artifacts"
   mkdir -p "$corpus" "$artifacts"
   cp "$here/corpus/$target/"* "$corpus/"
+  if [[ -d "$here/regressions/$target" ]]; then cp "$here/regressions/$target/"* "$corpus/"; fi
   log="$work/$target.log"
   status=0
-  "$binary" -max_total_time="$seconds" -max_len="${maxBytes[$target]}" -timeout=10 -rss_limit_mb=2048 \
+  "$binary" -max_total_time="$seconds" -max_len="${maxBytes[$target]}" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 \
     -dict="$here/$target.dict" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
   executed="$(awk '/stat::number_of_executed_units/ {print $2}' "$log")"
   echo "fuzz $target: ${executed:-?} inputs tried (at most ${seconds} s)"
