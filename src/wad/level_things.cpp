@@ -30,10 +30,14 @@ const LevelThings& ReadLevelThings(LevelFile& level) {
     records = std::max<int64_t>(int64_t{level.thingCount} + kReservedThings, 0);
     const auto count = static_cast<int32_t>(records * kThingBytes);
     const int32_t start = level.lumps.things.start;
-    // Room for no more than the file holds: a hostile entry's size is a short read, not a large allocation.
-    int64_t fileBytes = 0;
-    CheckIo(FileSize(level.file, fileBytes));
-    const auto room = static_cast<int32_t>(std::clamp<int64_t>(fileBytes - start, 0, count));
+    // Growing room is bounded by what the file holds: a hostile entry's size is
+    // a short read, not a large allocation. A pass that fits asks nothing more.
+    int32_t room = count;
+    if (static_cast<size_t>(count) > read.capacity()) {
+      int64_t fileBytes = 0;
+      CheckIo(FileSize(level.file, fileBytes));
+      room = static_cast<int32_t>(std::clamp<int64_t>(fileBytes - start, 0, count));
+    }
     read.resize(static_cast<size_t>(room));
     CheckIo(FileSeek(level.file, start));
     // One system call into the list's own room, not the window byte by byte.
