@@ -94,6 +94,12 @@ TEST_F(SelectionTest, EachGroupEditIsOneStepAndUndoingAllGivesBackTheOriginal) {
       {"a box over the imp and the former human", Box(255, 170, 275, 185), list({imp, human, other}),
        "2 things selected"},
       {"the group moved", Move(260, 300, 200), list({imp1, human1, other}), "moved 2 things"},
+      {"put down where it stood: nothing written, nothing told", [](std::vector<ScriptEvent>& script, uint32_t at) {
+         script.push_back(MoveAt(at, 400, 400));
+         ClickOn(script, at + 500, 300, 200, 0);
+         ClickOn(script, at + 1500, 300, 200, 0);
+       },
+       list({imp1, human1, other}), "Imp 90 3"},
       {"turned clockwise", KeyAtPoint(400, 400, '.'), list({imp2, human2, other}), "turned 2 things"},
       {"ambush: set on both", KeyAtPoint(400, 400, 'a'), list({imp3, human3, other})},
       {"skill 3: set where it lacks", KeyAtPoint(310, 200, '2'), list({imp4, human4, other})},
@@ -123,7 +129,7 @@ TEST_F(SelectionTest, EachGroupEditIsOneStepAndUndoingAllGivesBackTheOriginal) {
       {"u: the original", Key('u'), list({imp, human, other}), "undid move of 2 things"},
       {"r: the move again", Key('r'), list({imp1, human1, other}), "redid move of 2 things"},
   };
-  const size_t originalAt = 17;
+  const size_t originalAt = 18;
   for (size_t last = 0; last < std::size(steps); ++last) {
     const Step& step = steps[last];
     SCOPED_TRACE("step " + std::to_string(last + 1) + ": " + step.what);

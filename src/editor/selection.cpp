@@ -244,7 +244,11 @@ void DropGroup(EditorRun& run) {
   });
   run.session.pass.redrawPending = true;
   WaitForRelease(run);
-  if (CommitGroup(run, operation)) Tell(run, "moved", things.size());
+  // Put down where it stood: nothing to write, and nothing moved to tell of.
+  const bool moves = std::any_of(operation.edits.begin(), operation.edits.end(), [](const ThingEdit& edit) {
+    return BytesOf(ApplyChange(*edit.change.expected, edit.change)) != BytesOf(*edit.change.expected);
+  });
+  if (moves && CommitGroup(run, operation)) Tell(run, "moved", things.size());
 }
 
 void CancelGroupCarry(EditorRun& run) {
