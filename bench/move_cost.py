@@ -40,7 +40,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 import harness  # noqa: E402
 from idle_cost import cpu_ns, crosshair_at  # noqa: E402
-from versus_eureka import MOVES, SCREEN, Screen, continuous_path, window_geometry  # noqa: E402
+from versus_eureka import MOVES, SCREEN, Screen, close_bench, continuous_path, window_geometry  # noqa: E402
 
 LEVELS = ("E1M6", "MAP12")
 SCALES = (1, 4)
@@ -205,12 +205,7 @@ def main():
                     for run in ((ours, floor) if round_number % 2 == 0 else (floor, ours)):
                         run()
     finally:
-        if screen is not None:
-            screen.close()
-        if xvfb is not None:
-            xvfb.terminate()
-            xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        close_bench(screen, xvfb, work)
 
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),
                  "unknown CPU")

@@ -269,6 +269,16 @@ def measure(screen, xvfb_pid, env, argv, cwd, stdin_text, title, box, size, marg
     return {"drawn": drawn, "read": read_s, "rss": rss, "idle": idle, "idle_ticks": idle_ticks, "moving": moving}
 
 
+def close_bench(screen, xvfb, work):
+    """Our connection, the X server and the work folder, whichever the run got as far as."""
+    if screen is not None:
+        screen.close()
+    if xvfb is not None:
+        xvfb.terminate()
+        xvfb.wait()
+    shutil.rmtree(work, ignore_errors=True)
+
+
 def sha256(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -373,12 +383,7 @@ def main(program, levels, scales, rounds):
         results = {key: median_result(value) for key, value in runs.items()}
         unchanged = all(sha256(copy) == originals[name] for name, copy in copies.items())
     finally:
-        if screen is not None:
-            screen.close()
-        if xvfb is not None:
-            xvfb.terminate()
-            xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        close_bench(screen, xvfb, work)
 
     version = subprocess.run([eureka, "--version"], capture_output=True, text=True).stdout.strip().splitlines()
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "check/line_grid.h"
-#include "check/thing_table.h"
+#include "format/thing_table.h"
 #include "wad/records.h"
 #include "wad/thing_flags.h"
 

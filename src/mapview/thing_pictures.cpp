@@ -3,52 +3,21 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <span>
 
+#include "format/thing_table.h"
 #include "platform/graph.h"
 #include "platform/palette.h"
 
 namespace {
-struct TypeSprite {
-  int32_t type;
-  const char* frame;
-};
-// From the engine's thing table: each standard type's first picture (types 14
-// and 87, the teleport destination and the spawn spot, have none).
-constexpr TypeSprite kTypeSprites[] = {
-    {1, "PLAYA"}, {2, "PLAYA"}, {3, "PLAYA"}, {4, "PLAYA"}, {5, "BKEYA"}, {6, "YKEYA"}, {7, "SPIDA"}, {8, "BPAKA"},
-    {9, "SPOSA"}, {10, "PLAYW"}, {11, "PLAYA"}, {12, "PLAYW"}, {13, "RKEYA"}, {15, "PLAYN"}, {16, "CYBRA"},
-    {17, "CELPA"}, {18, "POSSL"}, {19, "SPOSL"}, {20, "TROOM"}, {21, "SARGN"}, {22, "HEADL"}, {23, "SKULK"},
-    {24, "POL5A"}, {25, "POL1A"}, {26, "POL6A"}, {27, "POL4A"}, {28, "POL2A"}, {29, "POL3A"}, {30, "COL1A"},
-    {31, "COL2A"}, {32, "COL3A"}, {33, "COL4A"}, {34, "CANDA"}, {35, "CBRAA"}, {36, "COL5A"}, {37, "COL6A"},
-    {38, "RSKUA"}, {39, "YSKUA"}, {40, "BSKUA"}, {41, "CEYEA"}, {42, "FSKUA"}, {43, "TRE1A"}, {44, "TBLUA"},
-    {45, "TGRNA"}, {46, "TREDA"}, {47, "SMITA"}, {48, "ELECA"}, {49, "GOR1A"}, {50, "GOR2A"}, {51, "GOR3A"},
-    {52, "GOR4A"}, {53, "GOR5A"}, {54, "TRE2A"}, {55, "SMBTA"}, {56, "SMGTA"}, {57, "SMRTA"}, {58, "SARGA"},
-    {59, "GOR2A"}, {60, "GOR4A"}, {61, "GOR3A"}, {62, "GOR5A"}, {63, "GOR1A"}, {64, "VILEA"}, {65, "CPOSA"},
-    {66, "SKELA"}, {67, "FATTA"}, {68, "BSPIA"}, {69, "BOS2A"}, {70, "FCANA"}, {71, "PAINA"}, {72, "KEENA"},
-    {73, "HDB1A"}, {74, "HDB2A"}, {75, "HDB3A"}, {76, "HDB4A"}, {77, "HDB5A"}, {78, "HDB6A"}, {79, "POB1A"},
-    {80, "POB2A"}, {81, "BRS1A"}, {82, "SGN2A"}, {83, "MEGAA"}, {84, "SSWVA"}, {85, "TLMPA"}, {86, "TLP2A"},
-    {88, "BBRNA"}, {89, "SSWVA"}, {2001, "SHOTA"}, {2002, "MGUNA"}, {2003, "LAUNA"}, {2004, "PLASA"},
-    {2005, "CSAWA"}, {2006, "BFUGA"}, {2007, "CLIPA"}, {2008, "SHELA"}, {2010, "ROCKA"}, {2011, "STIMA"},
-    {2012, "MEDIA"}, {2013, "SOULA"}, {2014, "BON1A"}, {2015, "BON2A"}, {2018, "ARM1A"}, {2019, "ARM2A"},
-    {2022, "PINVA"}, {2023, "PSTRA"}, {2024, "PINSA"}, {2025, "SUITA"}, {2026, "PMAPA"}, {2028, "COLUA"},
-    {2035, "BAR1A"}, {2045, "PVISA"}, {2046, "BROKA"}, {2047, "CELLA"}, {2048, "AMMOA"}, {2049, "SBOXA"},
-    {3001, "TROOA"}, {3002, "SARGA"}, {3003, "BOSSA"}, {3004, "POSSA"}, {3005, "HEADA"}, {3006, "SKULA"},
-
-};
-
 int RotationOfLump(char digit) { return digit >= '1' && digit <= '8' ? digit - '1' : -1; }
 }  // namespace
 
-const char* SpriteFrameOfType(int32_t type) {
-  for (const TypeSprite& row : kTypeSprites) {
-    if (row.type == type) return row.frame;
-  }
-  return nullptr;
-}
-
 std::vector<std::string> SpriteFramesWanted() {
   std::set<std::string> frames;
-  for (const TypeSprite& row : kTypeSprites) frames.insert(row.frame);
+  for (const ThingSize& row : std::span(kThingSizes, kThingSizeCount)) {
+    if (*row.sprite != '\0') frames.insert(row.sprite);
+  }
   return {frames.begin(), frames.end()};
 }
 
@@ -95,8 +64,9 @@ void BuildThingPictures(const SpriteLumps& lumps, ThingPictures& pictures) {
     decoded[name] = index;
     return index;
   };
-  for (const TypeSprite& row : kTypeSprites) {
-    const std::string frame = row.frame;
+  for (const ThingSize& row : std::span(kThingSizes, kThingSizeCount)) {
+    if (*row.sprite == '\0') continue;  // the teleport destination and the spawn spot
+    const std::string frame = row.sprite;
     ThingViews views;
     std::fill(std::begin(views.picture), std::end(views.picture), -1);
     std::fill(std::begin(views.mirrored), std::end(views.mirrored), false);

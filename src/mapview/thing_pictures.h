@@ -33,8 +33,6 @@ struct ThingPictures {
   std::vector<std::string> faults;     // lumps that could not be decoded, with the reason
 };
 
-// The sprite and frame letter of a standard type's first picture ("TROOA"), or nullptr.
-const char* SpriteFrameOfType(int32_t type);
 // Every sprite frame a standard type shows, each once.
 std::vector<std::string> SpriteFramesWanted();
 // The nearest of the 16 colours, by the distance of red, green and blue.

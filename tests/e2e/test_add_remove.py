@@ -92,10 +92,7 @@ def check(session, level, expected, chocolate, deutex, engine_name):
     wad = os.path.join(session.work, "engine", engine_name)
     with open(wad, "wb") as f:
         f.write(edited)
-    problems, = engine.engine_problems(chocolate, session.env, session.work, [(wad, level)])
-    if problems:
-        harness.fail("chocolate-doom on the edited %s: %s" % (level, "; ".join(problems)))
-    print("chocolate-doom: %s of the edited file runs for %d s" % (level, engine.ENGINE_SECONDS))
+    engine.expect_level_runs(chocolate, session, wad, level)
 
 
 def main(program, root):

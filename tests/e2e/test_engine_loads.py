@@ -229,6 +229,14 @@ def engine_problems(chocolate, env, work, runs):
     return results
 
 
+def expect_level_runs(chocolate, session, wad, level):
+    """chocolate-doom plays the level of the edited game file at wad, or the test fails."""
+    problems, = engine_problems(chocolate, session.env, session.work, [(wad, level)])
+    if problems:
+        harness.fail("chocolate-doom on the edited %s: %s" % (level, "; ".join(problems)))
+    print("chocolate-doom: %s of the edited file runs for %d s" % (level, ENGINE_SECONDS))
+
+
 def edit_two_maps(program, root, chocolate, deutex):
     """A move, a retype to a Doom II type on each page of the list and a carried
     retype on MAP07; a move on MAP12."""

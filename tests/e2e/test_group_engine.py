@@ -145,10 +145,7 @@ def check(session, level, edited, game_name, chocolate, deutex):
     if listing.returncode != 0 or "THINGS" not in listing.stdout:
         harness.fail("%s: deutex -wadir failed: %r" % (level, (listing.stdout[-300:], listing.stderr[-300:])))
     print("deutex -wadir reads the edited %s" % game_name)
-    problems, = engine.engine_problems(chocolate, session.env, session.work, [(wad, level)])
-    if problems:
-        harness.fail("chocolate-doom on the edited %s: %s" % (level, "; ".join(problems)))
-    print("chocolate-doom: %s of the edited file runs for %d s" % (level, engine.ENGINE_SECONDS))
+    engine.expect_level_runs(chocolate, session, wad, level)
 
 
 def main(program, root):

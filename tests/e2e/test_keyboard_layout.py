@@ -95,12 +95,7 @@ def main(program, root):
         session.move(*AWAY)
         show_and_close_the_list(session, "fr")
 
-        session.key("Escape")
-        code, out, _ = session.finish()
-        if code != 0 or "Thank you" not in out:
-            harness.fail("ESC: exit code %d, output %r" % (code, out))
-        if session.wad() != session.original:
-            harness.fail("doom.wad changed after the undo")
+        session.escape_unchanged()
     finally:
         session.close()
     print("PASS")

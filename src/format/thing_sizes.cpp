@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "check/thing_table.h"
+#include "format/thing_table.h"
 
 const ThingSize* ThingSizeOf(int32_t type, bool doomTwoLevel) {
   const ThingSize* end = kThingSizes + kThingSizeCount;
